@@ -1,0 +1,421 @@
+// The emulated PC: one Machine object owns conventional and video memory, the BIOS video state,
+// the CGA ports, the keyboard queue, the clock, the drive table and the printer devices.
+//
+// Everything the system's own code knows of "the hardware" and of MS-DOS comes through this
+// header. The terminal (platform/term) attaches to a Machine as its Console: it is told to present
+// video memory whenever the program waits for a key, tests for one or sleeps, and it supplies keys.
+//
+// Divisions of this header:
+//   1. Addresses and memory
+//   2. Installation configuration (drives, devices, display modes, adapter)
+//   3. The console attachment (presenter and key source) and the clock
+//   4. The Machine: video memory, BIOS video services, ports, keyboard, clock
+//   5. DOS: paths, files in binary and text mode, find-first, free space, critical errors
+//   6. The bound machine that the application code reaches
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+using Byte = std::uint8_t;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Addresses and memory
+// ---------------------------------------------------------------------------------------------
+
+// Linear address of a real-mode segment:offset pair.
+constexpr std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
+    return (static_cast<std::uint32_t>(segment) << 4) + offset;
+}
+
+constexpr std::uint16_t kColourSegment     = 0xB800;  // colour text video memory
+constexpr std::uint16_t kMonoSegment       = 0xB000;  // monochrome text video memory
+constexpr std::uint16_t kShadowSegment     = 0x9000;  // where a multitasker keeps its shadow buffer
+constexpr std::uint32_t kBiosModeControl   = linear(0x0040, 0x0065);  // last value sent to 3D8h
+constexpr std::uint32_t kMemoryBytes       = 0x110000;                // 1 MiB and the HMA
+constexpr std::uint16_t kPortCgaModeCtrl   = 0x3D8;
+constexpr std::uint16_t kPortCgaStatus     = 0x3DA;
+constexpr Byte          kStatusRetraceBit  = 0x08;  // bit 3 of 3DAh: vertical retrace
+
+// ---------------------------------------------------------------------------------------------
+// 2. Installation configuration
+// ---------------------------------------------------------------------------------------------
+
+// A text display mode: its BIOS number and geometry.
+struct DisplayMode {
+    Byte         mode;   // BIOS video mode number
+    std::int16_t cols;   // characters per row
+    std::int16_t rows;   // rows
+    bool         mono;   // true: monochrome memory at B000:0000
+};
+
+// The standard text modes 0 to 3 and 7.
+inline constexpr std::array<DisplayMode, 5> kStandardModes{{
+    {0x00, 40, 25, false},
+    {0x01, 40, 25, false},
+    {0x02, 80, 25, false},
+    {0x03, 80, 25, false},
+    {0x07, 80, 25, true},
+}};
+
+// One drive letter of the drive table.
+struct DriveConfig {
+    char                         letter = 'C';   // A to Z, upper case
+    std::filesystem::path        host_dir;       // the host directory that is the drive's root
+    std::string                  label;          // volume label, up to 11 characters; empty: none
+    bool                         not_ready = false;  // every request meets "drive not ready"
+    std::optional<std::uint64_t> free_bytes;     // free space to report and to allow for writes
+};
+
+// A printer device name and where its output goes.
+struct DeviceConfig {
+    enum class Kind { File, Command };
+    std::string name;    // upper case: PRN, LPT1, LPT2, or any name DBPRINT may give
+    Kind        kind = Kind::File;
+    std::string target;  // host file (appended to) or shell command fed on its standard input
+};
+
+// The whole installation as the emulated PC sees it. Read from a file by load_config (format in
+// README.md, "The PC configuration file"), or built directly by tests.
+struct Config {
+    std::vector<DriveConfig>  drives;              // the drive table
+    char                      current_drive = 'C'; // current drive letter
+    std::string               current_dir = "\\";  // current directory of that drive, DOS form
+    std::vector<DisplayMode>  extra_modes;         // further text modes the installation names
+    std::vector<DeviceConfig> devices;             // printers; PRN and LPT1 name one device
+    bool                      ega_bios = true;     // false: a CGA without an EGA BIOS
+    bool                      multitasker = false; // true: service FEh answers with a shadow buffer
+    Byte                      start_mode = 0x03;   // video mode at power-on
+};
+
+// Reads a configuration file. Throws ConfigError with a message naming the file and line.
+Config load_config(const std::filesystem::path& file);
+
+struct ConfigError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 3. The console attachment and the clock
+// ---------------------------------------------------------------------------------------------
+
+class Machine;
+
+// One key as the PC keyboard gives it: a character, or 0 and a scan code for an extended key.
+struct Key {
+    Byte ch   = 0;  // the character; 0 for an extended key
+    Byte scan = 0;  // the scan code (for extended keys; 0 when unknown for plain keys)
+    bool operator==(const Key&) const = default;
+};
+
+// Scan codes of the extended keys the system reads.
+namespace scan {
+inline constexpr Byte kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F;
+inline constexpr Byte kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+inline constexpr Byte kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kGreyMinus = 0x4A;
+inline constexpr Byte kLeft = 0x4B, kPad5 = 0x4C, kRight = 0x4D, kGreyPlus = 0x4E;
+inline constexpr Byte kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+inline constexpr Byte kShiftTab = 0x0F, kCtrlPgUp = 0x84, kCtrlPgDn = 0x76;
+inline constexpr Byte kAltP = 0x19, kAltX = 0x2D;
+}  // namespace scan
+
+// What a Machine is attached to: the host terminal, or a headless screen in tests.
+class Console {
+public:
+    virtual ~Console() = default;
+    // Show the current picture (video memory of the active mode, the cursor). Called whenever the
+    // program waits for a key, tests for one or sleeps.
+    virtual void present(const Machine& machine) = 0;
+    // The next key, waiting at most timeout_ms (negative: without limit); nullopt when none came.
+    virtual std::optional<Key> read_key(int timeout_ms) = 0;
+    // Leave full-screen mode so that plain lines can be written to standard output, and enter it
+    // again (the next present redraws everything).
+    virtual void leave_screen() = 0;
+    virtual void enter_screen() = 0;
+    // Whether standard input and standard output are the console (a terminal, not redirected).
+    virtual bool stdin_is_console() const = 0;
+    virtual bool stdout_is_console() const = 0;
+};
+
+// The machine's clock. The real one follows the host; the simulated one (tests) advances only
+// when slept on, and by a small step at every reading, so that busy waits end.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double now_seconds() = 0;           // seconds since 1970, with fraction
+    virtual void   sleep_seconds(double s) = 0; // block (real) or advance (simulated)
+};
+std::unique_ptr<Clock> make_real_clock();
+std::unique_ptr<Clock> make_simulated_clock(double start_seconds = 1'800'000'000.0);
+
+// Thrown by a headless console when a test's key script has run out: the program under test
+// waited for a key nobody will press.
+struct KeysExhausted : std::runtime_error {
+    KeysExhausted() : std::runtime_error("the key script has run out") {}
+};
+
+// ---------------------------------------------------------------------------------------------
+// 4. The Machine
+// ---------------------------------------------------------------------------------------------
+
+// Results of the BIOS video services that return several values.
+struct CursorInfo {
+    Byte row;    // DH, from 0
+    Byte col;    // DL, from 0
+    Byte start;  // CH, first scan line
+    Byte end;    // CL, last scan line
+};
+struct ModeInfo {
+    Byte mode;  // AL
+    Byte cols;  // AH
+    Byte page;  // BH
+};
+struct CellInfo {
+    Byte ch;    // AL
+    Byte attr;  // AH
+};
+
+// DOS error codes (the values DOS returns in AX with the carry set).
+namespace doserr {
+inline constexpr int kNone          = 0;
+inline constexpr int kInvalidFunc   = 1;
+inline constexpr int kFileNotFound  = 2;
+inline constexpr int kPathNotFound  = 3;
+inline constexpr int kAccessDenied  = 5;
+inline constexpr int kOutOfMemory   = 8;
+inline constexpr int kInvalidDrive  = 15;
+inline constexpr int kNoMoreFiles   = 18;
+inline constexpr int kWriteProtect  = 19;
+inline constexpr int kNotReady      = 21;
+inline constexpr int kGeneralFail   = 31;
+inline constexpr int kDiskFull      = 39;  // also what a short write reports
+inline constexpr int kFailOnInt24   = 83;
+}  // namespace doserr
+
+// What a critical-error handler is told (interrupt 24h) and what it answers.
+struct CriticalError {
+    std::uint16_t device_word;  // bit 7 clear for a disk; bit 0 set for a write
+    Byte          drive;        // 0 = A
+    std::uint16_t error_code;   // 0 write-protected, 2 not ready, 0Ch general failure
+};
+enum class CriticalAction { Ignore = 0, Retry = 1, Abort = 2, Fail = 3 };
+using CriticalErrorHandler = std::function<CriticalAction(const CriticalError&)>;
+
+// An entry found by find-first / find-next.
+struct FindData {
+    Byte          attrib = 0;   // attribute of the entry (08h for a volume label, 10h directory)
+    std::uint32_t size = 0;     // file size in bytes
+    std::string   name;         // 8.3 name as DOS shows it ("README.TXT", "A_LONG_N.AME")
+    // State for find-next: the remaining matches.
+    std::vector<std::pair<std::string, std::uint32_t>> rest;
+};
+
+// Attributes for find-first.
+inline constexpr Byte kAttrNormal = 0x00;
+inline constexpr Byte kAttrVolume = 0x08;
+inline constexpr Byte kAttrDir    = 0x10;
+
+// Free space as DOS reports it (capped at about 2 GB so that the product fits in 32 bits).
+struct DiskFree {
+    std::uint16_t total_clusters;
+    std::uint16_t avail_clusters;
+    std::uint16_t sectors_per_cluster;
+    std::uint16_t bytes_per_sector;
+};
+
+enum class OpenMode { Read, Write, Append, ReadWrite };  // Write creates or empties the file
+enum class Translation { Binary, Text };                 // Text: CR LF <-> LF, Ctrl-Z ends input
+
+class File;
+
+class Machine {
+public:
+    explicit Machine(Config config = {}, std::unique_ptr<Clock> clock = make_real_clock());
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const Config& config() const { return config_; }
+
+    // --- memory ---
+    Byte*       memory(std::uint32_t linear_address);              // bounds: kMemoryBytes
+    const Byte* memory(std::uint32_t linear_address) const;
+    Byte*       colour_memory() { return memory(linear(kColourSegment, 0)); }
+    Byte*       mono_memory() { return memory(linear(kMonoSegment, 0)); }
+    // The video memory the display shows in the current mode (B000 in mode 7, else B800).
+    Byte*       video_memory();
+    const Byte* video_memory() const;
+    // The multitasker's shadow buffer (present only when config().multitasker).
+    Byte*       shadow_buffer();
+
+    // --- display state, as the presenter needs it ---
+    const DisplayMode& display_mode() const { return mode_; }
+    bool               cursor_visible() const;  // start line <= end line and bit 5 clear
+    CursorInfo         cursor() const;          // page 0 position and shape
+    // The cell at a 0-based row and column of the displayed picture (the shadow buffer when a
+    // multitasker is active, else video memory).
+    std::pair<Byte, Byte> cell(int row, int col) const;
+
+    // --- BIOS video services (interrupt 10h) ---
+    void     bios_set_mode(Byte mode);                         // 00h; clears the screen
+    void     bios_set_cursor_shape(Byte start, Byte end);      // 01h
+    void     bios_set_cursor_pos(Byte page, Byte row, Byte col);  // 02h
+    CursorInfo bios_get_cursor(Byte page) const;               // 03h
+    CellInfo bios_read_cell(Byte page) const;                  // 08h
+    ModeInfo bios_get_mode() const;                            // 0Fh
+    void     bios_ega_info(std::uint16_t& bx, std::uint16_t& cx) const;  // 12h, BL = 10h
+    void     bios_video_buffer(Byte*& es_di) const;            // FEh: shadow buffer or unchanged
+
+    // --- ports ---
+    Byte port_in(std::uint16_t port);
+    void port_out(std::uint16_t port, Byte value);
+    // Every value written to the CGA mode-control port 3D8h, in order.
+    const std::vector<Byte>& mode_control_writes() const { return mode_control_writes_; }
+    // How many times the CGA status port 3DAh has been read.
+    std::uint64_t status_port_reads() const { return status_reads_; }
+
+    // --- keyboard ---
+    void attach(Console* console) { console_ = console; }     // nullptr: detached
+    Console* console() const { return console_; }
+    // Queue keys ahead of the console (tests, and keys pushed back by the run-time).
+    void push_key(Key key);
+    void push_keys(std::span<const Key> keys);
+    // DOS console input without echo: a plain key's character, or 0 and then (at the next call)
+    // the scan code of an extended key. Presents the screen first and waits for a key.
+    Byte dos_read_key();
+    // DOS key-waiting test; never blocks (it presents the screen and polls the console once).
+    bool dos_key_waiting();
+    // A whole key at once (for the run-time, which sees keys as codes, not byte pairs).
+    Key read_key();
+    // Presents the picture to the console, if one is attached.
+    void present();
+
+    // --- clock ---
+    std::int64_t time_seconds();       // DOS clock: whole seconds since 1970
+    double       now_seconds();        // with fraction
+    void         sleep_seconds(double seconds);  // presents first
+
+    // --- console pass-through ---
+    void leave_screen();
+    void enter_screen();
+    bool stdin_is_console() const;
+    bool stdout_is_console() const;
+
+    // --- DOS (section 5) ---
+    char        current_drive() const { return current_drive_; }
+    std::string current_dir() const { return current_dir_; }   // "\\" or "\\QV\\FRM"
+    // Resolves a DOS path ("\QV\FRM\X.SET", "D:\QV\FRM\X.FOV", "E:DIR\F.ODT", "OUT.PRN") to the
+    // host path of an existing entry, matching each name without regard to case; for a name
+    // that does not exist yet, the existing directory and the last name as given, in upper case.
+    // Returns the DOS error (kInvalidDrive, kPathNotFound, kNotReady after the critical-error
+    // handler) in `error` and nullopt when the path cannot be reached.
+    std::optional<std::filesystem::path> resolve(std::string_view dos_path, int& error);
+    // Opens a file or a device (PRN, LPT1, a configured name). nullptr and `error` on failure.
+    std::unique_ptr<File> open(std::string_view dos_path, OpenMode mode, Translation translation,
+                               int& error);
+    // Find-first with an attribute (kAttrVolume: the label only). Returns 0 or a DOS error
+    // (kNoMoreFiles when nothing matched).
+    int find_first(std::string_view pattern, Byte attrib, FindData& found);
+    int find_next(FindData& found);
+    // Free space of a drive, 1 = A. Returns 0 or a DOS error (kInvalidDrive, kNotReady).
+    int disk_free(int drive_number, DiskFree& out);
+    // Installs the interrupt 24h handler (replaces any earlier one; nullptr: none). Without a
+    // handler a critical error fails the request silently.
+    void set_critical_error_handler(CriticalErrorHandler handler) { crit_handler_ = std::move(handler); }
+    // A drive's state may change while the program runs (a disk inserted): tests and the demo.
+    void set_drive_ready(char letter, bool ready);
+    // The DOS "standard output" and "standard error" as files in text mode (the host's fd 1, 2).
+    File& standard_output();
+    File& standard_error();
+    // Reads one character from standard input (the host's fd 0); -1 at end of input.
+    int read_stdin_char();
+
+private:
+    friend class File;
+    struct Impl;
+    Config                 config_;
+    std::unique_ptr<Clock> clock_;
+    std::vector<Byte>      memory_;
+    DisplayMode            mode_{};
+    Byte                   cursor_row_ = 0, cursor_col_ = 0, cursor_start_ = 6, cursor_end_ = 7;
+    std::vector<Byte>      mode_control_writes_;
+    std::uint64_t          status_reads_ = 0;
+    Console*               console_ = nullptr;
+    std::vector<Key>       queue_;           // keys pushed ahead of the console
+    std::optional<Byte>    pending_scan_;    // second byte of an extended key
+    char                   current_drive_ = 'C';
+    std::string            current_dir_ = "\\";
+    CriticalErrorHandler   crit_handler_;
+    std::unique_ptr<Impl>  impl_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 5. DOS files
+// ---------------------------------------------------------------------------------------------
+
+// An open DOS file or device. Closed by its destructor (RAII) or by close().
+class File {
+public:
+    virtual ~File() = default;
+    // Reads up to buffer.size() bytes; returns the count (0 at the end). Text mode drops the CR
+    // of CR LF and ends at Ctrl-Z.
+    virtual std::size_t read(std::span<Byte> buffer) = 0;
+    // Writes the bytes; text mode writes LF as CR LF. Returns the count of the caller's bytes
+    // stored; fewer than given means an error (error() says which: kDiskFull ...).
+    virtual std::size_t write(std::span<const Byte> bytes) = 0;
+    std::size_t write(std::string_view text) {
+        return write(std::span(reinterpret_cast<const Byte*>(text.data()), text.size()));
+    }
+    // C-library style reads: one byte (-1 at the end), and a line of at most max_chars
+    // characters including its line end (fgets); nullopt at the end of the file.
+    virtual int                        get_byte() = 0;
+    virtual std::optional<std::string> get_line(std::size_t max_chars) = 0;
+    virtual bool          at_end() const = 0;      // the last read reached the end
+    virtual std::int64_t  tell() = 0;              // byte offset (binary position)
+    virtual bool          seek(std::int64_t offset) = 0;  // from the start
+    virtual std::int64_t  length() = 0;
+    virtual bool          flush() = 0;             // false: the data could not be written out
+    virtual int           close() = 0;             // 0 or a DOS error; idempotent
+    virtual int           error() const = 0;       // last DOS error on this file
+};
+
+// ---------------------------------------------------------------------------------------------
+// 6. The bound machine
+// ---------------------------------------------------------------------------------------------
+
+// The system's code (window library, viewer, run-time) reaches the machine it runs on through
+// this binding: the program binds its one machine at start, each test binds a fresh one.
+Machine& machine();              // the bound machine; aborts with a message when none is bound
+bool     machine_bound();
+void     bind_machine(Machine* machine);
+
+// Binds a machine for a scope and restores the earlier binding afterwards.
+class MachineBinding {
+public:
+    explicit MachineBinding(Machine& m) : previous_(machine_bound() ? &machine() : nullptr) {
+        bind_machine(&m);
+    }
+    ~MachineBinding() { bind_machine(previous_); }
+    MachineBinding(const MachineBinding&) = delete;
+    MachineBinding& operator=(const MachineBinding&) = delete;
+
+private:
+    Machine* previous_;
+};
+
+// The 8.3 form DOS shows for a volume label: a dot after the eighth character when longer.
+std::string label_as_83(std::string_view label);
+
+}  // namespace pc
