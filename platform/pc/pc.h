@@ -220,6 +220,7 @@ struct FindData {
     std::string   name;         // 8.3 name as DOS shows it ("README.TXT", "A_LONG_N.AME")
     // State for find-next: the remaining matches.
     std::vector<std::pair<std::string, std::uint32_t>> rest;
+    std::vector<Byte> rest_attrib;  // the attribute of each entry of `rest`
 };
 
 // Attributes for find-first.

@@ -106,8 +106,11 @@ void SetCursorPosition(int row, int col);
 // Taking a value into a variable (LET): a CHAR is cut or padded to the target's width; a text
 // into a number converts it. A value that does not convert shows the message of -4500 on the
 // message line and leaves the target NULL; the program goes on.
+void LetChar(char* target, std::size_t width, const Value& v);  // the CHAR(width) form
 template <std::size_t N>
-void Let(Char<N>& target, const Value& v);
+void Let(Char<N>& target, const Value& v) {
+    LetChar(target.data.data(), N, v);
+}
 void Let(std::int16_t& target, const Value& v);
 void Let(std::int32_t& target, const Value& v);
 void Let(Date& target, const Value& v);
@@ -227,6 +230,8 @@ struct Item {
     Value v;
     bool  clip = false;
     Item(Value value) : v(std::move(value)) {}  // NOLINT
+    Item(const char* text) : v(text) {}         // NOLINT: a text as it stands
+    Item(std::string_view text) : v(text) {}    // NOLINT
     Item(Value value, bool clip_it) : v(std::move(value)), clip(clip_it) {}
 };
 inline Item Clipped(Value v) { return Item(std::move(v), true); }
@@ -335,6 +340,7 @@ public:
     ~ArrayDisplay();
     ArrayDisplay(const ArrayDisplay&) = delete;
     ArrayDisplay& operator=(const ArrayDisplay&) = delete;
+    int help = 0;  // help text the help key shows when the key list does not take that key
     struct State;
     std::unique_ptr<State> state;
 };
@@ -345,7 +351,13 @@ void EndDisplayArray(ArrayDisplay& display);
 // The current row (from 1) of the innermost running array display; 1 on an empty list.
 int  CurrentArrayRow();
 
-// Help text n of the help file in a window until a key; a missing text or file gives a notice.
+// Help text n of the help file in a window until a key; a missing text or file gives a notice
+// on the message line and the program goes on.
+//
+// The help file is plain text of our own format: a line ".NUMBER" (a dot and the number, as in
+// ".2100") starts text NUMBER, and the lines after it up to the next line that starts with a dot
+// are its text (a line "." alone ends a text without starting another). Lines before the first
+// text are comments. A text longer than the help window shows page by page.
 void ShowHelpMessage(int number);
 
 // ---------------------------------------------------------------------------------------------
@@ -393,7 +405,7 @@ struct Destination {
 // page" (trailer, bottom margin, top margin, header).
 class ReportWriter {
 public:
-    ReportWriter() = default;
+    ReportWriter();  // defined beside State, which the header does not show
     ~ReportWriter();
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;

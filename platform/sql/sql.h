@@ -197,6 +197,15 @@ inline constexpr std::int32_t kValueTooLarge    = -1215;  // a value does not fi
 inline constexpr std::int32_t kBadDate          = -1218;  // a text is not a date
 inline constexpr std::int32_t kBadNumber        = -1213;  // a text is not a number
 inline constexpr std::int32_t kIo               = -211;   // the database file cannot be read
+inline constexpr std::int32_t kNoMemory         = -208;   // the engine ran out of memory
+inline constexpr std::int32_t kDiskFull         = -271;   // a change could not be stored: disk full
+inline constexpr std::int32_t kReadOnly         = -275;   // a change could not be stored: read-only
+inline constexpr std::int32_t kHostVariables    = -254;   // inputs or outputs do not match the text
+inline constexpr std::int32_t kIndexExists      = -316;   // CREATE INDEX of a name in use
+inline constexpr std::int32_t kAmbiguousColumn  = -324;   // a bare column name in two tables
+inline constexpr std::int32_t kCannotCreate     = -330;   // create_database: file exists / fails
+inline constexpr std::int32_t kConstraint       = -530;   // another constraint of the table
+inline constexpr std::int32_t kEngine           = -999;   // any other failure of the engine
 }  // namespace err
 
 // The client's message text for an SQL code (our own wording).
@@ -228,6 +237,8 @@ public:
     Out(std::int32_t& v) : kind_(Type::Integer), target_(&v) {}   // NOLINT
     Out(Date& d) : kind_(Type::Date), target_(&d) {}              // NOLINT
     Out(Decimal& d) : kind_(Type::Decimal), target_(&d) {}        // NOLINT
+    // A typed Value is converted into its type and width; an untyped Value() takes the value
+    // whole.
     Out(Value& v) : kind_(v.type), width_(v.width), target_(&v), whole_value_(true) {}  // NOLINT
     // Stores a value converted to the target's type; returns 0 or an error code.
     std::int32_t store(const Value& value) const;
@@ -235,6 +246,8 @@ public:
     int  width() const { return width_; }
 
 private:
+    Out(Type kind, int width, char* target) : kind_(kind), width_(width), target_(target) {}
+
     Type  kind_;
     int   width_ = 0;
     void* target_;

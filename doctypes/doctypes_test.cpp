@@ -1,0 +1,149 @@
+// The seven document-type records as one table, and the text builders of the query module
+// (query text, the hit-list select, caption lines) as functions of a record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doctypes/doc_type.h"
+#include "doctypes/types/records.h"
+#include "platform/sql/sql.h"
+
+namespace {
+
+using doctypes::kAllTypes;
+
+// What every record must say, written out from the type tables.
+struct Expected {
+    std::string_view code, table, criteria[7];
+    int              row_columns, hit_fields;
+    sql::Type        total_pages;
+    std::string_view order;  // the dcurs order clause
+};
+const Expected kExpected[] = {
+    {"INV", "invoice", {"number", "cust_name", "cust_numb", "inv_date", "contact", "od_label", "od_date"},
+     14, 6, sql::Type::SmallInt, "number"},
+    {"CHK", "checks", {"checks.chk_number", "checks.chk_date", "checks.pay2name", "checks.amount",
+                       "checks.od_label", "checks.od_date"},
+     13, 5, sql::Type::SmallInt, "chk_number"},
+    {"GRP", "general_rpt", {"general_rpt.report_name", "general_rpt.acct_numb", "general_rpt.rpt_date",
+                            "general_rpt.od_label", "general_rpt.od_date"},
+     12, 4, sql::Type::Integer, "report_name, acct_numb, rpt_date"},
+    {"PO", "po", {"po.po_number", "po.vend_name", "po.vend_numb", "po.po_date", "po.od_label", "po.od_date"},
+     13, 5, sql::Type::SmallInt, "po_number"},
+    {"RPT", "reports", {"reports.page_no", "reports.report_name", "reports.acct_numb", "reports.rpt_date",
+                        "reports.od_label", "reports.od_date"},
+     13, 5, sql::Type::SmallInt, "rpt_date desc, report_name, page_no"},
+    {"STM", "statement", {"statement.cust_name", "statement.cust_numb", "statement.stmt_date",
+                          "statement.od_label", "statement.od_date"},
+     12, 4, sql::Type::SmallInt, "stmt_date desc, cust_name"},
+    {"UB8", "ub82", {"ub82.pnumber", "ub82.pname", "ub82.from_date", "ub82.thru_date", "ub82.apprv_date",
+                     "ub82.od_label", "ub82.od_date"},
+     14, 6, sql::Type::SmallInt, "pnumber, apprv_date"},
+};
+
+TEST(DocTypeRecords, ColumnsNamesAndForms) {
+    ASSERT_EQ(std::size(kAllTypes), std::size(kExpected));
+    for (std::size_t i = 0; i < std::size(kExpected); ++i) {
+        const DocType& t = *kAllTypes[i];
+        const Expected& e = kExpected[i];
+        SCOPED_TRACE(e.code);
+        EXPECT_EQ(t.type_code, e.code);
+        EXPECT_EQ(t.doc_table, e.table);
+        const std::string code(e.code);
+        EXPECT_EQ(t.query_module, "QV" + code + "QBE");
+        EXPECT_EQ(t.report_module, "QV" + code + "RPT");
+        EXPECT_EQ(t.criteria_form, "\\QV\\FRM\\AP" + code + "QBE");
+        EXPECT_EQ(t.list_form, "\\QV\\FRM\\AP" + code + "WIN");
+        EXPECT_EQ(doctypes::row_column_count(t), e.row_columns);
+        EXPECT_EQ(doctypes::hit_list_columns(t).size(), static_cast<std::size_t>(e.hit_fields));
+        EXPECT_EQ(doctypes::hit_list_columns(t).back().type, e.total_pages);
+        const auto columns = doctypes::criteria_columns(t);
+        const auto fields = doctypes::criteria_fields(t);
+        ASSERT_EQ(columns.size(), fields.size());
+        for (std::size_t k = 0; k < std::size(e.criteria); ++k) {
+            if (e.criteria[k].empty()) {
+                EXPECT_EQ(columns.size(), k);
+                break;
+            }
+            ASSERT_LT(k, columns.size());
+            EXPECT_EQ(columns[k], e.criteria[k]);
+            // The form fields carry the bare names in every type.
+            const std::string_view bare = e.criteria[k].substr(e.criteria[k].find('.') + 1);
+            EXPECT_EQ(fields[k], bare);
+        }
+        const std::string select = doctypes::hit_list_select(t);
+        EXPECT_EQ(select.substr(select.find(" order by ") + 10), e.order);
+    }
+}
+
+TEST(DocTypeRecords, SwitchesFollowTheType) {
+    for (const DocType* t : kAllTypes) {
+        SCOPED_TRACE(t->type_code);
+        EXPECT_EQ(t->criteria_prefixed, t->type_code != "INV");
+        EXPECT_EQ(t->seq_condition, t->type_code != "GRP");
+        EXPECT_EQ(t->has_captions, t->type_code != "UB8");
+        EXPECT_EQ(t->has_captions, !t->caption_columns.empty());
+        EXPECT_EQ(t->seq_text.empty(), !t->seq_condition);
+    }
+}
+
+TEST(QueryText, EachTypeJoinsHeadCriteriaAndSequence) {
+    const sql::Char<300> where("cust_name = \"ACME\"");
+    const std::string    w = "cust_name = \"ACME\"";
+    const std::pair<const DocType*, std::string> cases[] = {
+        {&doctypes::kInv, "select * from invoice where " + w + " AND invoice.app_seq =     12 into temp tmptab"},
+        {&doctypes::kChk, "select * from checks where " + w + " AND checks.app_seq =     12 into temp tmptab"},
+        {&doctypes::kGrp, "select * from general_rpt where " + w + " into temp tmptab"},
+        {&doctypes::kPo,  "select * from po where " + w + " AND po.app_seq =     12 into temp tmptab"},
+        {&doctypes::kRpt, "select * from reports where " + w + " AND reports.app_seq =     12 into temp tmptab"},
+        {&doctypes::kStm, "select * from statement where " + w + " AND statement.app_seq =     12 into temp tmptab"},
+        {&doctypes::kUb8, "select * from ub82 where " + w + " AND ub82.app_seq =     12 into temp tmptab"},
+    };
+    for (const auto& [type, expected] : cases) {
+        SCOPED_TRACE(type->type_code);
+        sql::Char<300> text;
+        EXPECT_EQ(doctypes::build_query_text(*type, where, 12, text), 0);
+        EXPECT_EQ(text.clipped(), expected);
+    }
+}
+
+TEST(QueryText, NullSequenceAndOverflow) {
+    sql::Char<300> text;
+    ASSERT_EQ(doctypes::build_query_text(doctypes::kInv, sql::Char<300>(" 1=1"), sql::kNullSmallInt, text), 0);
+    EXPECT_EQ(text.clipped(), "select * from invoice where  1=1 AND invoice.app_seq =        into temp tmptab");
+
+    // INV adds 28 + 1 + 22 + 6 + 17 = 74 characters around the criteria.
+    const sql::Char<300> fits(std::string(226, 'x'));
+    const sql::Char<300> too_long(std::string(227, 'x'));
+    EXPECT_EQ(doctypes::build_query_text(doctypes::kInv, fits, 1, text), 0);
+    EXPECT_EQ(text.clipped().size(), 300u);
+    sql::Char<300> untouched("before");
+    EXPECT_EQ(doctypes::build_query_text(doctypes::kInv, too_long, 1, untouched), -4401);
+    EXPECT_EQ(untouched.clipped(), "before");
+}
+
+TEST(CaptionLines, BarAndColonRules) {
+    struct Case {
+        std::string_view caption, upper, lower;
+    };
+    const Case cases[] = {
+        {"Invoice|Number", "Invoice", "Number"},
+        {"Customer Name", "", "Customer Name"},
+        {"Amount|", "Amount", ""},
+        {"Dropped|Upper|Lower", "Upper", "Lower"},
+        {"Date:", "", "Date"},
+        {"Inv:Date", "", "Inv Date"},
+        {"Long|Shorter   ", "Long", "Shorter"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const doctypes::CaptionLines lines = doctypes::split_caption(c.caption, 20);
+        EXPECT_EQ(lines.upper, c.upper);
+        EXPECT_EQ(lines.lower, c.lower);
+    }
+    // The lines hold W characters; a narrower catalogue width cuts the caption.
+    EXPECT_EQ(doctypes::split_caption("Customer|Number", 4).upper, "Cust");
+}
+
+}  // namespace

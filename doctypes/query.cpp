@@ -1,0 +1,188 @@
+// The query module of the document types: the criteria window, "Retrieve" (criteria, the query
+// into tmptab, the hit list) and the program array s_tbl. One implementation serves the seven
+// types; everything that differs between them comes from the record.
+#include "doctypes/doc_type.h"
+#include "shell/qvglobal.h"
+#include "shell/qvmain.h"
+
+std::array<rt::ArrayRow, kHitListRows> s_tbl;
+
+namespace {
+
+constexpr rt::WindowOptions kYellowBorder{.border = true, .attribute = rt::attr::kYellow};
+constexpr rt::WindowOptions kRedBorder{.border = true, .attribute = rt::attr::kRed};
+
+constexpr std::string_view kNoCriteria =
+    "You must enter at least one search criteria to perform a Query.";
+constexpr std::string_view kPleaseWait = "Please wait . . .  ";
+constexpr std::string_view kListFull = "The first 250 records have been retrieved.";
+constexpr int kHelpHitList = 100;
+
+// The criteria entry until at least one condition is typed; the notice window in between.
+void enter_criteria(const DocType& type, sql::Char<300>& where_text) {
+    const std::string_view         module = type.query_module;
+    const std::vector<std::string> columns = doctypes::criteria_columns(type);
+    const std::vector<std::string> fields = doctypes::criteria_fields(type);
+    for (;;) {
+        rt::DisplayAt(1, 1, {sql::Value(type.criteria_prompt)});
+        rt::check(module);
+        rt::ConstructQuery(where_text, columns, fields);
+        rt::check(module);
+        // " 1=1" is what the entry gives when no field holds a condition.
+        if (where_text.clipped().size() > 4) return;
+        rt::Window w_nocrit;
+        rt::OpenFormWindow(w_nocrit, 10, 4, 5, 72, kRedBorder);
+        rt::check(module);
+        rt::DisplayAt(3, 5, {sql::Value(kNoCriteria)}, rt::attr::kYellow);
+        rt::check(module);
+        rt::SleepSeconds(2);
+        rt::check(module);
+        rt::CloseFormWindow(w_nocrit);
+        rt::check(module);
+    }
+}
+
+// Fills s_tbl from tmptab in list order, at most 250 rows; returns the number of rows.
+int fill_hit_list(const DocType& type) {
+    const std::string_view module = type.query_module;
+    sql::Cursor            dcurs("dcurs");
+    dcurs.declare(doctypes::hit_list_select(type));
+    rt::sql_status();
+    rt::check(module);
+    int row_idx = 1;
+    dcurs.open();
+    rt::sql_status();
+    rt::check(module);
+    for (;;) {
+        rt::ArrayRow row = doctypes::empty_hit_row(type);
+        sql::Outputs outputs(row.begin(), row.end());
+        dcurs.fetch_next(outputs);
+        rt::sql_status();
+        if (rt::status == sql::kNotFound) break;
+        rt::check(module);
+        s_tbl[static_cast<std::size_t>(row_idx - 1)] = std::move(row);
+        ++row_idx;
+        if (row_idx > kHitListRows) {
+            // The notice shows as soon as the 250th row is stored; further rows stay in tmptab.
+            rt::ShowMessage(kListFull);
+            rt::check(module);
+            rt::SleepSeconds(2);
+            rt::check(module);
+            break;
+        }
+    }
+    dcurs.close();
+    rt::sql_status();
+    rt::check(module);
+    return row_idx - 1;
+}
+
+// The hit list until the user leaves it.
+void show_hit_list(const DocType& type) {
+    const std::string_view module = type.query_module;
+    rt::ArrayDisplay       display("s_tbl", s_tbl, {rt::key::kF3, rt::key::kEsc, rt::key::kF1});
+    rt::check(module);
+    for (;;) {
+        const int k = rt::DisplayArrayStep(display);
+        rt::check(module);
+        if (k == rt::key::kF1) {
+            rt::ShowHelpMessage(kHelpHitList);
+            rt::check(module);
+            continue;
+        }
+        break;  // F3, Esc, or another end of the display
+    }
+    rt::EndDisplayArray(display);
+    rt::check(module);
+}
+
+}  // namespace
+
+void open_criteria_window(rt::Window& w, std::string_view module) {
+    const DocType& type = doctypes::active_type();
+    rt::OpenFormWindow(w, 2, 2, type.criteria_form, kYellowBorder);
+    rt::check(module);
+    if (!type.has_captions) return;
+
+    sql::Cursor fdcurs1("fdcurs1");
+    fdcurs1.declare(" select field_heading , fld_number from field_def where ( field_def ."
+                    " application = ? ) and ( field_def . seq_number = ? ) order by fld_number");
+    rt::sql_status();
+    rt::check(module);
+    fdcurs1.open({app_code, app_seq});
+    rt::sql_status();
+    rt::check(module);
+    sql::Char<20> caption_text;
+    std::int16_t  fld_number = 0;
+    int           caption_count = 0;
+    for (;;) {
+        fdcurs1.fetch_next({caption_text, fld_number});
+        rt::sql_status();
+        if (rt::status == sql::kNotFound) break;
+        rt::check(module);
+        // The criteria form shows a caption on one line: a bar becomes a blank.
+        for (std::size_t i = 0; i < caption_text.width; ++i)
+            if (caption_text[i] == '|') caption_text[i] = ' ';
+        const int row = type.caption_row + 2 * (caption_count / 2);
+        const int col = type.caption_col + type.caption_step * (caption_count % 2);
+        rt::DisplayAt(row, col, {rt::Clipped(caption_text)});
+        rt::check(module);
+        ++caption_count;
+    }
+    fdcurs1.close();
+    rt::sql_status();
+    rt::check(module);
+
+    rt::DisplayAt(type.descr_row, type.descr_col, {sql::Value(description)});
+    rt::check(module);
+    rt::DisplayToField("app_seq", sql::Value(app_seq));
+    rt::check(module);
+}
+
+int qbe_query(int /*nargs*/) {
+    const DocType&         type = doctypes::active_type();
+    const std::string_view module = type.query_module;
+    rt::Window             w_qbe, w_hits;
+    sql::Char<300>         where_text, query_text;
+
+    open_criteria_window(w_qbe, module);
+    enter_criteria(type, where_text);
+
+    rt::OpenFormWindow(w_hits, 2, 2, type.list_form, kYellowBorder);
+    rt::check(module);
+    if (type.has_captions) rt::CallIgnoringResults(show_column_captions, 0, rt::stack_depth());
+    rt::ShowMessage(kPleaseWait);
+    rt::check(module);
+
+    doctypes::build_query_text(type, where_text, app_seq, query_text);
+    rt::check(module);
+    sql::Prepared query;
+    query.prepare(query_text.view());
+    rt::sql_status();
+    rt::check(module);
+    query.execute();
+    rt::sql_status();
+    rt::check(module);
+
+    const int count = fill_hit_list(type);
+    rt::SetArrayCount(count);
+    rt::check(module);
+    const int depth = rt::stack_depth();
+    rt::push(sql::Value("Q"));
+    rt::push(sql::Value(static_cast<std::int16_t>(count)));
+    rt::CallIgnoringResults(hit_list_heading, 2, depth);
+    rt::ShowMessage("");
+    rt::check(module);
+
+    show_hit_list(type);
+
+    // Every way out of the list comes here, so the next "Retrieve" can create tmptab again.
+    sql::execute(" drop table tmptab");
+    rt::sql_status();
+    rt::check(module);
+    rt::CloseFormWindow(w_qbe);
+    rt::check(module);
+    rt::CloseFormWindow(w_hits);
+    rt::check(module);
+    return 0;
+}

@@ -1,0 +1,133 @@
+// qbe_report: the report query of a document type. It takes report criteria on the type's
+// criteria form, asks for the field to sort by, prepares the report query over the document
+// table (limited to the application's sequence number), starts the listing or the interface
+// file on the destination that out_dest and out_file name, hands it every matching row and
+// finishes it.
+#include <string>
+#include <vector>
+
+#include "doctypes/doc_type.h"
+#include "doctypes/report/report_type.h"
+#include "shell/qvglobal.h"
+
+namespace report {
+
+namespace {
+
+constexpr std::string_view kCriteriaPrompt =
+    "Enter report search criteria.  Then press <F10> to start query.";
+
+// The form field of a criteria column: its name without the table prefix.
+std::string bare_name(std::string_view column) {
+    auto point = column.find('.');
+    return std::string(point == std::string_view::npos ? column : column.substr(point + 1));
+}
+
+// Calls a report through the calling protocol: the values, then the mode, and their count.
+void call_report(rt::Function report, std::int16_t mode, int count,
+                 std::initializer_list<sql::Value> values) {
+    int depth = rt::stack_depth();
+    for (const auto& v : values) rt::push(v);
+    rt::push(sql::Value(mode));
+    rt::CallIgnoringResults(report, count, depth);
+}
+
+}  // namespace
+
+int report_query(const ReportType& type, rt::Function listing, rt::Function interface) {
+    const std::string_view module = type.module;
+
+    // Prompts of this window and of the later ones stand on their second line.
+    rt::SetPromptLine(1);
+    rt::check(module);
+    sql::Char<1> order_by("0");
+
+    rt::Window w_rqbe;
+    open_criteria_window(w_rqbe, module);
+    rt::DisplayAt(1, 1, {sql::Value(kCriteriaPrompt)});
+    rt::check(module);
+
+    std::vector<std::string> columns, fields;
+    for (std::string_view c : type.criteria_columns) {
+        columns.emplace_back(c);
+        fields.push_back(bare_name(c));
+    }
+    rt::ConstructQuery(rpt_where, columns, fields);
+    rt::check(module);
+
+    while (!order_answer_ok(type, order_by)) {
+        rt::PromptStep(type.order_prompt, sql::Out(order_by), rt::PromptKind::OneKey);
+        rt::check(module);
+    }
+
+    sql::Char<300> query_text;
+    rt::status = build_report_query(type, rpt_where, app_seq, order_by[0], query_text);
+    rt::check(module);
+
+    sql::Prepared statement;
+    statement.prepare(query_text.view());
+    rt::sql_status();
+    rt::check(module);
+    sql::Cursor qbe_curs("qbe_curs");
+    qbe_curs.declare(statement);
+    rt::sql_status();
+    rt::check(module);
+
+    rt::CloseFormWindow(w_rqbe);
+    rt::check(module);
+
+    // The report and its destination, tested in the order P, I, F; anything else is the screen.
+    rt::Window   w_rscr;
+    rt::Function report = listing;
+    switch (out_dest[0]) {
+        case 'P':
+            call_report(listing, kModeStart, 1, {sql::Value(std::int16_t{1}), sql::Value("lpr")});
+            break;
+        case 'I':
+            report = interface;
+            call_report(interface, kModeStart, 1, {sql::Value(std::int16_t{0}), sql::Value(out_file)});
+            break;
+        case 'F':
+            call_report(listing, kModeStart, 1, {sql::Value(std::int16_t{0}), sql::Value(out_file)});
+            break;
+        default:
+            rt::OpenFormWindow(w_rscr, 1, 1, 24, 79, rt::WindowOptions{});
+            rt::check(module);
+            call_report(listing, kModeStart, 0, {});
+            break;
+    }
+
+    // Rows: the own columns are fetched; total_pages is selected but not fetched.
+    std::vector<sql::Value> values;
+    for (const Param& p : type.params) values.push_back(sql::Value::null_of(p.type, p.width));
+    sql::Outputs outputs;
+    for (auto& v : values) outputs.emplace_back(v);
+
+    qbe_curs.open();
+    rt::sql_status();
+    rt::check(module);
+    for (;;) {
+        std::int32_t rc = qbe_curs.fetch_next(outputs);
+        rt::sql_status();
+        if (rc == sql::kNotFound) break;
+        rt::check(module);
+        int depth = rt::stack_depth();
+        for (const auto& v : values) rt::push(v);
+        rt::push(sql::Value(kModeRow));
+        rt::CallIgnoringResults(report, static_cast<int>(values.size()), depth);
+    }
+    qbe_curs.close();
+    rt::sql_status();
+    rt::check(module);
+
+    call_report(report, kModeFinish, 0, {});
+
+    if (w_rscr.is_open()) {
+        rt::CloseFormWindow(w_rscr);
+        rt::check(module);
+    }
+    rt::status = 0;
+    return 0;
+}
+
+}  // namespace report

@@ -1,0 +1,377 @@
+// The DOS side of the Machine over host directories: paths, text mode, critical errors, free
+// space, a full disk, find-first and the printer devices.
+#include "platform/pc/pc.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::Byte;
+using pc::Machine;
+using pc::OpenMode;
+using pc::Translation;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path& p, std::string_view text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Drives C: (the system), D: (forms), E: (an optical disk with a long label), F: (not ready).
+class Dos : public testing::Test {
+protected:
+    void SetUp() override {
+        static int n = 0;
+        root_ = fs::temp_directory_path() / ("qv-dos-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        fs::create_directories(root_);
+        for (const char* d : {"c", "d", "e", "f"}) fs::create_directories(root_ / d);
+        spit(root_ / "c/Qv/Frm/prn_code.SET", "codes");
+        spit(root_ / "d/QV/FRM/INV1.FOV", "overlay");
+        spit(root_ / "e/Dir0001/File0001.odt", "pages");
+        spit(root_ / "e/readme.txt", "r");
+        config_.drives = {
+            {'C', root_ / "c", "SYSTEM", false, {}},
+            {'D', root_ / "d", "", false, {}},
+            {'E', root_ / "e", "A_LONG_NAME", false, {}},
+            {'F', root_ / "f", "OFFLINE", true, {}},
+        };
+        config_.current_drive = 'C';
+        config_.current_dir = "\\QV";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    Machine make() { return Machine(config_, pc::make_simulated_clock()); }
+
+    fs::path   root_;
+    pc::Config config_;
+};
+
+TEST_F(Dos, PathsResolveWithoutRegardToCase) {
+    Machine m = make();
+    struct Case {
+        std::string_view dos;
+        int              error;
+        std::string      host;  // relative to root_; empty when an error is expected
+    };
+    const Case cases[] = {
+        {"\\QV\\FRM\\PRN_CODE.SET", 0, "c/Qv/Frm/prn_code.SET"},
+        {"\\qv\\frm\\Prn_Code.set", 0, "c/Qv/Frm/prn_code.SET"},
+        {"D:\\QV\\FRM\\INV1.FOV", 0, "d/QV/FRM/INV1.FOV"},
+        {"e:\\dir0001\\FILE0001.ODT", 0, "e/Dir0001/File0001.odt"},
+        {"FRM\\PRN_CODE.SET", 0, "c/Qv/Frm/prn_code.SET"},      // from the current directory
+        {"..\\QV\\FRM\\.\\PRN_CODE.SET", 0, "c/Qv/Frm/prn_code.SET"},
+        {"C:\\..\\..\\QV\\FRM", 0, "c/Qv/Frm"},                 // .. stops at the root
+        {"\\QV\\FRM\\PRN_CODE.SET   ", 0, "c/Qv/Frm/prn_code.SET"},  // blank-padded
+        {"\\QV\\FRM\\new.out", 0, "c/Qv/Frm/NEW.OUT"},          // not there yet
+        {"OUT.PRN", 0, "c/Qv/OUT.PRN"},
+        {"\\QV\\NOPE\\X.SET", pc::doserr::kPathNotFound, ""},
+        {"\\QV\\FRM\\PRN_CODE.SET\\X", pc::doserr::kPathNotFound, ""},  // a file is no directory
+        {"Z:\\X", pc::doserr::kInvalidDrive, ""},
+        {"1:\\X", pc::doserr::kInvalidDrive, ""},
+        {"\\QV\\F*\\X", pc::doserr::kPathNotFound, ""},
+        {"F:\\X", pc::doserr::kNotReady, ""},
+    };
+    for (const Case& t : cases) {
+        int err = -1;
+        auto host = m.resolve(t.dos, err);
+        EXPECT_EQ(err, t.error) << t.dos;
+        if (t.host.empty()) {
+            EXPECT_FALSE(host) << t.dos;
+        } else {
+            ASSERT_TRUE(host) << t.dos;
+            EXPECT_EQ(host->lexically_normal(), (root_ / t.host).lexically_normal()) << t.dos;
+        }
+    }
+}
+
+TEST_F(Dos, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
+    Machine m = make();
+    struct Case {
+        std::string written;  // bytes on disk
+        std::string read;     // what text mode reads
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\n", "a\rb\n"},        // a lone CR stays
+        {"x\r", "x\r"},              // CR at the very end
+        {"one\r\n\x1Atail", "one\n"},  // Ctrl-Z ends input
+        {"\r\n\r\n", "\n\n"},
+    };
+    for (const Case& t : cases) {
+        spit(root_ / "c/T.TXT", t.written);
+        int err = 0;
+        auto f = m.open("\\T.TXT", OpenMode::Read, Translation::Text, err);
+        ASSERT_TRUE(f) << err;
+        std::string got;
+        Byte buf[3];  // small reads cross the CR LF pairs
+        while (std::size_t n = f->read(buf)) got.append(reinterpret_cast<char*>(buf), n);
+        EXPECT_EQ(got, t.read);
+        EXPECT_TRUE(f->at_end());
+        auto b = m.open("\\T.TXT", OpenMode::Read, Translation::Binary, err);
+        std::string raw(t.written.size() + 4, '\0');
+        raw.resize(b->read(std::span(reinterpret_cast<Byte*>(raw.data()), raw.size())));
+        EXPECT_EQ(raw, t.written);
+    }
+    // Writing: LF becomes CR LF in text mode only.
+    int err = 0;
+    auto w = m.open("\\OUT.TXT", OpenMode::Write, Translation::Text, err);
+    EXPECT_EQ(w->write("l1\nl2\n"), 6u);
+    w->close();
+    EXPECT_EQ(slurp(root_ / "c/OUT.TXT"), "l1\r\nl2\r\n");
+    auto a = m.open("\\out.txt", OpenMode::Append, Translation::Binary, err);
+    a->write("raw\n");
+    a.reset();
+    EXPECT_EQ(slurp(root_ / "c/OUT.TXT"), "l1\r\nl2\r\nraw\n");
+}
+
+TEST_F(Dos, LinesBytesAndPositions) {
+    spit(root_ / "c/L.TXT", "first line\r\nsecond\r\nlast");
+    Machine m = make();
+    int err = 0;
+    auto f = m.open("\\L.TXT", OpenMode::Read, Translation::Text, err);
+    EXPECT_EQ(f->get_line(100), "first line\n");
+    EXPECT_EQ(f->get_line(4), "seco");  // at most max_chars characters
+    EXPECT_EQ(f->get_line(100), "nd\n");
+    EXPECT_EQ(f->tell(), 20);
+    EXPECT_EQ(f->get_line(100), "last");
+    EXPECT_TRUE(f->at_end());
+    EXPECT_EQ(f->get_line(100), std::nullopt);
+    EXPECT_TRUE(f->seek(6));
+    EXPECT_FALSE(f->at_end());
+    EXPECT_EQ(f->get_byte(), 'l');
+    EXPECT_EQ(f->length(), 24);
+    EXPECT_EQ(f->write("x"), 0u);  // opened for reading
+    EXPECT_EQ(f->error(), pc::doserr::kAccessDenied);
+    EXPECT_EQ(f->close(), 0);
+    EXPECT_EQ(f->close(), 0);
+    EXPECT_EQ(f->get_byte(), -1);
+
+    struct Case {
+        std::string_view path;
+        OpenMode         mode;
+        int              error;
+    };
+    const Case failures[] = {
+        {"\\MISSING.TXT", OpenMode::Read, pc::doserr::kFileNotFound},
+        {"\\MISSING.TXT", OpenMode::ReadWrite, pc::doserr::kFileNotFound},
+        {"\\QV", OpenMode::Read, pc::doserr::kAccessDenied},
+        {"\\NODIR\\X.TXT", OpenMode::Write, pc::doserr::kPathNotFound},
+        {"Q:\\X.TXT", OpenMode::Write, pc::doserr::kInvalidDrive},
+    };
+    for (const Case& t : failures) {
+        err = 0;
+        EXPECT_EQ(m.open(t.path, t.mode, Translation::Binary, err), nullptr) << t.path;
+        EXPECT_EQ(err, t.error) << t.path;
+    }
+}
+
+TEST_F(Dos, NotReadyDriveReachesTheHandlerWithoutAPrompt) {
+    Machine m = make();
+    std::vector<pc::CriticalError> seen;
+    m.set_critical_error_handler([&](const pc::CriticalError& e) {
+        seen.push_back(e);
+        return pc::CriticalAction::Fail;
+    });
+    pc::FindData fd;
+    EXPECT_EQ(m.find_first("F:*.*", pc::kAttrVolume, fd), pc::doserr::kNotReady);
+    int err = 0;
+    EXPECT_EQ(m.open("F:\\X.TXT", OpenMode::Write, Translation::Binary, err), nullptr);
+    EXPECT_EQ(err, pc::doserr::kNotReady);
+    pc::DiskFree df{};
+    EXPECT_EQ(m.disk_free(6, df), pc::doserr::kNotReady);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const pc::CriticalError& e : seen) {
+        EXPECT_EQ(e.drive, 5);  // F
+        EXPECT_EQ(e.error_code, 2);
+        EXPECT_EQ(e.device_word & 0x80, 0);
+    }
+    EXPECT_EQ(seen[0].device_word & 1, 0);  // a read
+    EXPECT_EQ(seen[1].device_word & 1, 1);  // a write
+
+    // Retry after the disk went in succeeds; a disk taken out under an open file fails it.
+    m.set_critical_error_handler([&](const pc::CriticalError&) {
+        m.set_drive_ready('F', true);
+        return pc::CriticalAction::Retry;
+    });
+    EXPECT_EQ(m.find_first("F:*.*", pc::kAttrVolume, fd), 0);
+    EXPECT_EQ(fd.name, "OFFLINE");
+    auto f = m.open("F:\\X.TXT", OpenMode::Write, Translation::Binary, err);
+    ASSERT_TRUE(f);
+    m.set_drive_ready('F', false);
+    m.set_critical_error_handler(nullptr);  // none: the request fails silently
+    EXPECT_EQ(f->write("data"), 0u);
+    EXPECT_EQ(f->error(), pc::doserr::kNotReady);
+}
+
+TEST_F(Dos, FreeSpaceIsReportedExactlyInSectorsAndCappedForLargeDisks) {
+    struct Case {
+        std::uint64_t free_bytes;
+        std::uint64_t want;  // free bytes as the product of the figures
+    };
+    const Case cases[] = {
+        {0, 0},
+        {512, 512},
+        {1000, 512},  // whole sectors only
+        {1'048'576, 1'048'576},
+        {33'553'920, 33'553'920},       // 65535 sectors of 512: the last size of one-sector clusters
+        {2'147'450'880, 2'147'450'880},  // 65535 clusters of 32 KiB
+        {3'000'000'000ULL, 2'147'450'880},
+        {500'000'000'000ULL, 2'147'450'880},
+    };
+    for (const Case& t : cases) {
+        config_.drives[2].free_bytes = t.free_bytes;
+        Machine m = make();
+        pc::DiskFree df{};
+        ASSERT_EQ(m.disk_free(5, df), 0);
+        std::uint32_t product = std::uint32_t(df.avail_clusters) * df.sectors_per_cluster * df.bytes_per_sector;
+        EXPECT_LE(std::uint64_t(product), 0x7FFFFFFFu);
+        EXPECT_EQ(product, t.want) << t.free_bytes;
+        EXPECT_GE(df.total_clusters, df.avail_clusters);
+    }
+    Machine m = make();
+    pc::DiskFree df{};
+    EXPECT_EQ(m.disk_free(3, df), 0);  // C: from the host file system
+    EXPECT_EQ(m.disk_free(0, df), 0);  // the current drive
+    EXPECT_EQ(m.disk_free(26, df), pc::doserr::kInvalidDrive);
+    EXPECT_EQ(m.disk_free(27, df), pc::doserr::kInvalidDrive);
+}
+
+TEST_F(Dos, ADriveWithALimitFillsUp) {
+    config_.drives[1].free_bytes = 1024;
+    Machine m = make();
+    int err = 0;
+    auto f = m.open("D:\\BIG.DAT", OpenMode::Write, Translation::Binary, err);
+    std::string chunk(1000, 'x');
+    EXPECT_EQ(f->write(chunk), 1000u);
+    EXPECT_EQ(f->write(chunk), 24u);  // the rest of the space
+    EXPECT_EQ(f->error(), pc::doserr::kDiskFull);
+    EXPECT_EQ(f->write("y"), 0u);
+    f.reset();
+    EXPECT_EQ(fs::file_size(root_ / "d/BIG.DAT"), 1024u);
+    pc::DiskFree df{};
+    m.disk_free(4, df);
+    EXPECT_EQ(df.avail_clusters, 0);
+    // Emptying the file gives the space back; text mode counts the CR it adds.
+    auto g = m.open("D:\\big.dat", OpenMode::Write, Translation::Text, err);
+    EXPECT_EQ(g->write(std::string(1022, 'z') + "\n\n"), 1023u);
+    EXPECT_EQ(g->error(), pc::doserr::kDiskFull);
+}
+
+TEST_F(Dos, FindFirstGivesLabelsAndFiles) {
+    config_.drives[1].label = "ABCDEFGHI";
+    Machine m = make();
+    struct Case {
+        std::string_view pattern;
+        int              error;
+        std::string      name;
+    };
+    const Case labels[] = {
+        {"C:*.*", 0, "SYSTEM"},
+        {"D:*.*", 0, "ABCDEFGH.I"},
+        {"E:*.*", 0, "A_LONG_N.AME"},
+        {"G:*.*", pc::doserr::kInvalidDrive, ""},
+    };
+    for (const Case& t : labels) {
+        pc::FindData fd;
+        EXPECT_EQ(m.find_first(t.pattern, pc::kAttrVolume, fd), t.error) << t.pattern;
+        if (!t.error) {
+            EXPECT_EQ(fd.name, t.name);
+            EXPECT_EQ(fd.attrib, pc::kAttrVolume);
+        }
+    }
+    config_.drives[1].label.clear();
+    Machine unlabelled = make();
+    pc::FindData fd;
+    EXPECT_EQ(unlabelled.find_first("D:*.*", pc::kAttrVolume, fd), pc::doserr::kNoMoreFiles);
+
+    const Case files[] = {
+        {"E:\\DIR0001\\FILE0001.ODT", 0, "FILE0001.ODT"},
+        {"e:\\dir0001\\*.odt", 0, "FILE0001.ODT"},
+        {"E:\\*.*", 0, "README.TXT"},          // directories are not normal files
+        {"E:\\READ?E.*", 0, "README.TXT"},
+        {"E:\\*", pc::doserr::kNoMoreFiles, ""},  // no dot: names without an extension
+        {"E:\\DIR0001\\NONE.ODT", pc::doserr::kNoMoreFiles, ""},
+        {"E:\\NODIR\\*.*", pc::doserr::kPathNotFound, ""},
+    };
+    for (const Case& t : files) {
+        EXPECT_EQ(m.find_first(t.pattern, pc::kAttrNormal, fd), t.error) << t.pattern;
+        if (!t.error) {
+            EXPECT_EQ(fd.name, t.name) << t.pattern;
+        }
+    }
+    ASSERT_EQ(m.find_first("E:\\DIR0001\\FILE0001.ODT", 0, fd), 0);
+    EXPECT_EQ(fd.size, 5u);
+    ASSERT_EQ(m.find_first("E:\\*.*", pc::kAttrDir, fd), 0);
+    EXPECT_EQ(fd.name, "DIR0001");
+    EXPECT_EQ(fd.attrib, pc::kAttrDir);
+    ASSERT_EQ(m.find_next(fd), 0);
+    EXPECT_EQ(fd.name, "README.TXT");
+    EXPECT_EQ(fd.attrib, pc::kAttrNormal);
+    EXPECT_EQ(m.find_next(fd), pc::doserr::kNoMoreFiles);
+}
+
+TEST_F(Dos, PrinterDevicesGoToTheirTargets) {
+    fs::path prn = root_ / "printer.out", lpt2 = root_ / "lpt2.out";
+    config_.devices = {
+        {"LPT1", pc::DeviceConfig::Kind::File, prn.string()},
+        {"LASER", pc::DeviceConfig::Kind::Command, "cat > '" + lpt2.string() + "'"},
+        {"BROKEN", pc::DeviceConfig::Kind::Command, "cat >/dev/null; exit 3"},
+    };
+    Machine m = make();
+    struct Case {
+        std::string_view name;
+        Translation      tr;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"PRN", Translation::Text, "a\n"},       // PRN and LPT1 are one device
+        {"LPT1", Translation::Binary, "b\n"},
+        {"lpt1:", Translation::Binary, "c"},
+        {"C:\\QV\\PRN.TXT", Translation::Binary, "d"},  // a device name in any directory
+    };
+    for (const Case& t : cases) {
+        int err = 0;
+        auto f = m.open(t.name, OpenMode::Write, t.tr, err);
+        ASSERT_TRUE(f) << t.name << " " << err;
+        EXPECT_EQ(f->write(t.text), t.text.size());
+        EXPECT_EQ(f->close(), 0);
+    }
+    EXPECT_EQ(slurp(prn), "a\r\nb\ncd");
+    int err = 0;
+    auto laser = m.open("LASER", OpenMode::Write, Translation::Text, err);
+    ASSERT_TRUE(laser);
+    laser->write("page\n");
+    EXPECT_EQ(laser->close(), 0);
+    EXPECT_EQ(slurp(lpt2), "page\r\n");
+    auto broken = m.open("BROKEN", OpenMode::Write, Translation::Binary, err);
+    ASSERT_TRUE(broken);
+    broken->write("x");
+    EXPECT_NE(broken->close(), 0);  // the print command failed: the program hears of it
+    auto nul = m.open("NUL", OpenMode::Write, Translation::Binary, err);
+    EXPECT_EQ(nul->write("gone"), 4u);
+
+    config_.devices.clear();
+    Machine bare = make();
+    bool told = false;
+    bare.set_critical_error_handler([&](const pc::CriticalError& e) {
+        told = (e.device_word & 0x80) != 0;
+        return pc::CriticalAction::Fail;
+    });
+    EXPECT_EQ(bare.open("PRN", OpenMode::Write, Translation::Text, err), nullptr);
+    EXPECT_EQ(err, pc::doserr::kNotReady);
+    EXPECT_TRUE(told);
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// The Machine's hardware side: memory, the BIOS video services, the CGA ports, the keyboard
+// queue, the clocks and the bound machine.
+//
+// Divisions:
+//   1. Clocks
+//   2. Construction and memory
+//   3. BIOS video services
+//   4. Ports
+//   5. Keyboard and console pass-through
+//   6. The bound machine and label_as_83
+#include "platform/pc/pc.h"
+
+#include "platform/pc/pc_internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace pc {
+
+// ---------------------------------------------------------------------------------------------
+// 1. Clocks
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+class RealClock final : public Clock {
+public:
+    double now_seconds() override {
+        using namespace std::chrono;
+        return duration<double>(system_clock::now().time_since_epoch()).count();
+    }
+    void sleep_seconds(double s) override {
+        if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
+    }
+};
+
+// Advances a millisecond at every reading so that busy waits on the clock end.
+class SimulatedClock final : public Clock {
+public:
+    explicit SimulatedClock(double start) : now_(start) {}
+    double now_seconds() override {
+        double t = now_;
+        now_ += kStepSeconds;
+        return t;
+    }
+    void sleep_seconds(double s) override {
+        if (s > 0) now_ += s;
+    }
+
+private:
+    static constexpr double kStepSeconds = 0.001;
+    double                  now_;
+};
+
+}  // namespace
+
+std::unique_ptr<Clock> make_real_clock() { return std::make_unique<RealClock>(); }
+std::unique_ptr<Clock> make_simulated_clock(double start_seconds) {
+    return std::make_unique<SimulatedClock>(start_seconds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Construction and memory
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// BIOS data area addresses the video services keep up to date.
+constexpr std::uint32_t kBiosVideoMode   = linear(0x0040, 0x0049);
+constexpr std::uint32_t kBiosColumns     = linear(0x0040, 0x004A);  // word
+constexpr std::uint32_t kBiosPageSize    = linear(0x0040, 0x004C);  // word
+constexpr std::uint32_t kBiosCursorPos   = linear(0x0040, 0x0050);  // 8 words: column, row
+constexpr std::uint32_t kBiosCursorShape = linear(0x0040, 0x0060);  // end line, start line
+constexpr std::uint32_t kBiosActivePage  = linear(0x0040, 0x0062);
+constexpr std::uint32_t kBiosRowsLess1   = linear(0x0040, 0x0084);
+
+// Each video region is 32 KiB: the largest mode must fit in it.
+constexpr std::uint32_t kVideoRegionBytes = 0x8000;
+
+// The value the BIOS sends to the CGA mode-control register for each standard mode.
+Byte mode_control_value(Byte mode) {
+    switch (mode) {
+    case 0x00: return 0x2C;
+    case 0x01: return 0x28;
+    case 0x02: return 0x2D;
+    default:   return 0x29;  // mode 3, mode 7 and the installation's modes
+    }
+}
+
+}  // namespace
+
+std::optional<DisplayMode> find_mode(const Config& config, Byte mode) {
+    for (const DisplayMode& m : kStandardModes)
+        if (m.mode == mode) return m;
+    for (const DisplayMode& m : config.extra_modes)
+        if (m.mode == mode) return m;
+    return std::nullopt;
+}
+
+bool mode_fits(const DisplayMode& m) {
+    return m.cols > 0 && m.rows > 0 && m.cols <= 255 && m.rows <= 255 &&
+           static_cast<std::uint32_t>(m.cols) * static_cast<std::uint32_t>(m.rows) * 2 <=
+               kVideoRegionBytes;
+}
+
+Machine::Machine(Config config, std::unique_ptr<Clock> clock)
+    : config_(std::move(config)),
+      clock_(clock ? std::move(clock) : make_real_clock()),
+      memory_(kMemoryBytes, 0),
+      impl_(std::make_unique<Impl>()) {
+    // Extra modes that would not fit the video memory are dropped rather than overrun it.
+    std::erase_if(config_.extra_modes, [](const DisplayMode& m) { return !mode_fits(m); });
+    for (DriveConfig& d : config_.drives) d.letter = upper_ascii(d.letter);
+    current_drive_ = upper_ascii(config_.current_drive);
+    current_dir_ = normalise_dir(config_.current_dir);
+    Impl::dos_init(*this);
+    Byte start = find_mode(config_, config_.start_mode) ? config_.start_mode : Byte{0x03};
+    bios_set_mode(start);
+}
+
+Machine::~Machine() = default;
+
+Byte* Machine::memory(std::uint32_t linear_address) {
+    if (linear_address >= kMemoryBytes) {
+        std::fprintf(stderr, "pc: memory address %06X out of range\n", linear_address);
+        std::abort();
+    }
+    return memory_.data() + linear_address;
+}
+
+const Byte* Machine::memory(std::uint32_t linear_address) const {
+    return const_cast<Machine*>(this)->memory(linear_address);
+}
+
+Byte* Machine::video_memory() { return mode_.mono ? mono_memory() : colour_memory(); }
+const Byte* Machine::video_memory() const {
+    return memory(linear(mode_.mono ? kMonoSegment : kColourSegment, 0));
+}
+
+Byte* Machine::shadow_buffer() {
+    return config_.multitasker ? memory(linear(kShadowSegment, 0)) : nullptr;
+}
+
+bool Machine::cursor_visible() const {
+    return cursor_start_ <= cursor_end_ && (cursor_start_ & 0x20) == 0;
+}
+
+CursorInfo Machine::cursor() const { return {cursor_row_, cursor_col_, cursor_start_, cursor_end_}; }
+
+std::pair<Byte, Byte> Machine::cell(int row, int col) const {
+    if (row < 0 || col < 0 || row >= mode_.rows || col >= mode_.cols) return {' ', 0x07};
+    const Byte* base = impl_->shadow_in_use ? memory(linear(kShadowSegment, 0)) : video_memory();
+    std::size_t at = (static_cast<std::size_t>(row) * mode_.cols + col) * 2;
+    return {base[at], base[at + 1]};
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. BIOS video services
+// ---------------------------------------------------------------------------------------------
+
+// Service 00h. Bit 7 of the mode keeps the screen as it is (EGA and later); a mode the BIOS
+// does not know is ignored, as a real BIOS ignores it.
+void Machine::bios_set_mode(Byte mode) {
+    bool keep = (mode & 0x80) != 0 && config_.ega_bios;
+    Byte number = keep ? static_cast<Byte>(mode & 0x7F) : mode;
+    std::optional<DisplayMode> m = find_mode(config_, number);
+    if (!m) return;
+    mode_ = *m;
+    std::size_t cells = static_cast<std::size_t>(mode_.cols) * mode_.rows;
+    if (!keep) {
+        auto blank = [cells](Byte* p) {
+            for (std::size_t i = 0; i < cells; ++i) {
+                p[2 * i] = ' ';
+                p[2 * i + 1] = 0x07;
+            }
+        };
+        blank(video_memory());
+        if (config_.multitasker) blank(memory(linear(kShadowSegment, 0)));
+    }
+    cursor_row_ = cursor_col_ = 0;
+    if (mode_.mono) {
+        cursor_start_ = 11;
+        cursor_end_ = 12;
+    } else {
+        cursor_start_ = 6;
+        cursor_end_ = 7;
+    }
+    impl_->page_cursor.fill({0, 0});
+    *memory(kBiosVideoMode) = mode_.mode;
+    *memory(kBiosColumns) = static_cast<Byte>(mode_.cols);
+    *memory(kBiosColumns + 1) = 0;
+    std::uint16_t page_bytes = static_cast<std::uint16_t>(cells * 2);
+    *memory(kBiosPageSize) = static_cast<Byte>(page_bytes & 0xFF);
+    *memory(kBiosPageSize + 1) = static_cast<Byte>(page_bytes >> 8);
+    std::fill_n(memory(kBiosCursorPos), 16, Byte{0});
+    *memory(kBiosCursorShape) = cursor_end_;
+    *memory(kBiosCursorShape + 1) = cursor_start_;
+    *memory(kBiosActivePage) = 0;
+    *memory(kBiosRowsLess1) = static_cast<Byte>(mode_.rows - 1);
+    // The BIOS programs the mode-control register itself; only the program's own writes
+    // through port_out are recorded in mode_control_writes().
+    *memory(kBiosModeControl) = mode_control_value(mode_.mode);
+}
+
+void Machine::bios_set_cursor_shape(Byte start, Byte end) {
+    cursor_start_ = start;
+    cursor_end_ = end;
+    *memory(kBiosCursorShape) = end;
+    *memory(kBiosCursorShape + 1) = start;
+}
+
+void Machine::bios_set_cursor_pos(Byte page, Byte row, Byte col) {
+    if (page > 7) return;
+    if (page == 0) {
+        cursor_row_ = row;
+        cursor_col_ = col;
+    } else {
+        impl_->page_cursor[page] = {row, col};
+    }
+    *memory(kBiosCursorPos + 2u * page) = col;
+    *memory(kBiosCursorPos + 2u * page + 1) = row;
+}
+
+CursorInfo Machine::bios_get_cursor(Byte page) const {
+    if (page == 0 || page > 7) return cursor();
+    auto [row, col] = impl_->page_cursor[page];
+    return {row, col, cursor_start_, cursor_end_};
+}
+
+CellInfo Machine::bios_read_cell(Byte page) const {
+    CursorInfo c = bios_get_cursor(page);
+    auto [ch, attr] = cell(c.row, c.col);
+    return {ch, attr};
+}
+
+ModeInfo Machine::bios_get_mode() const {
+    return {mode_.mode, static_cast<Byte>(mode_.cols), 0};
+}
+
+// Service 12h, BL = 10h. An EGA BIOS answers BH = 0 colour / 1 mono, BL = 3 (256 KiB), CX the
+// feature bits and switch settings; an older BIOS leaves both registers as they were.
+void Machine::bios_ega_info(std::uint16_t& bx, std::uint16_t& cx) const {
+    if (!config_.ega_bios) return;
+    bx = static_cast<std::uint16_t>((mode_.mono ? 0x0100 : 0x0000) | 0x0003);
+    cx = 0x0009;
+}
+
+// Service FEh. A multitasker hands out the program's shadow buffer, which it then shows in
+// place of video memory; without one nothing answers and the address stays as passed.
+void Machine::bios_video_buffer(Byte*& es_di) const {
+    if (!config_.multitasker) return;
+    impl_->shadow_in_use = true;
+    es_di = const_cast<Byte*>(memory(linear(kShadowSegment, 0)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Ports
+// ---------------------------------------------------------------------------------------------
+
+// 3DAh: the vertical-retrace bit is clear for two reads and set for the next two, so a wait
+// for either edge ends within a few reads. Bit 0 (display disabled) goes with it.
+Byte Machine::port_in(std::uint16_t port) {
+    if (port == kPortCgaStatus) {
+        std::uint64_t phase = status_reads_++ % 4;
+        return phase >= 2 ? static_cast<Byte>(kStatusRetraceBit | 0x01) : Byte{0x00};
+    }
+    return 0xFF;  // nothing answers: the bus floats high
+}
+
+void Machine::port_out(std::uint16_t port, Byte value) {
+    if (port == kPortCgaModeCtrl) mode_control_writes_.push_back(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Keyboard and console pass-through
+// ---------------------------------------------------------------------------------------------
+
+void Machine::push_key(Key key) { queue_.push_back(key); }
+
+void Machine::push_keys(std::span<const Key> keys) {
+    queue_.insert(queue_.end(), keys.begin(), keys.end());
+}
+
+void Machine::present() {
+    if (console_) console_->present(*this);
+}
+
+// The next whole key: queued keys first, then the console. Without a console nothing will
+// ever come, which a test learns as KeysExhausted.
+Key Machine::Impl::next_key(Machine& m) {
+    if (!m.queue_.empty()) {
+        Key k = m.queue_.front();
+        m.queue_.erase(m.queue_.begin());
+        return k;
+    }
+    if (!m.console_) throw KeysExhausted();
+    for (;;) {
+        std::optional<Key> k = m.console_->read_key(-1);
+        if (k) return *k;
+    }
+}
+
+Byte Machine::dos_read_key() {
+    if (pending_scan_) {
+        Byte s = *pending_scan_;
+        pending_scan_.reset();
+        return s;
+    }
+    present();
+    Key k = Impl::next_key(*this);
+    if (k.ch == 0) {
+        pending_scan_ = k.scan;
+        return 0;
+    }
+    return k.ch;
+}
+
+bool Machine::dos_key_waiting() {
+    if (pending_scan_ || !queue_.empty()) return true;
+    if (!console_) return false;
+    present();
+    std::optional<Key> k = console_->read_key(0);
+    if (!k) return false;
+    queue_.push_back(*k);
+    return true;
+}
+
+Key Machine::read_key() {
+    if (pending_scan_) {
+        Key k{0, *pending_scan_};
+        pending_scan_.reset();
+        return k;
+    }
+    present();
+    return Impl::next_key(*this);
+}
+
+std::int64_t Machine::time_seconds() {
+    return static_cast<std::int64_t>(std::floor(clock_->now_seconds()));
+}
+
+double Machine::now_seconds() { return clock_->now_seconds(); }
+
+void Machine::sleep_seconds(double seconds) {
+    present();
+    clock_->sleep_seconds(seconds);
+}
+
+void Machine::leave_screen() {
+    if (console_) console_->leave_screen();
+}
+void Machine::enter_screen() {
+    if (console_) console_->enter_screen();
+}
+bool Machine::stdin_is_console() const { return console_ && console_->stdin_is_console(); }
+bool Machine::stdout_is_console() const { return console_ && console_->stdout_is_console(); }
+
+// ---------------------------------------------------------------------------------------------
+// 6. The bound machine and label_as_83
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+Machine* bound_machine = nullptr;
+}
+
+Machine& machine() {
+    if (!bound_machine) {
+        std::fputs("pc: no machine is bound\n", stderr);
+        std::abort();
+    }
+    return *bound_machine;
+}
+bool machine_bound() { return bound_machine != nullptr; }
+void bind_machine(Machine* m) { bound_machine = m; }
+
+std::string label_as_83(std::string_view label) {
+    std::string s(label.substr(0, 11));
+    if (s.size() > 8) s.insert(8, 1, '.');
+    return s;
+}
+
+}  // namespace pc

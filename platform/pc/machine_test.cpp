@@ -1,0 +1,266 @@
+// The Machine's hardware side: modes, cursor, EGA and shadow-buffer services, the CGA ports,
+// the keyboard and the clock.
+#include "platform/pc/pc.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+using pc::Byte;
+using pc::Config;
+using pc::Key;
+using pc::Machine;
+
+Machine make_machine(Config c = {}) { return Machine(std::move(c), pc::make_simulated_clock()); }
+
+struct ModeCase {
+    Byte mode;
+    int  cols, rows;
+    bool mono;
+};
+
+TEST(MachineVideo, ModesSetTheirGeometryMemoryAndBiosData) {
+    Config c;
+    c.extra_modes = {{0x23, 132, 25, false}, {0x54, 132, 43, false}};
+    Machine m = make_machine(c);
+    const ModeCase cases[] = {
+        {0x00, 40, 25, false}, {0x01, 40, 25, false}, {0x02, 80, 25, false},
+        {0x03, 80, 25, false}, {0x07, 80, 25, true},  {0x23, 132, 25, false},
+        {0x54, 132, 43, false},
+    };
+    for (const ModeCase& t : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(t.mode));
+        // Dirty the screen, the cursor and the shape first: a mode set resets them.
+        m.video_memory()[0] = 'X';
+        m.bios_set_cursor_pos(0, 5, 5);
+        m.bios_set_mode(t.mode);
+        EXPECT_EQ(m.display_mode().cols, t.cols);
+        EXPECT_EQ(m.display_mode().rows, t.rows);
+        EXPECT_EQ(m.video_memory(), t.mono ? m.mono_memory() : m.colour_memory());
+        pc::ModeInfo info = m.bios_get_mode();
+        EXPECT_EQ(info.mode, t.mode);
+        EXPECT_EQ(info.cols, t.cols);
+        EXPECT_EQ(info.page, 0);
+        auto last = m.cell(t.rows - 1, t.cols - 1);
+        EXPECT_EQ(m.cell(0, 0), (std::pair<Byte, Byte>{' ', 0x07}));
+        EXPECT_EQ(last, (std::pair<Byte, Byte>{' ', 0x07}));
+        EXPECT_EQ(m.cursor().row, 0);
+        EXPECT_EQ(m.cursor().col, 0);
+        EXPECT_TRUE(m.cursor_visible());
+        EXPECT_NE(*m.memory(pc::kBiosModeControl), 0);
+    }
+}
+
+TEST(MachineVideo, UnknownModeIsIgnoredAndBit7KeepsTheScreen) {
+    Machine m = make_machine();
+    m.video_memory()[0] = 'A';
+    m.bios_set_mode(0x54);  // not configured
+    EXPECT_EQ(m.bios_get_mode().mode, 0x03);
+    EXPECT_EQ(m.video_memory()[0], 'A');
+    m.bios_set_mode(0x83);  // mode 3, keep the screen (EGA)
+    EXPECT_EQ(m.video_memory()[0], 'A');
+    m.bios_set_mode(0x03);
+    EXPECT_EQ(m.video_memory()[0], ' ');
+}
+
+TEST(MachineVideo, StartModeAndFortyColumnBiosByte) {
+    Config c;
+    c.start_mode = 0x07;
+    EXPECT_EQ(make_machine(c).bios_get_mode().mode, 0x07);
+    Machine m = make_machine();
+    m.bios_set_mode(0x00);
+    EXPECT_EQ(*m.memory(pc::kBiosModeControl), 0x2C);
+    m.bios_set_mode(0x03);
+    EXPECT_EQ(*m.memory(pc::kBiosModeControl), 0x29);
+}
+
+TEST(MachineVideo, CursorShapesAndVisibility) {
+    struct Case {
+        Byte start, end;
+        bool visible;
+    };
+    const Case cases[] = {
+        {6, 7, true}, {0, 7, true}, {11, 12, true}, {0, 14, true}, {7, 7, true},
+        {16, 0, false}, {0x20, 7, false}, {0x26, 0x07, false}, {8, 7, false},
+    };
+    Machine m = make_machine();
+    for (const Case& t : cases) {
+        m.bios_set_cursor_shape(t.start, t.end);
+        pc::CursorInfo c = m.bios_get_cursor(0);
+        EXPECT_EQ(c.start, t.start);
+        EXPECT_EQ(c.end, t.end);
+        EXPECT_EQ(m.cursor_visible(), t.visible) << int(t.start) << "-" << int(t.end);
+    }
+}
+
+TEST(MachineVideo, CursorPositionAndReadCell) {
+    Machine m = make_machine();
+    Byte* v = m.video_memory();
+    std::size_t at = (12 * 80 + 34) * 2;
+    v[at] = 'Q';
+    v[at + 1] = 0x1E;
+    m.bios_set_cursor_pos(0, 12, 34);
+    pc::CursorInfo c = m.bios_get_cursor(0);
+    EXPECT_EQ(c.row, 12);
+    EXPECT_EQ(c.col, 34);
+    pc::CellInfo cell = m.bios_read_cell(0);
+    EXPECT_EQ(cell.ch, 'Q');
+    EXPECT_EQ(cell.attr, 0x1E);
+    // Another page keeps its own position; page 0 is untouched.
+    m.bios_set_cursor_pos(1, 3, 4);
+    EXPECT_EQ(m.bios_get_cursor(1).row, 3);
+    EXPECT_EQ(m.bios_get_cursor(0).row, 12);
+}
+
+TEST(MachineVideo, EgaInfoOverwritesOnlyWithAnEgaBios) {
+    for (bool ega : {true, false}) {
+        Config c;
+        c.ega_bios = ega;
+        Machine m = make_machine(c);
+        std::uint16_t bx = 0xFFFF, cx = 0xFFFF;
+        m.bios_ega_info(bx, cx);
+        EXPECT_EQ(bx != 0xFFFF, ega);
+        EXPECT_EQ(cx != 0xFFFF, ega);
+    }
+}
+
+TEST(MachineVideo, ShadowBufferOnlyUnderAMultitasker) {
+    Machine plain = make_machine();
+    Byte* addr = plain.colour_memory();
+    plain.bios_video_buffer(addr);
+    EXPECT_EQ(addr, plain.colour_memory());
+    EXPECT_EQ(plain.shadow_buffer(), nullptr);
+
+    Config c;
+    c.multitasker = true;
+    Machine m = make_machine(c);
+    Byte* buf = m.colour_memory();
+    m.bios_video_buffer(buf);
+    ASSERT_EQ(buf, m.shadow_buffer());
+    EXPECT_EQ(buf, m.memory(pc::linear(pc::kShadowSegment, 0)));
+    // What the program writes there is what the screen shows.
+    buf[0] = 'S';
+    buf[1] = 0x4F;
+    m.colour_memory()[0] = 'V';
+    EXPECT_EQ(m.cell(0, 0), (std::pair<Byte, Byte>{'S', 0x4F}));
+}
+
+TEST(MachinePorts, RetraceBitComesAndGoesAndModeWritesAreRecorded) {
+    Machine m = make_machine();
+    // The snow-avoiding copy: wait while retrace, then until retrace. Both waits must end.
+    for (int copy = 0; copy < 3; ++copy) {
+        int reads = 0;
+        while (m.port_in(pc::kPortCgaStatus) & pc::kStatusRetraceBit) ASSERT_LT(++reads, 100);
+        while (!(m.port_in(pc::kPortCgaStatus) & pc::kStatusRetraceBit)) ASSERT_LT(++reads, 100);
+        Byte mode = *m.memory(pc::kBiosModeControl);
+        m.port_out(pc::kPortCgaModeCtrl, mode & 0x37);
+        m.port_out(pc::kPortCgaModeCtrl, mode);
+    }
+    EXPECT_GT(m.status_port_reads(), 0u);
+    const std::vector<Byte> want{0x29 & 0x37, 0x29, 0x29 & 0x37, 0x29, 0x29 & 0x37, 0x29};
+    EXPECT_EQ(m.mode_control_writes(), want);
+    m.port_out(0x3D9, 1);  // other ports are not recorded
+    EXPECT_EQ(m.mode_control_writes().size(), want.size());
+}
+
+// A console that hands out scripted keys and counts presents.
+class ScriptConsole : public pc::Console {
+public:
+    std::deque<Key> keys;
+    int             presents = 0;
+    int             polls = 0;
+    void present(const Machine&) override { ++presents; }
+    std::optional<Key> read_key(int timeout_ms) override {
+        if (timeout_ms == 0) ++polls;
+        if (keys.empty()) {
+            if (timeout_ms < 0) throw pc::KeysExhausted();
+            return std::nullopt;
+        }
+        Key k = keys.front();
+        keys.pop_front();
+        return k;
+    }
+    void leave_screen() override {}
+    void enter_screen() override {}
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return false; }
+};
+
+TEST(MachineKeyboard, ExtendedKeysArriveAsZeroThenScanCode) {
+    Machine m = make_machine();
+    ScriptConsole con;
+    con.keys = {Key{'a', 0x1E}, Key{0, pc::scan::kF10}, Key{27, 1}};
+    m.attach(&con);
+    m.push_key(Key{0, pc::scan::kUp});  // queued keys come first
+    const Byte want[] = {0, pc::scan::kUp, 'a', 0, pc::scan::kF10, 27};
+    for (Byte w : want) EXPECT_EQ(m.dos_read_key(), w);
+    EXPECT_GE(con.presents, 4);
+    EXPECT_THROW(m.dos_read_key(), pc::KeysExhausted);
+}
+
+TEST(MachineKeyboard, KeyWaitingNeverBlocksAndKeepsTheKey) {
+    Machine m = make_machine();
+    ScriptConsole con;
+    m.attach(&con);
+    EXPECT_FALSE(m.dos_key_waiting());
+    EXPECT_EQ(con.polls, 1);
+    con.keys = {Key{0, pc::scan::kPgDn}};
+    EXPECT_TRUE(m.dos_key_waiting());
+    EXPECT_TRUE(m.dos_key_waiting());  // still there, not read twice from the console
+    EXPECT_EQ(m.dos_read_key(), 0);
+    EXPECT_TRUE(m.dos_key_waiting());  // the scan code is still to come
+    EXPECT_EQ(m.dos_read_key(), pc::scan::kPgDn);
+    EXPECT_FALSE(m.dos_key_waiting());
+}
+
+TEST(MachineKeyboard, ReadKeyGivesWholeKeysAndTheRestOfAPair) {
+    Machine m = make_machine();
+    m.push_keys(std::vector<Key>{{0, pc::scan::kDel}, {'z', 0}});
+    EXPECT_EQ(m.dos_read_key(), 0);
+    EXPECT_EQ(m.read_key(), (Key{0, pc::scan::kDel}));
+    EXPECT_EQ(m.read_key(), (Key{'z', 0}));
+    EXPECT_THROW(m.read_key(), pc::KeysExhausted);  // no console, nothing queued
+    EXPECT_FALSE(m.dos_key_waiting());
+}
+
+TEST(MachineClock, SimulatedClockAdvancesOnSleepAndReading) {
+    Machine m = make_machine();
+    std::int64_t t0 = m.time_seconds();
+    m.sleep_seconds(2.5);
+    EXPECT_EQ(m.time_seconds() - t0, 2);
+    // A busy wait on the clock ends.
+    std::int64_t start = m.time_seconds();
+    long reads = 0;
+    while (m.time_seconds() - start < 1) ASSERT_LT(++reads, 10'000);
+}
+
+TEST(MachineBinding, BindsForAScopeAndRestores) {
+    Machine a = make_machine(), b = make_machine();
+    pc::bind_machine(nullptr);
+    EXPECT_FALSE(pc::machine_bound());
+    {
+        pc::MachineBinding outer(a);
+        {
+            pc::MachineBinding inner(b);
+            EXPECT_EQ(&pc::machine(), &b);
+        }
+        EXPECT_EQ(&pc::machine(), &a);
+    }
+    EXPECT_FALSE(pc::machine_bound());
+}
+
+TEST(Labels, EightThreeFormOfVolumeLabels) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"DISK1", "DISK1"},
+        {"ABCDEFGH", "ABCDEFGH"},
+        {"ABCDEFGHI", "ABCDEFGH.I"},
+        {"A_LONG_NAME", "A_LONG_N.AME"},
+        {"OD 0001 X", "OD 0001 .X"},
+    };
+    for (auto [label, want] : cases) EXPECT_EQ(pc::label_as_83(label), want) << label;
+}
+
+}  // namespace

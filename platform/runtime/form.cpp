@@ -1,0 +1,164 @@
+// Reading a compiled form file (NAME.frm through the machine's DOS layer): one statement a line,
+// checked as it is read, so that a damaged file gives a status and a message naming its line.
+#include "platform/runtime/internal.h"
+
+#include <charconv>
+
+namespace rt {
+
+namespace {
+
+constexpr int kMaxFormRows = 60;   // far beyond any text screen the machine offers
+constexpr int kMaxFormCols = 160;
+
+struct FormTypeName {
+    std::string_view name;
+    sql::Type        type;
+};
+constexpr FormTypeName kFieldTypes[] = {
+    {"char", sql::Type::Char},       {"smallint", sql::Type::SmallInt},
+    {"integer", sql::Type::Integer}, {"decimal", sql::Type::Decimal},
+    {"date", sql::Type::Date},
+};
+
+// Splits a statement into words and quoted texts; false when a quote is not closed.
+bool tokenize(std::string_view line, std::vector<std::string>& words, std::vector<bool>& quoted) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string text;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    text += line[i + 1];
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    text += line[i++];
+                }
+            }
+            if (!closed) return false;
+            words.push_back(std::move(text));
+            quoted.push_back(true);
+        } else {
+            std::size_t j = i;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' &&
+                   line[j] != '#')
+                ++j;
+            words.emplace_back(line.substr(i, j - i));
+            quoted.push_back(false);
+            i = j;
+        }
+    }
+    return true;
+}
+
+bool number(const std::string& s, int& out) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& message) {
+    const std::string path = std::string(dos_path) + ".frm";
+    int error = 0;
+    std::unique_ptr<pc::File> file =
+        pc::machine().open(path, pc::OpenMode::Read, pc::Translation::Text, error);
+    if (!file) {
+        message = "The form file " + path + " cannot be opened (DOS error " +
+                  std::to_string(error) + ").";
+        status = code::kFormOpen;
+        return status;
+    }
+    Form f;
+    bool have_head = false;
+    int  line_no = 0;
+    auto bad = [&](std::string_view why) {
+        message = "The form file " + path + " is damaged: line " + std::to_string(line_no) + ": " +
+                  std::string(why);
+        status = code::kFormBad;
+        return status;
+    };
+    while (std::optional<std::string> line = file->get_line(4096)) {
+        ++line_no;
+        if (!line->empty() && line->back() == '\n') line->pop_back();
+        std::vector<std::string> w;
+        std::vector<bool>        q;
+        if (!tokenize(*line, w, q)) return bad("a text is not closed by a quote");
+        if (w.empty()) continue;
+        if (q[0]) return bad("a statement must start with a word");
+        const std::string& verb = w[0];
+        if (!have_head && verb != "form") return bad("the first statement must be \"form\"");
+        if (verb == "form") {
+            if (have_head) return bad("a second \"form\" statement");
+            if (w.size() != 4 || !number(w[2], f.rows) || !number(w[3], f.cols))
+                return bad("expected: form NAME ROWS COLS");
+            if (f.rows < 1 || f.rows > kMaxFormRows || f.cols < 1 || f.cols > kMaxFormCols)
+                return bad("the form's size is out of range");
+            f.name = w[1];
+            have_head = true;
+        } else if (verb == "text") {
+            int r = 0, c = 0;
+            if (w.size() != 4 || !q[3] || !number(w[1], r) || !number(w[2], c))
+                return bad("expected: text ROW COL \"TEXT\"");
+            if (r < 1 || r > f.rows || c < 1 || c + static_cast<int>(w[3].size()) - 1 > f.cols)
+                return bad("the text lies outside the form");
+            f.texts.push_back({{r, c}, w[3]});
+        } else if (verb == "field") {
+            FormField fld;
+            if (w.size() != 6 || !number(w[2], fld.row) || !number(w[3], fld.col) ||
+                !number(w[4], fld.width))
+                return bad("expected: field NAME ROW COL WIDTH TYPE");
+            fld.name = w[1];
+            bool known = false;
+            for (const FormTypeName& t : kFieldTypes)
+                if (t.name == w[5]) {
+                    fld.type = t.type;
+                    known = true;
+                }
+            if (!known) return bad("unknown field type " + w[5]);
+            if (fld.width < 1 || fld.row < 1 || fld.row > f.rows || fld.col < 1 ||
+                fld.col + fld.width - 1 > f.cols)
+                return bad("the field lies outside the form");
+            for (const FormField& other : f.fields)
+                if (other.name == fld.name) return bad("a second field named " + fld.name);
+            f.fields.push_back(std::move(fld));
+        } else if (verb == "array") {
+            ScreenArray a;
+            if (w.size() < 4 || !number(w[2], a.rows)) return bad("expected: array NAME ROWS FIELD ...");
+            a.name = w[1];
+            if (a.rows < 1) return bad("an array needs at least one row");
+            for (std::size_t i = 3; i < w.size(); ++i) {
+                const FormField* fld = nullptr;
+                for (const FormField& x : f.fields)
+                    if (x.name == w[i]) fld = &x;
+                if (!fld) return bad("the array names an unknown field " + w[i]);
+                if (fld->row + a.rows - 1 > f.rows) return bad("the array runs past the form");
+                a.fields.push_back(w[i]);
+            }
+            f.arrays.push_back(std::move(a));
+        } else {
+            return bad("unknown statement " + verb);
+        }
+    }
+    if (!have_head) {
+        line_no = 0;
+        return bad("the file holds no \"form\" statement");
+    }
+    form = std::move(f);
+    message.clear();
+    status = 0;
+    return 0;
+}
+
+}  // namespace rt

@@ -1,0 +1,92 @@
+// Reading compiled form files, and windows opened with a form.
+#include "platform/runtime/test_support.h"
+
+#include <sstream>
+
+namespace rt {
+namespace {
+
+class FormTest : public testing::RuntimeTest {
+protected:
+    FormTest() {
+        std::ifstream in(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        write_file("QV/FRM/DEMO.frm", all.str());
+    }
+};
+
+TEST_F(FormTest, ReadsTheExampleForm) {
+    Form f;
+    std::string message;
+    ASSERT_EQ(ReadForm("\\qv\\frm\\demo", f, message), 0) << message;
+    EXPECT_EQ(f.name, "demo");
+    EXPECT_EQ(f.rows, 14);
+    EXPECT_EQ(f.cols, 60);
+    ASSERT_EQ(f.fields.size(), 6u);
+    EXPECT_EQ(f.fields[2].name, "inv_date");
+    EXPECT_EQ(f.fields[2].type, sql::Type::Date);
+    EXPECT_EQ(f.fields[0].type, sql::Type::Integer);
+    ASSERT_EQ(f.arrays.size(), 1u);
+    EXPECT_EQ(f.arrays[0].rows, 5);
+    EXPECT_EQ(f.arrays[0].fields, (std::vector<std::string>{"l_number", "l_name", "l_date"}));
+    EXPECT_EQ(f.texts.back().second, "A \"quoted\" word and a \\ backslash");
+}
+
+TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
+    struct Case {
+        const char* content;  // nullptr: no file
+        int         expected;
+        const char* in_message;
+    };
+    const Case cases[] = {
+        {nullptr, code::kFormOpen, "cannot be opened"},
+        {"", code::kFormBad, "no \"form\""},
+        {"text 1 1 \"x\"\n", code::kFormBad, "line 1"},
+        {"form f 5 20\ntext 1 1 \"open\n", code::kFormBad, "line 2"},
+        {"form f 5 20\ntext 6 1 \"x\"\n", code::kFormBad, "outside"},
+        {"form f 5 20\nfield a 1 15 10 char\n", code::kFormBad, "outside"},
+        {"form f 5 20\nfield a 1 1 5 money\n", code::kFormBad, "unknown field type"},
+        {"form f 5 20\nfield a 1 1 5 char\nfield a 2 1 5 char\n", code::kFormBad, "second field"},
+        {"form f 5 20\nfield a 4 1 5 char\narray s 3 a\n", code::kFormBad, "past the form"},
+        {"form f 5 20\narray s 3 b\n", code::kFormBad, "unknown field"},
+        {"form f x 20\n", code::kFormBad, "form NAME ROWS COLS"},
+        {"form f 5 20\nbutton\n", code::kFormBad, "unknown statement"},
+        {"\x01\x02\xff garbage\n", code::kFormBad, "line 1"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir() / "BAD.frm");
+        if (c.content) write_file("BAD.frm", c.content);
+        Form f;
+        std::string message;
+        EXPECT_EQ(ReadForm("BAD", f, message), c.expected) << (c.content ? c.content : "none");
+        EXPECT_NE(message.find(c.in_message), std::string::npos) << message;
+    }
+}
+
+TEST_F(FormTest, AWindowTakesItsFormsSizeAndTexts) {
+    Window w;
+    WindowOptions o;
+    o.border = true;
+    o.attribute = attr::kYellow;
+    OpenFormWindow(w, 2, 2, "\\QV\\FRM\\DEMO", o);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(text_at(1, 1, 33), "Enter criteria, then press <F10>.");
+    EXPECT_EQ(text_at(3, 2, 7), "Number:");
+    EXPECT_EQ(text_at(15, 0, 2), "\xC0\xC4");  // 14 rows: the bottom border on row 15
+    EXPECT_EQ(text_at(1, 61, 1), "\xB3");      // 60 columns
+    DisplayToField("number", Value(std::int16_t{12}));
+    EXPECT_EQ(text_at(3, 12, 8), "      12");
+    DisplayToField("name", Value("Smith"));
+    EXPECT_EQ(text_at(4, 12, 8), "Smith   ");
+    DisplayToField("nothing", Value("x"));
+    EXPECT_EQ(status, code::kNoField);
+
+    Window missing;
+    OpenFormWindow(missing, 2, 2, "\\QV\\FRM\\NOSUCH", o);
+    EXPECT_EQ(status, code::kFormOpen);
+    EXPECT_FALSE(missing.is_open());
+}
+
+}  // namespace
+}  // namespace rt

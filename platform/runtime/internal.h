@@ -1,0 +1,110 @@
+// What the files of platform/runtime share and nothing above the layer sees: the run-time's one
+// state record (options, the window stack, the value stack, the running array displays) and the
+// drawing helpers every screen statement uses.
+#pragma once
+
+#include "platform/runtime/runtime.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::detail {
+
+// One cell of a window's own picture: the CP437 character and the PC attribute byte.
+struct Cell {
+    pc::Byte ch   = ' ';
+    pc::Byte attr = 0x07;
+};
+
+// One window of the run-time: where it stands, its lines and its own cells (border included),
+// kept so that the window can be repainted whenever what lay over it goes away.
+struct WindowRecord {
+    int                 id = 0;            // the handle's id; 0 for the whole screen
+    int                 row = 1, col = 1;  // 1-based screen position of the top-left inner cell
+    int                 rows = 0, cols = 0;  // inner size
+    bool                border = false;    // a single-line box one cell outside the inner area
+    int                 attribute = 0;     // the window's attribute word
+    int                 message_line = 0;  // line settings (plain or kLastLine + k)
+    int                 prompt_line = 0;
+    int                 comment_line = 0;
+    int                 form_line = 0;
+    std::optional<Form> form;              // the compiled form it was opened with
+    std::vector<Cell>   cells;             // outer area, row by row (border rows included)
+
+    int outer_top() const { return row - (border ? 1 : 0); }   // 1-based screen rows/cols
+    int outer_left() const { return col - (border ? 1 : 0); }
+    int outer_rows() const { return rows + (border ? 2 : 0); }
+    int outer_cols() const { return cols + (border ? 2 : 0); }
+    // A 0-based line of the inner area that a line setting names (clamped to the window).
+    int line_of(int setting) const;
+};
+
+// The run-time's whole state; StartProgram resets it.
+struct State {
+    std::vector<std::string>  args;              // argv[1..]
+    pc::Machine*              machine = nullptr; // the bound machine
+    bool                      screen_mode = false;  // full-screen mode entered
+    std::string               help_file = "";    // DOS path of the help file
+    int                       help_key = key::kF1;
+    int                       insert_key = key::kF2;
+    int                       accept_key = key::kF10;
+    int                       message_line = kLastLine;       // the current options
+    int                       prompt_line = kLastLine + 1;
+    int                       comment_line = kLastLine + 1;
+    int                       form_line = 2;
+    int                       next_window_id = 1;
+    int                       pending_array_count = 0;        // SetArrayCount
+    std::vector<WindowRecord> windows;           // bottom (the screen) to top (the current one)
+    std::vector<Value>        stack;             // the value stack
+    std::vector<ArrayDisplay::State*> displays;  // running array displays, innermost last
+    std::string               detail;            // what the last failure was about (a file)
+};
+State& state();
+void   reset_state();
+
+// --- the machine and the screen ---
+// The host terminal's console for a program that runs for real.
+std::unique_ptr<pc::Console> make_host_console();
+// Gives the host terminal back (harmless when no terminal console is active).
+void give_terminal_back();
+pc::Machine& machine();
+int          screen_rows();
+int          screen_cols();
+// Enters full-screen mode when it is not entered (clears and repaints every window).
+void         ensure_screen();
+WindowRecord& current_window();
+WindowRecord* find_window(int id);
+// Writes text into a window's inner area at a 0-based row and column, cut at the right edge,
+// and through to video memory where no window above covers it.
+void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::Byte attr);
+// Clears a 0-based inner line of a window in its own attribute.
+void clear_line(WindowRecord& w, int row0);
+pc::Byte own_attribute(const WindowRecord& w);
+pc::Byte attribute_for(const WindowRecord& w, int attribute_word);
+// Repaints a rectangle of the screen (0-based, outer cells) bottom-up from the windows' cells.
+void repaint(int top0, int left0, int rows, int cols);
+void repaint_all();
+// Places the hardware cursor at a 0-based inner position of a window.
+void cursor_to(const WindowRecord& w, int row0, int col0);
+// Reads one key from the machine (presenting the screen first) as a run-time key code.
+int  read_key();
+int  key_code(pc::Key k);
+bool printable(int key);
+
+// --- values ---
+// The text a value takes in a field of `width`: CHAR left-aligned, numbers right-aligned.
+std::string field_text(const Value& v, int width);
+// Shows the message of a code on the current window's message line (no stop).
+void warn(int code);
+
+// --- query by example ---
+// The condition one criteria field gives for its column; empty when nothing was typed.
+std::string criteria_condition(std::string_view column, std::string_view typed);
+// The criteria text of all fields: the conditions joined with " and ", " 1=1" when none.
+std::string criteria_text(const std::vector<std::string>& columns,
+                          const std::vector<std::string>& typed);
+
+}  // namespace rt::detail

@@ -1,0 +1,218 @@
+// Query by example: the criteria entry over form fields and the criteria text it builds.
+//
+// Every typed value goes into the text as a double-quoted literal with a double quote inside it
+// doubled, so that nothing typed can leave its literal and change the statement; the SQL layer
+// reads each literal beside its column (a number, a date in the DBDATE form, or a text).
+#include "platform/runtime/internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rt {
+
+namespace detail {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+std::string literal(std::string_view v) {
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// The value without its escaping backslashes ("a\*b" is the text a*b).
+std::string unescaped(std::string_view v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) ++i;
+        out += v[i];
+    }
+    return out;
+}
+
+// The position of the first unescaped character of `set`, or npos.
+std::size_t find_unescaped(std::string_view v, std::string_view set) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (set.find(v[i]) != std::string_view::npos) return i;
+    }
+    return std::string_view::npos;
+}
+
+// The parts of a list "a|b|c", each trimmed.
+std::vector<std::string_view> split_list(std::string_view v) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t bar = find_unescaped(v, "|");
+        parts.push_back(trim(v.substr(0, bar)));
+        if (bar == std::string_view::npos) break;
+        v = v.substr(bar + 1);
+    }
+    return parts;
+}
+
+// Relational operators that may lead a value, longest first.
+constexpr std::size_t kMaxTyped = 200;  // characters one criteria field takes
+
+constexpr std::string_view kRelational[] = {">=", "<=", "<>", "!=", ">", "<", "="};
+
+}  // namespace
+
+std::string criteria_condition(std::string_view column, std::string_view typed) {
+    const std::string_view v = trim(typed);
+    const std::string col(column);
+    if (v.empty()) return {};
+    if (v == "=") return col + " is null";
+    for (std::string_view op : kRelational) {
+        if (v.substr(0, op.size()) != op) continue;
+        const std::string_view rest = trim(v.substr(op.size()));
+        if (rest.empty()) {
+            if (op == "<>" || op == "!=") return col + " is not null";
+            break;  // an operator alone is taken as the text it is
+        }
+        return col + " " + std::string(op) + " " + literal(unescaped(rest));
+    }
+    if (find_unescaped(v, "|") != std::string_view::npos) {
+        std::string list;
+        for (std::string_view part : split_list(v)) {
+            if (part.empty()) continue;
+            if (!list.empty()) list += ",";
+            list += literal(unescaped(part));
+        }
+        if (list.empty()) return {};
+        return col + " in (" + list + ")";
+    }
+    if (const std::size_t colon = find_unescaped(v, ":"); colon != std::string_view::npos) {
+        return col + " between " + literal(unescaped(trim(v.substr(0, colon)))) + " and " +
+               literal(unescaped(trim(v.substr(colon + 1))));
+    }
+    if (find_unescaped(v, "*?[") != std::string_view::npos) return col + " matches " + literal(v);
+    return col + " = " + literal(unescaped(v));
+}
+
+std::string criteria_text(const std::vector<std::string>& columns,
+                          const std::vector<std::string>& typed) {
+    std::string text;
+    for (std::size_t i = 0; i < columns.size() && i < typed.size(); ++i) {
+        const std::string condition = criteria_condition(columns[i], typed[i]);
+        if (condition.empty()) continue;
+        if (!text.empty()) text += " and ";
+        text += condition;
+    }
+    return text.empty() ? std::string(" 1=1") : text;
+}
+
+}  // namespace detail
+
+std::int32_t ConstructQueryTo(char* target, std::size_t width,
+                              const std::vector<std::string>& columns,
+                              const std::vector<std::string>& fields) {
+    detail::ensure_screen();
+    detail::WindowRecord& w0 = detail::current_window();
+    const int id = w0.id;
+    std::vector<FormField> entry;
+    for (const std::string& name : fields) {
+        const FormField* found = nullptr;
+        if (w0.form)
+            for (const FormField& f : w0.form->fields)
+                if (f.name == name) found = &f;
+        if (!found || columns.size() != fields.size()) {
+            detail::state().detail = "The criteria entry names the field \"" + name +
+                                     "\", which the current form does not have.";
+            status = code::kNoField;
+            return status;
+        }
+        entry.push_back(*found);
+    }
+    auto window = [&]() -> detail::WindowRecord& {
+        detail::WindowRecord* r = detail::find_window(id);
+        return r ? *r : detail::current_window();
+    };
+    const detail::State& s = detail::state();
+    std::vector<std::string> typed(entry.size());
+    const pc::Byte own = detail::own_attribute(w0);
+    // A value may be longer than its field: the field then shows the part around the cursor.
+    std::size_t field = 0, pos = 0;
+    auto shown_from = [&](std::size_t i) -> std::size_t {
+        const auto width = static_cast<std::size_t>(entry[i].width);
+        return i == field && pos >= width ? pos - width + 1 : 0;
+    };
+    auto show = [&](std::size_t i) {
+        std::string t = typed[i].substr(std::min(shown_from(i), typed[i].size()));
+        t.resize(static_cast<std::size_t>(entry[i].width), ' ');
+        detail::put_text(window(), entry[i].row - 1, entry[i].col - 1, t, own);
+    };
+    for (std::size_t i = 0; i < entry.size(); ++i) show(i);
+
+    const std::size_t n = entry.size();
+    while (n > 0) {
+        show(field);
+        const int col = entry[field].col - 1 + static_cast<int>(pos - shown_from(field));
+        detail::cursor_to(window(), entry[field].row - 1, col);
+        const int k = detail::read_key();
+        std::string& t = typed[field];
+        if (k == s.accept_key || k == key::kInterrupt) break;
+        if (k == key::kTab || k == key::kEnter || k == key::kDown) {
+            const std::size_t left = field;
+            field = (field + 1) % n;
+            pos = typed[field].size();
+            show(left);
+        } else if (k == key::kUp || k == key::kShiftTab) {
+            const std::size_t left = field;
+            field = (field + n - 1) % n;
+            pos = typed[field].size();
+            show(left);
+        } else if (detail::printable(k)) {
+            if (t.size() < detail::kMaxTyped) {
+                t.insert(pos, 1, static_cast<char>(k));
+                ++pos;
+            }
+        } else if (k == key::kBackspace) {
+            if (pos > 0) t.erase(--pos, 1);
+        } else if (k == key::kDel) {
+            if (pos < t.size()) t.erase(pos, 1);
+        } else if (k == key::kLeft) {
+            if (pos > 0) --pos;
+        } else if (k == key::kRight) {
+            if (pos < t.size()) ++pos;
+        } else if (k == key::kHome) {
+            pos = 0;
+        } else if (k == key::kEnd) {
+            pos = t.size();
+        }
+    }
+    if (n == 0) {
+        // Nothing to enter: the entry still waits for its end.
+        for (;;) {
+            const int k = detail::read_key();
+            if (k == s.accept_key || k == key::kInterrupt) break;
+        }
+    }
+
+    const std::string text = detail::criteria_text(columns, typed);
+    if (text.size() > width) {
+        status = code::kCriteriaTooLong;
+        return status;
+    }
+    std::memset(target, ' ', width);
+    std::memcpy(target, text.data(), text.size());
+    target[width] = '\0';
+    status = 0;
+    return 0;
+}
+
+}  // namespace rt

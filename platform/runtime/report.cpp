@@ -1,0 +1,250 @@
+// The report writer: one run of a report from its start to its finish.
+//
+// The writer owns the destination (a printer device, a file of the current directory, or
+// standard output), the current line and the line count of the page. Every line end goes
+// through one rule: a line end written while the line count is at the last usable line minus 1
+// or more ends the page (the count restarts at 0, the page trailer runs, the bottom margin is
+// printed, then the next page's top margin and header, after which the count is the top margin
+// plus the header's lines); any other line end adds 1. The lines of the header and of the
+// trailer never break a page, nor do the empty lines that fill the last page at the finish.
+// Output goes through the emulated PC's DOS files in text mode, so each line end is CR LF.
+//
+// Divisions of this file:
+//   1. The writer's state and its output
+//   2. Start
+//   3. Print items and line ends
+//   4. Pause and finish
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/runtime/runtime.h"
+
+namespace rt {
+
+// ---------------------------------------------------------------------------------------------
+// 1. The writer's state and its output
+// ---------------------------------------------------------------------------------------------
+
+struct ReportWriter::State {
+    PageSettings              settings;            // page length, margins, trailer lines
+    std::unique_ptr<pc::File> file;                // the printer or file destination
+    bool                      to_stdout = false;   // no destination: standard output
+    bool                      left_screen = false; // the run-time's screen was left for it
+    bool                      started = false;     // between start and finish
+    bool                      no_break = false;    // inside the header or the trailer
+    int                       line_count = 0;      // finished lines of the current page
+    std::string               line;                // the current line, margin included
+    bool                      line_open = false;   // the current line holds a print item
+
+    int last_usable() const {
+        return settings.page_length - settings.bottom_margin - settings.trailer_lines;
+    }
+    pc::File& out() { return to_stdout ? pc::machine().standard_output() : *file; }
+};
+
+namespace {
+
+// Writes bytes to the destination; a short write stops the program, the output being lost.
+void write_out(ReportWriter::State& s, std::string_view bytes) {
+    if (s.to_stdout && !s.left_screen) {
+        LeaveScreenForReport();
+        s.left_screen = true;
+    }
+    if (bytes.empty()) return;
+    if (s.out().write(bytes) != bytes.size()) StopOnError("", 0, code::kReportFlush);
+}
+
+// The text of a value as a PRINT item shows it.
+std::string print_text(const Value& v, bool clip) {
+    switch (v.type) {
+        case sql::Type::Char:
+            return clip ? v.clipped() : v.text;
+        case sql::Type::Date:
+            return sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
+                                    sql::DateFormat::from_environment());
+        case sql::Type::SmallInt:
+        case sql::Type::Integer:
+        case sql::Type::Serial: {
+            std::size_t width = v.type == sql::Type::SmallInt ? 6 : 11;
+            std::string digits = v.is_null() ? std::string() : std::to_string(v.number);
+            if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
+            return digits;
+        }
+        case sql::Type::Decimal:
+            return v.decimal.to_string();
+    }
+    return {};
+}
+
+// A file destination must name a file of the current directory: no drive, no directory.
+bool plain_file_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':' || u < 0x20) return false;
+    }
+    return true;
+}
+
+std::string_view trim_right(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+ReportWriter::ReportWriter() = default;
+ReportWriter::~ReportWriter() = default;
+
+bool ReportWriter::started() const { return state && state->started; }
+
+int ReportWriter::line_count() const { return state ? state->line_count : 0; }
+
+// ---------------------------------------------------------------------------------------------
+// 2. Start
+// ---------------------------------------------------------------------------------------------
+
+void ReportWriter::start(const PageSettings& settings, std::optional<Destination> destination) {
+    if (state && state->file) state->file->close();
+    state = std::make_unique<State>();
+    state->settings = settings;
+    if (!destination) {
+        state->to_stdout = true;
+    } else if (destination->kind == 1) {
+        std::string device(trim_right(destination->name));
+        if (device == "lpr") {
+            const char* env = std::getenv("DBPRINT");
+            device = env != nullptr && *env != '\0' ? env : "lpt1";
+        }
+        int error = 0;
+        state->file = pc::machine().open(device, pc::OpenMode::Write, pc::Translation::Text, error);
+        if (!state->file) StopOnError("", 0, code::kPrinterOpen);
+    } else {
+        std::string_view name = trim_right(destination->name);
+        int error = 0;
+        if (plain_file_name(name))
+            state->file =
+                pc::machine().open(name, pc::OpenMode::Write, pc::Translation::Text, error);
+        if (!state->file) StopOnError("", 0, code::kFileCreate);
+    }
+    state->started = true;
+    status = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Print items and line ends
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+void open_line(ReportWriter::State& s) {
+    if (s.line_open) return;
+    s.line.assign(static_cast<std::size_t>(std::max(0, s.settings.left_margin)), ' ');
+    s.line_open = true;
+}
+}  // namespace
+
+void ReportWriter::text(std::string_view s) {
+    open_line(*state);
+    state->line += s;
+}
+
+void ReportWriter::value(const Value& v, bool clip) { text(print_text(v, clip)); }
+
+void ReportWriter::column(int n) {
+    open_line(*state);
+    std::size_t want = static_cast<std::size_t>(std::max(0, state->settings.left_margin)) +
+                       static_cast<std::size_t>(std::max(0, n - 1));
+    if (state->line.size() < want) state->line.append(want - state->line.size(), ' ');
+}
+
+void ReportWriter::using_picture(const Value& v, std::string_view picture) {
+    text(FormatUsing(v, picture));
+}
+
+namespace {
+// Writes the current line and its line end, without counting.
+void emit_line(ReportWriter::State& s) {
+    s.line += '\n';
+    write_out(s, s.line);
+    s.line.clear();
+    s.line_open = false;
+}
+void emit_empty_lines(ReportWriter::State& s, int n) {
+    for (int i = 0; i < n; ++i) emit_line(s);
+}
+}  // namespace
+
+void ReportWriter::line_end() {
+    State& s = *state;
+    emit_line(s);
+    if (s.no_break || s.line_count < s.last_usable() - 1) {
+        ++s.line_count;
+        return;
+    }
+    // The page is full.
+    s.line_count = 0;
+    s.no_break = true;
+    if (page_trailer) page_trailer(*this);
+    emit_empty_lines(s, s.settings.bottom_margin);
+    s.no_break = false;
+    print_top_margin_and_header();
+}
+
+void ReportWriter::empty_lines_until(int line_count) {
+    State& s = *state;
+    if (s.line_open) {
+        emit_line(s);
+        ++s.line_count;
+    }
+    while (s.line_count < line_count) {
+        emit_line(s);
+        ++s.line_count;
+    }
+}
+
+void ReportWriter::print_top_margin_and_header() {
+    State& s = *state;
+    emit_empty_lines(s, s.settings.top_margin);
+    s.line_count += s.settings.top_margin;
+    s.no_break = true;
+    if (page_header) page_header(*this);
+    s.no_break = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Pause and finish
+// ---------------------------------------------------------------------------------------------
+
+void ReportWriter::pause(std::string_view prompt) {
+    State& s = *state;
+    pc::Machine& m = pc::machine();
+    if (!s.to_stdout || !m.stdin_is_console() || !m.stdout_is_console()) return;
+    if (s.line_open) emit_line(s);
+    if (!s.out().flush()) StopOnError("", 0, code::kReportFlush);
+    m.standard_error().write(prompt);
+    m.standard_error().flush();
+    for (;;) {
+        int c = m.read_stdin_char();
+        if (c < 0 || c == '\r' || c == '\n') break;
+    }
+}
+
+void ReportWriter::finish() {
+    State& s = *state;
+    empty_lines_until(s.last_usable());
+    s.line_count = 0;
+    s.no_break = true;
+    if (page_trailer) page_trailer(*this);
+    s.no_break = false;
+    emit_empty_lines(s, s.settings.bottom_margin);
+    s.started = false;
+    if (!s.out().flush()) StopOnError("", 0, code::kReportFlush);
+    if (s.file) {
+        if (s.file->close() != 0) StopOnError("", 0, code::kReportFlush);
+        s.file.reset();
+    }
+    status = 0;
+}
+
+}  // namespace rt

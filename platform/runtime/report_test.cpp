@@ -1,0 +1,184 @@
+// The report writer: the page-break rule on a small page, print items, and the destinations.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+
+namespace fs = std::filesystem;
+using sql::Value;
+
+namespace {
+
+class Writer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qv_writer_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "c");
+        pc::Config config;
+        config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c"});
+        config.drives.push_back(pc::DriveConfig{.letter = 'E', .host_dir = dir_, .not_ready = true});
+        config.devices.push_back({"LPT1", pc::DeviceConfig::Kind::File, (dir_ / "lpt1.out").string()});
+        config.devices.push_back({"MYPRN", pc::DeviceConfig::Kind::File, (dir_ / "myprn.out").string()});
+        machine_ = std::make_unique<pc::Machine>(config, pc::make_simulated_clock());
+        binding_ = std::make_unique<pc::MachineBinding>(*machine_);
+        ::unsetenv("DBPRINT");
+        ::unsetenv("DBDATE");
+    }
+    void TearDown() override {
+        binding_.reset();
+        machine_.reset();
+        fs::remove_all(dir_);
+    }
+    std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // The one file the report wrote on drive C.
+    std::string output_on_c() {
+        for (const auto& e : fs::directory_iterator(dir_ / "c")) return slurp(e.path());
+        ADD_FAILURE() << "no output file";
+        return {};
+    }
+
+    fs::path                            dir_;
+    std::unique_ptr<pc::Machine>        machine_;
+    std::unique_ptr<pc::MachineBinding> binding_;
+};
+
+std::string crlf(std::initializer_list<const char*> lines) {
+    std::string s;
+    for (const char* l : lines) s += std::string(l) + "\r\n";
+    return s;
+}
+
+// An 8-line page: top and bottom margin 1, a 2-line header, last usable line 7.
+TEST_F(Writer, PageBreakRuleOnASmallPage) {
+    rt::ReportWriter w;
+    int              trailers = 0;
+    w.page_header = [](rt::ReportWriter& r) {
+        r.text("H1");
+        r.line_end();
+        r.text("H2");
+        r.line_end();
+    };
+    w.page_trailer = [&trailers](rt::ReportWriter&) { ++trailers; };
+    w.start({.page_length = 8, .top_margin = 1, .bottom_margin = 1, .left_margin = 0,
+             .right_margin = 80, .trailer_lines = 0},
+            rt::Destination{0, "small.prn"});
+    w.print_top_margin_and_header();
+    EXPECT_EQ(w.line_count(), 3);
+    for (const char* r : {"r1", "r2", "r3", "r4"}) {
+        w.text(r);
+        w.line_end();
+    }
+    EXPECT_EQ(w.line_count(), 3);  // r4 ended page 1; page 2 holds its margin and header
+    EXPECT_EQ(trailers, 1);
+    w.finish();
+    EXPECT_EQ(trailers, 2);
+    EXPECT_FALSE(w.started());
+    EXPECT_EQ(output_on_c(), crlf({"", "H1", "H2", "r1", "r2", "r3", "r4", "",  //
+                                   "", "H1", "H2", "", "", "", "", ""}));
+}
+
+TEST_F(Writer, PrintItems) {
+    rt::ReportWriter w;
+    w.start({.page_length = 4, .top_margin = 0, .bottom_margin = 0, .left_margin = 2,
+             .right_margin = 80, .trailer_lines = 0},
+            rt::Destination{0, "items.prn"});
+    w.value(Value::char_of("ab", 5));
+    w.text("|");
+    w.value(Value::char_of("ab", 5), true);
+    w.value(Value::null_of(sql::Type::Char, 5), true);
+    w.column(12);
+    w.text("|");
+    w.column(3);  // already past: nothing
+    w.value(Value(sql::Date::from_ymd(1999, 12, 31)));
+    w.text("|");
+    w.value(Value::null_of(sql::Type::Date));
+    w.text("|");
+    w.using_picture(Value(std::int32_t{42}), "#####");
+    w.line_end();
+    w.finish();
+    EXPECT_EQ(output_on_c(), crlf({"  ab   |ab   |12/31/1999|          |   42", "", "", ""}));
+}
+
+TEST_F(Writer, PrinterDeviceFromDbprint) {
+    struct Case {
+        const char* dbprint;  // nullptr: unset
+        const char* name;
+        const char* device_file;
+    };
+    const Case cases[] = {
+        {nullptr, "lpr", "lpt1.out"},
+        {"MYPRN", "lpr", "myprn.out"},
+        {nullptr, "MYPRN", "myprn.out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device_file);
+        if (c.dbprint) ::setenv("DBPRINT", c.dbprint, 1);
+        else ::unsetenv("DBPRINT");
+        fs::remove(dir_ / c.device_file);
+        rt::ReportWriter w;
+        w.start({.page_length = 2, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
+                 .right_margin = 80, .trailer_lines = 0},
+                rt::Destination{1, c.name});
+        w.text("x");
+        w.line_end();
+        w.finish();
+        EXPECT_EQ(slurp(dir_ / c.device_file), crlf({"x", ""}));
+    }
+    ::unsetenv("DBPRINT");
+}
+
+TEST_F(Writer, DestinationsThatCannotBeOpenedStop) {
+    ::setenv("DBPRINT", "E:PRINTER", 1);
+    EXPECT_EXIT(
+        {
+            rt::ReportWriter w;
+            w.start({}, rt::Destination{1, "lpr"});
+        },
+        ::testing::ExitedWithCode(1), "4506");
+    ::unsetenv("DBPRINT");
+    for (const char* name : {"E:OUT.PRN", "..\\OUT.PRN", "SUB\\OUT.PRN", "/tmp/out.prn", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                rt::ReportWriter w;
+                w.start({}, rt::Destination{0, name});
+            },
+            ::testing::ExitedWithCode(1), "4505");
+    }
+}
+
+// A report to standard output that is not the console never pauses.
+TEST_F(Writer, StandardOutputWithoutConsoleDoesNotPause) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    {
+        rt::ReportWriter w;
+        w.page_trailer = [](rt::ReportWriter& r) { r.pause("Press <Enter> to continue..."); };
+        w.start({.page_length = 2, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
+                 .right_margin = 80, .trailer_lines = 0},
+                std::nullopt);
+        w.text("line");
+        w.line_end();
+        w.finish();
+    }
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("line"), std::string::npos);
+    EXPECT_EQ(err.find("Press"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Windows on the emulated screen, DISPLAY, the message and prompt lines, attributes, PROMPT.
+#include "platform/runtime/test_support.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace rt {
+namespace {
+
+using ScreenTest = testing::RuntimeTest;
+
+WindowOptions bordered(int attribute = attr::kWhite) {
+    WindowOptions o;
+    o.border = true;
+    o.attribute = attribute;
+    return o;
+}
+
+TEST(Attributes, AttributeWordsAsPcAttributes) {
+    ::unsetenv("DBCOLOR");
+    struct Case {
+        int      word;
+        pc::Byte expected;
+    };
+    for (Case c : {Case{attr::kWhite, 0x0F}, Case{attr::kYellow, 0x0E}, Case{attr::kMagenta, 0x0D},
+                   Case{attr::kRed, 0x0C}, Case{attr::kCyan, 0x0B}, Case{attr::kGreen, 0x0A},
+                   Case{attr::kBlue, 0x09}, Case{attr::kBlack, 0x08},
+                   Case{attr::kReverse, 0x70}, Case{attr::kYellow | attr::kReverse, 0x60},
+                   Case{attr::kDbColor, 0x08}})
+        EXPECT_EQ(pc_attribute(c.word), c.expected) << std::hex << c.word;
+    struct Env {
+        const char* value;
+        pc::Byte    expected;
+    };
+    for (Env e : {Env{"cyan", 0x0B}, Env{"RED/BLUE", 0x0C}, Env{"Green blue", 0x0A},
+                  Env{"GRAY", 0x08}, Env{"", 0x08}}) {
+        ::setenv("DBCOLOR", e.value, 1);
+        EXPECT_EQ(pc_attribute(attr::kDbColor), e.expected) << e.value;
+    }
+    ::unsetenv("DBCOLOR");
+}
+
+TEST_F(ScreenTest, WindowWithBorderOutsideItsArea) {
+    Window w;
+    OpenFormWindow(w, 3, 5, 2, 4, bordered(attr::kRed));
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(w.is_open());
+    EXPECT_EQ(text_at(1, 3, 7), "\xDA\xC4\xC4\xC4\xC4\xBF ");
+    EXPECT_EQ(text_at(2, 3, 7), "\xB3    \xB3 ");
+    EXPECT_EQ(text_at(4, 3, 7), "\xC0\xC4\xC4\xC4\xC4\xD9 ");
+    EXPECT_EQ(attr(1, 3), 0x0C);
+    DisplayAt(1, 1, {Value("abcdef")});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text_at(2, 3, 7), "\xB3" "abcd\xB3 ");  // cut at the window's edge
+
+    Window again = w;
+    OpenFormWindow(again, 10, 10, 2, 2, bordered());
+    EXPECT_EQ(status, code::kWindowOpen);
+}
+
+TEST_F(ScreenTest, WindowsThatDoNotFitTheScreen) {
+    struct Case {
+        int row, col, rows, cols;
+        bool border;
+        int expected;
+    };
+    for (Case c : {Case{2, 2, 23, 78, true, 0}, Case{1, 1, 25, 80, false, 0},
+                   Case{1, 1, 24, 79, true, code::kWindowFit}, Case{2, 2, 24, 78, true, code::kWindowFit},
+                   Case{1, 1, 26, 80, false, code::kWindowFit}, Case{1, 1, 0, 10, false, code::kWindowFit}}) {
+        Window w;
+        WindowOptions o;
+        o.border = c.border;
+        OpenFormWindow(w, c.row, c.col, c.rows, c.cols, o);
+        EXPECT_EQ(status, c.expected) << c.row << "," << c.col << " " << c.rows << "x" << c.cols;
+        if (w.is_open()) CloseFormWindow(w);
+    }
+}
+
+TEST_F(ScreenTest, ClosingRepaintsWhatLayBeneathAlsoOverDirectVideoWrites) {
+    Window low, high;
+    OpenFormWindow(low, 2, 2, 10, 40, bordered(attr::kYellow));
+    DisplayAt(3, 3, {Value("underneath")});
+    OpenFormWindow(high, 3, 4, 5, 20, bordered(attr::kCyan));
+    DisplayAt(1, 1, {Value("on top")});
+    EXPECT_EQ(text_at(2, 2, 8), "\xB3" "on top ");
+    // The viewer side writes straight into video memory over the area.
+    pc::Byte* vm = machine().video_memory();
+    for (int c = 0; c < 80; ++c) vm[(3 * 80 + c) * 2] = 'X';
+    CloseFormWindow(high);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(high.is_open());
+    EXPECT_EQ(text_at(3, 3, 10), "underneath");
+    EXPECT_EQ(attr(3, 3), 0x0E);
+    EXPECT_EQ(text_at(2, 3, 10), "          ");
+    // Outside the closed window's area the direct writes stay.
+    EXPECT_EQ(text_at(3, 60, 3), "XXX");
+    CloseFormWindow(high);
+    EXPECT_EQ(status, code::kNoWindow);
+}
+
+TEST_F(ScreenTest, ClosingAWindowThatIsNotOnTop) {
+    Window a, b;
+    OpenFormWindow(a, 2, 2, 5, 30, bordered());
+    DisplayAt(2, 1, {Value("window a")});
+    OpenFormWindow(b, 4, 10, 5, 30, bordered());
+    DisplayAt(1, 1, {Value("window b")});
+    CloseFormWindow(a);
+    EXPECT_EQ(text_at(2, 1, 7), "       ");            // a's text is gone
+    EXPECT_EQ(text_at(3, 9, 8), "window b");          // b stays whole
+    DisplayAt(2, 1, {Value("still b")});                // b is current
+    EXPECT_EQ(text_at(4, 9, 7), "still b");
+}
+
+TEST_F(ScreenTest, CurrentWindowComesToTheTopAndIsRepainted) {
+    Window a, b;
+    OpenFormWindow(a, 2, 2, 5, 30, bordered());
+    DisplayAt(3, 1, {Value("aaaaaaaaaaaa")});
+    OpenFormWindow(b, 3, 6, 5, 30, bordered());
+    CurrentFormWindow(a);
+    EXPECT_EQ(text_at(3, 1, 12), "aaaaaaaaaaaa");
+    DisplayAt(1, 1, {Value("a again")});
+    EXPECT_EQ(text_at(1, 1, 7), "a again");
+}
+
+TEST_F(ScreenTest, DisplayItems) {
+    Window w;
+    OpenFormWindow(w, 2, 2, 5, 60, bordered());
+    DisplayAt(1, 1, {Value("Total: "), Value(std::int16_t{250}), Clipped(Value(Char<10>("ab"))), Value("|")});
+    EXPECT_EQ(text_at(1, 1, 14), "Total: 250ab| ");
+    DisplayAt(2, 1, {Value(Char<6>("ab")), Value("|")});
+    EXPECT_EQ(text_at(2, 1, 8), "ab    | ");
+    DisplayAt(3, 5, {Clipped(Value(Char<6>()))});  // an empty clipped value writes nothing
+    EXPECT_EQ(status, 0);
+    DisplayAt(2, 1, {Value("r")}, attr::kReverse);
+    EXPECT_EQ(attr(2, 1), 0x70);
+    struct Pos {
+        int row, col;
+    };
+    for (Pos p : {Pos{0, 1}, Pos{6, 1}, Pos{1, 0}, Pos{1, 61}}) {
+        DisplayAt(p.row, p.col, {Value("x")});
+        EXPECT_EQ(status, code::kOutsideWindow) << p.row << "," << p.col;
+    }
+}
+
+TEST_F(ScreenTest, MessageAndPromptLinesFollowTheOptions) {
+    SetMessageLine(kLastLine);
+    SetPromptLine(kLastLine + 1);
+    Window a;
+    OpenFormWindow(a, 2, 2, 10, 50, bordered());
+    ShowMessage("hello");
+    EXPECT_EQ(text_at(10, 1, 5), "hello");           // the window's last line
+    ShowMessage("");
+    EXPECT_EQ(text_at(10, 1, 5), "     ");
+
+    SetPromptLine(1);  // changes the current window at once
+    std::int16_t unused = 0;
+    keys("x");
+    Char<1> answer;
+    PromptStep("Answer: ", answer, PromptKind::OneKey);
+    EXPECT_EQ(answer.view(), "x");
+    EXPECT_TRUE(console().was_shown("Answer: "));
+
+    WindowOptions own = bordered();
+    own.prompt_line = 3;
+    Window b, c;
+    OpenFormWindow(b, 14, 2, 5, 50, own);           // keeps its own line
+    OpenFormWindow(c, 14, 60, 5, 10, bordered());   // takes the option: line 1
+    keys("y");
+    PromptStep("Q?", answer, PromptKind::OneKey);
+    bool on_line_1 = false;
+    for (const std::string& shot : console().snapshots()) {
+        std::istringstream lines(shot);
+        std::string line;
+        for (int r = 0; r <= 14; ++r) std::getline(lines, line);  // row 14: window c's line 1
+        if (line.find("\u2502Q?") != std::string::npos) on_line_1 = true;
+    }
+    EXPECT_TRUE(on_line_1) << console().snapshots().back();
+    (void)unused;
+}
+
+TEST_F(ScreenTest, PromptForOneKeyAndForALine) {
+    Window w;
+    OpenFormWindow(w, 10, 2, 4, 78, bordered(attr::kCyan));
+    SetPromptLine(2);
+    Char<1> one;
+    struct OneKeyCase {
+        const char* script;
+        const char* answer;
+        int         result;
+    };
+    for (OneKeyCase c : {OneKeyCase{"p", "p", 0}, OneKeyCase{"<Enter>", " ", 0},
+                         OneKeyCase{"<F3>q", "q", 0}, OneKeyCase{"<Esc>", "q", 27}}) {
+        keys(c.script);
+        EXPECT_EQ(PromptStep("Send Output to: ", one, PromptKind::OneKey, {key::kEsc}), c.result);
+        EXPECT_EQ(one.view(), c.answer) << c.script;
+    }
+    Char<74> text;
+    keys("hellx<BS>o<Home>say <Enter>");
+    EXPECT_EQ(PromptStep("    ", text, PromptKind::Line, {key::kEsc}), 0);
+    EXPECT_EQ(text.clipped(), "say hello");
+    EXPECT_EQ(text_at(12, 1, 20), std::string(20, ' '));  // the prompt line is cleared
+    keys(std::string(80, 'z') + "<Enter>");
+    PromptStep("    ", text, PromptKind::Line);
+    EXPECT_EQ(text.view(), std::string(74, 'z'));  // the field ends at the window's edge
+    std::int16_t number = 0;
+    keys("x9<Enter>");
+    PromptStep("n: ", number, PromptKind::Line);
+    EXPECT_EQ(number, sql::kNullSmallInt);  // "x9" does not convert: the message, no stop
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ScreenTest, SleepRunsOnTheMachineClockAndShowsTheScreen) {
+    ShowMessage("wait");
+    const double before = machine().now_seconds();
+    const int presents = console().presents();
+    SleepSeconds(2);
+    EXPECT_GE(machine().now_seconds() - before, 2.0);
+    EXPECT_LT(machine().now_seconds() - before, 3.0);
+    EXPECT_GT(console().presents(), presents);
+    EXPECT_TRUE(console().was_shown("wait"));
+}
+
+TEST_F(ScreenTest, LeavingTheScreenForAReportAndComingBack) {
+    Window w;
+    OpenFormWindow(w, 5, 5, 3, 20, bordered());
+    DisplayAt(1, 1, {Value("kept")});
+    LeaveScreenForReport();
+    EXPECT_EQ(console().leaves(), 1);
+    pc::Byte* vm = machine().video_memory();
+    vm[(4 * 80 + 4) * 2] = 'Z';  // what the report wrote meanwhile
+    DisplayAt(2, 1, {Value("back")});
+    EXPECT_EQ(text_at(4, 4, 4), "kept");
+    EXPECT_EQ(text_at(5, 4, 4), "back");
+}
+
+TEST_F(ScreenTest, KeyCodes) {
+    keys("<F1><F10><Esc><Up><PgDn><S-Tab>a<Enter>");
+    std::vector<int> got;
+    Window w;
+    OpenFormWindow(w, 5, 5, 3, 20, bordered());
+    Char<1> c;
+    // The prompt returns each listed key: a simple way to read the codes.
+    for (int i = 0; i < 8; ++i)
+        got.push_back(PromptStep("", c, PromptKind::OneKey,
+                                 {key::kF1, key::kF10, key::kEsc, key::kUp, key::kPgDn,
+                                  key::kShiftTab, 'a', key::kEnter}));
+    EXPECT_EQ(got, (std::vector<int>{3000, 3009, 27, key::kUp, key::kPgDn, key::kShiftTab, 'a', 13}));
+}
+
+}  // namespace
+}  // namespace rt

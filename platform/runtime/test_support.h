@@ -1,0 +1,76 @@
+// The run-time's test fixture: a fresh machine with a simulated clock, drive C in a temporary
+// directory, a headless console that supplies keys from a script, and the run-time started on
+// it. Screen rows are read back from the console's last picture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/pc/pc.h"
+#include "platform/runtime/runtime.h"
+#include "platform/term/term.h"
+
+namespace rt::testing {
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    RuntimeTest() : dir_(make_dir()), machine_(config(dir_), pc::make_simulated_clock()) {
+        machine_.attach(&console_);
+        static char arg0[] = "rtest";
+        char* argv[] = {arg0, nullptr};
+        StartProgram(1, argv, &machine_);
+    }
+    ~RuntimeTest() override {
+        pc::bind_machine(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // Queues keys in the script form of the terminal layer ("abc<F10><Esc>").
+    void keys(std::string_view script) { console_.push(script); }
+    // The screen as shown now (the picture is taken afresh).
+    std::string row(int r) {
+        machine_.present();
+        return console_.row_cp437(r);
+    }
+    std::string text_at(int r, int c, int width) { return row(r).substr(static_cast<std::size_t>(c), static_cast<std::size_t>(width)); }
+    pc::Byte attr(int r, int c) {
+        machine_.present();
+        return console_.attr(r, c);
+    }
+    // A file on drive C (a DOS path such as "\\QV\\FRM\\X.frm" is given as "QV/FRM/X.frm").
+    void write_file(const std::string& relative, std::string_view content) {
+        const std::filesystem::path p = dir_ / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    std::filesystem::path dir() const { return dir_; }
+    pc::Machine& machine() { return machine_; }
+    term::HeadlessConsole& console() { return console_; }
+
+private:
+    static std::filesystem::path make_dir() {
+        static int n = 0;
+        std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                  ("rt_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        std::filesystem::create_directories(p);
+        return p;
+    }
+    static pc::Config config(const std::filesystem::path& dir) {
+        pc::Config c;
+        pc::DriveConfig d;
+        d.letter = 'C';
+        d.host_dir = dir;
+        c.drives.push_back(d);
+        return c;
+    }
+    std::filesystem::path  dir_;
+    pc::Machine            machine_;
+    term::HeadlessConsole  console_;
+};
+
+}  // namespace rt::testing

@@ -1,0 +1,967 @@
+// The connection to the database and the statements run on it: the process's one SQLite
+// connection, the catalogue (systables, syscolumns) that describes every table made through
+// the layer, the binding of inputs and the conversion of fetched values, writes that take the
+// database's write lock first and wait for other workstations, temporary tables, singleton
+// selects, prepared statements and cursors.
+//
+// Divisions:
+//   1. The connection and its catalogue
+//   2. Finding, creating and connecting a database
+//   3. Inputs and fetched values
+//   4. Writes and their retries
+//   5. execute
+//   6. select_into and Prepared
+//   7. Cursor
+#include <sqlite3.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/sql/internal.h"
+
+namespace sql {
+
+using detail::Column;
+using detail::fail;
+using detail::fail_engine;
+using detail::Kind;
+using detail::Table;
+using detail::Translation;
+
+// ---------------------------------------------------------------------------------------------
+// 1. The connection and its catalogue
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// How long a workstation waits for another one's write before it tries again, and how long in
+// all before it gives up with kLocked.
+constexpr int kBusyWaitMs = 2000;
+constexpr int kWriteGiveUpMs = 120000;
+
+// A prepared SQLite statement, finalized when it goes.
+struct Stmt {
+    sqlite3_stmt* p = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { sqlite3_finalize(p); }
+};
+
+class Connection final : public detail::Schema {
+public:
+    sqlite3*                            db = nullptr;
+    std::uint64_t                       generation = 1;  // changes on every connect and disconnect
+    std::map<std::string, Table>        tables;          // permanent tables read so far
+    std::map<std::string, Table>        temps;           // this connection's temporary tables
+    std::map<std::string, std::int64_t> temp_serials;    // SERIAL counters of temporary tables
+
+    const Table* find_table(std::string_view name) override {
+        const std::string key(name);
+        if (auto it = temps.find(key); it != temps.end()) return &it->second;
+        if (auto it = tables.find(key); it != tables.end()) return &it->second;
+        return load(key);
+    }
+
+    // Reads a table's columns from the catalogue.
+    const Table* load(const std::string& name) {
+        if (db == nullptr) return nullptr;
+        Stmt st;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT c.colname, c.coltype, c.collength FROM systables t, "
+                               "syscolumns c WHERE t.tabname = ?1 AND c.tabid = t.tabid "
+                               "ORDER BY c.colno",
+                               -1, &st.p, nullptr) != SQLITE_OK)
+            return nullptr;
+        sqlite3_bind_text(st.p, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        Table table;
+        table.name = name;
+        while (sqlite3_step(st.p) == SQLITE_ROW) {
+            const auto* colname = reinterpret_cast<const char*>(sqlite3_column_text(st.p, 0));
+            table.columns.push_back(detail::column_of(colname != nullptr ? colname : "",
+                                                      sqlite3_column_int(st.p, 1),
+                                                      sqlite3_column_int(st.p, 2)));
+        }
+        if (table.columns.empty()) return nullptr;
+        return &(tables[name] = std::move(table));
+    }
+
+    void close() {
+        if (db != nullptr) sqlite3_close_v2(db);
+        db = nullptr;
+        tables.clear();
+        temps.clear();
+        temp_serials.clear();
+        ++generation;
+    }
+};
+
+Connection conn;
+
+int exec(const char* text) { return sqlite3_exec(conn.db, text, nullptr, nullptr, nullptr); }
+
+std::int32_t fail_db() { return fail_engine(sqlite3_extended_errcode(conn.db), sqlite3_errmsg(conn.db)); }
+
+std::int32_t prepare(const std::string& text, Stmt& st) {
+    if (sqlite3_prepare_v2(conn.db, text.c_str(), static_cast<int>(text.size()), &st.p, nullptr) !=
+        SQLITE_OK)
+        return fail_db();
+    return 0;
+}
+
+// The client's MATCHES: match(pattern, value), which SQLite calls for "value MATCH pattern".
+void match_function(sqlite3_context* context, int, sqlite3_value** args) {
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const int   pattern_size = sqlite3_value_bytes(args[0]);
+    const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+    const int   value_size = sqlite3_value_bytes(args[1]);
+    sqlite3_result_int(context,
+                       detail::matches({value, static_cast<std::size_t>(value_size)},
+                                       {pattern, static_cast<std::size_t>(pattern_size)})
+                           ? 1
+                           : 0);
+}
+
+// Settings of every connection: waits for other workstations, no double-quoted literals (the
+// translator writes every literal in single quotes), the client's MATCHES, case-sensitive
+// LIKE, and the shared journal that lets several processes read while one writes.
+int configure(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    int rc = sqlite3_create_function_v2(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                        nullptr, match_function, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    Stmt mode;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode.p, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(mode.p);
+    if (rc != SQLITE_ROW) return rc;
+    const auto* current = reinterpret_cast<const char*>(sqlite3_column_text(mode.p, 0));
+    if (current == nullptr || std::string_view(current) != "wal")
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 2. Finding, creating and connecting a database
+// ---------------------------------------------------------------------------------------------
+
+std::optional<std::filesystem::path> find_database(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+        return std::nullopt;
+    const std::string file = std::string(name) + ".db";
+    std::error_code   ec;
+    if (std::filesystem::is_regular_file(file, ec)) return std::filesystem::path(file);
+    const char* dbpath = std::getenv("DBPATH");
+    if (dbpath == nullptr) return std::nullopt;
+    std::string_view rest = dbpath;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty()) continue;
+        std::filesystem::path candidate = std::filesystem::path(dir) / file;
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The catalogue's own tables, described in themselves as tables 1 and 2.
+constexpr std::string_view kCatalogue[] = {
+    "create table systables ( tabname char ( 18 ) not null , tabid integer not null )",
+    "create table syscolumns ( colname char ( 18 ) not null , tabid integer not null , "
+    "colno smallint not null , coltype smallint not null , collength smallint not null )",
+};
+
+// Enters a new permanent table into systables and syscolumns (and the SERIAL counters).
+std::int32_t register_table(const Table& table, int tabid) {
+    Stmt st;
+    if (prepare("INSERT INTO systables (tabname, tabid) VALUES (?1, ?2)", st) < 0) return sqlca.sqlcode;
+    sqlite3_bind_text(st.p, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st.p, 2, tabid);
+    if (sqlite3_step(st.p) != SQLITE_DONE) return fail_db();
+    Stmt col;
+    if (prepare("INSERT INTO syscolumns (colname, tabid, colno, coltype, collength) "
+                "VALUES (?1, ?2, ?3, ?4, ?5)",
+                col) < 0)
+        return sqlca.sqlcode;
+    int colno = 1;
+    for (const Column& c : table.columns) {
+        sqlite3_reset(col.p);
+        sqlite3_bind_text(col.p, 1, c.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(col.p, 2, tabid);
+        sqlite3_bind_int(col.p, 3, colno++);
+        sqlite3_bind_int(col.p, 4, detail::coltype_of(c));
+        sqlite3_bind_int(col.p, 5, detail::collength_of(c));
+        if (sqlite3_step(col.p) != SQLITE_DONE) return fail_db();
+    }
+    if (!table.columns.empty() && table.columns.front().type == Type::Serial) {
+        Stmt serial;
+        if (prepare("INSERT INTO sysserial (tabname, last) VALUES (?1, 0)", serial) < 0)
+            return sqlca.sqlcode;
+        sqlite3_bind_text(serial.p, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(serial.p) != SQLITE_DONE) return fail_db();
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t create_database(const std::filesystem::path& file) {
+    detail::reset_sqlca();
+    disconnect();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) return fail(err::kCannotCreate, file.string());
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close_v2(db);
+        return fail(err::kCannotCreate, file.string(), message);
+    }
+    conn.db = db;
+    rc = configure(db);
+    if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode = WAL");
+    if (rc != SQLITE_OK) {
+        const std::int32_t code = fail(err::kCannotCreate, file.string(), sqlite3_errmsg(db));
+        conn.close();
+        return code;
+    }
+    // The catalogue tables, made as any table is, then entered into themselves.
+    exec("BEGIN IMMEDIATE");
+    std::int32_t code = 0;
+    std::vector<Table> made;
+    for (std::string_view text : kCatalogue) {
+        Translation t = detail::translate(text, conn);
+        if (exec(t.sqlite.c_str()) != SQLITE_OK) {
+            code = fail_db();
+            break;
+        }
+        made.push_back(Table{t.target, false, t.columns});
+    }
+    if (code == 0 && exec("CREATE TABLE sysserial (tabname TEXT PRIMARY KEY, last INTEGER NOT NULL)") != SQLITE_OK)
+        code = fail_db();
+    for (std::size_t k = 0; code == 0 && k < made.size(); ++k)
+        code = register_table(made[k], static_cast<int>(k) + 1);
+    if (code == 0 && exec("COMMIT") != SQLITE_OK) code = fail_db();
+    if (code < 0) {
+        exec("ROLLBACK");
+        conn.close();
+        std::filesystem::remove(file, ec);
+        return code;
+    }
+    detail::reset_sqlca();
+    return 0;
+}
+
+std::int32_t connect(std::string_view database) {
+    detail::reset_sqlca();
+    disconnect();
+    std::filesystem::path file;
+    if (database.find('/') != std::string_view::npos) {
+        file = std::filesystem::path(std::string(database));
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) return fail(err::kDatabaseNotFound, database);
+    } else {
+        auto found = find_database(database);
+        if (!found) return fail(err::kDatabaseNotFound, database);
+        file = *found;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close_v2(db);
+        return fail(err::kDatabaseNotFound, database, message);
+    }
+    conn.db = db;
+    rc = configure(db);
+    if (rc == SQLITE_OK) rc = exec("SELECT count(*) FROM systables");
+    if (rc != SQLITE_OK) {
+        // A file that is no database at all cannot be read; one without the catalogue is not a
+        // database of this client.
+        const int primary = sqlite3_errcode(db);
+        const std::int32_t code =
+            primary == SQLITE_ERROR ? fail(err::kDatabaseNotFound, database, sqlite3_errmsg(db))
+                                    : fail_db();
+        conn.close();
+        return code;
+    }
+    return 0;
+}
+
+void disconnect() { conn.close(); }
+
+bool connected() { return conn.db != nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// 3. Inputs and fetched values
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool is_number_type(Type t) {
+    return t == Type::SmallInt || t == Type::Integer || t == Type::Serial || t == Type::Decimal;
+}
+
+int bind_decimal(sqlite3_stmt* st, int param, const Decimal& d) {
+    if (d.scale() <= 0) {
+        std::int64_t m = d.mantissa();
+        int          s = d.scale();
+        bool         fits = true;
+        while (s < 0 && fits) {
+            if (m > INT64_MAX / 10 || m < INT64_MIN / 10) fits = false;
+            m *= 10;
+            ++s;
+        }
+        if (fits) return sqlite3_bind_int64(st, param, m);
+    }
+    return sqlite3_bind_double(st, param, d.to_double());
+}
+
+std::string clipped(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return std::string(s.substr(0, n));
+}
+
+// Binds one input: CHAR values lose their trailing blanks (all blanks is NULL); the context
+// column decides how a CHAR is read (a date, a number) and cuts a stored CHAR to its width;
+// number sentinels are NULL.
+std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v) {
+    const Column* c = slot.has_column ? &slot.column : nullptr;
+    const int     p = slot.param;
+    switch (v.type) {
+        case Type::Char: {
+            std::string text = clipped(v.text);
+            if (text.empty()) return sqlite3_bind_null(st, p), 0;
+            if (c != nullptr && !slot.pattern && c->type == Type::Date) {
+                auto d = parse_date(text, DateFormat::from_environment());
+                if (!d) return fail(err::kBadDate, text);
+                return sqlite3_bind_int(st, p, d->day), 0;
+            }
+            if (c != nullptr && !slot.pattern && is_number_type(c->type)) {
+                auto d = Decimal::parse(text);
+                if (!d) return fail(err::kBadNumber, text);
+                return bind_decimal(st, p, *d), 0;
+            }
+            if (c != nullptr && slot.assign && c->type == Type::Char) {
+                text = clipped(std::string_view(text).substr(0, static_cast<std::size_t>(c->width)));
+                if (text.empty()) return sqlite3_bind_null(st, p), 0;
+            }
+            sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            return 0;
+        }
+        case Type::SmallInt:
+        case Type::Integer:
+        case Type::Serial:
+            if (v.is_null()) return sqlite3_bind_null(st, p), 0;
+            if ((c != nullptr && slot.assign && c->type == Type::Char) || slot.pattern) {
+                const std::string text = std::to_string(v.number);
+                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                return 0;
+            }
+            return sqlite3_bind_int64(st, p, v.number), 0;
+        case Type::Date:
+            if (v.is_null()) return sqlite3_bind_null(st, p), 0;
+            if ((c != nullptr && slot.assign && c->type == Type::Char) || slot.pattern) {
+                const std::string text =
+                    format_date(Date{static_cast<std::int32_t>(v.number)}, DateFormat::from_environment());
+                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                return 0;
+            }
+            return sqlite3_bind_int64(st, p, v.number), 0;
+        case Type::Decimal:
+            if (v.is_null()) return sqlite3_bind_null(st, p), 0;
+            if ((c != nullptr && slot.assign && c->type == Type::Char) || slot.pattern) {
+                const std::string text = v.decimal.to_string();
+                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                return 0;
+            }
+            return bind_decimal(st, p, v.decimal), 0;
+    }
+    return 0;
+}
+
+std::int32_t bind_inputs(sqlite3_stmt* st, const Translation& t, const Inputs& inputs) {
+    if (inputs.size() != t.slots.size()) return fail(err::kHostVariables);
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        if (t.slots[k].param == 0) continue;
+        if (std::int32_t code = bind_one(st, t.slots[k], inputs[k]); code < 0) return code;
+    }
+    return 0;
+}
+
+// The columns of a statement's result, typed by their declared types.
+std::vector<Column> result_columns(sqlite3_stmt* st) {
+    std::vector<Column> cols;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(st, i);
+        cols.push_back(detail::column_of_declared(name != nullptr ? name : "", sqlite3_column_decltype(st, i)));
+    }
+    return cols;
+}
+
+std::string column_text(sqlite3_stmt* st, int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+                           : std::string();
+}
+
+Value number_value(Type type, std::int64_t number) {
+    Value v;
+    v.type = type;
+    v.number = number;
+    return v;
+}
+
+// One fetched value in the type of its column; an expression (COUNT(*), MAX ...) takes the type
+// of what SQLite computed.
+Value column_value(sqlite3_stmt* st, int i, const Column& c) {
+    const int kind = sqlite3_column_type(st, i);
+    if (!c.known) {
+        switch (kind) {
+            case SQLITE_NULL: return Value::null_of(Type::Integer);
+            case SQLITE_INTEGER: {
+                const std::int64_t x = sqlite3_column_int64(st, i);
+                if (x > kNullInteger && x <= INT32_MAX) return number_value(Type::Integer, x);
+                return Value(Decimal::from_int(x));
+            }
+            case SQLITE_FLOAT: return Value(Decimal::from_double(sqlite3_column_double(st, i)));
+            default: return Value(std::string_view(column_text(st, i)));
+        }
+    }
+    switch (c.type) {
+        case Type::Char:
+            return Value::char_of(kind == SQLITE_NULL ? std::string() : column_text(st, i), c.width);
+        case Type::SmallInt:
+        case Type::Integer:
+        case Type::Serial:
+        case Type::Date:
+            if (kind == SQLITE_NULL) return Value::null_of(c.type);
+            if (kind == SQLITE_TEXT && c.type == Type::Date) {
+                auto d = parse_date(column_text(st, i), DateFormat::from_environment());
+                return d ? Value(*d) : Value::null_of(Type::Date);
+            }
+            return number_value(c.type, sqlite3_column_int64(st, i));
+        case Type::Decimal:
+            switch (kind) {
+                case SQLITE_NULL: return Value(Decimal::null());
+                case SQLITE_INTEGER: return Value(Decimal::from_int(sqlite3_column_int64(st, i)));
+                case SQLITE_FLOAT: return Value(Decimal::from_double(sqlite3_column_double(st, i)));
+                default: {
+                    auto d = Decimal::parse(column_text(st, i));
+                    return Value(d ? *d : Decimal::null());
+                }
+            }
+    }
+    return {};
+}
+
+// Stores a row into the outputs; the first failed conversion gives the result.
+std::int32_t store_row(sqlite3_stmt* st, const std::vector<Column>& cols, const Outputs& outputs) {
+    if (outputs.size() > cols.size()) return fail(err::kHostVariables);
+    std::int32_t code = 0;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const std::int32_t r = outputs[k].store(column_value(st, static_cast<int>(k), cols[k]));
+        if (r < 0 && code == 0) code = fail(r, cols[k].name);
+    }
+    return code;
+}
+
+std::int32_t store_values(const std::vector<Value>& row, const std::vector<Column>& cols,
+                          const Outputs& outputs) {
+    if (outputs.size() > row.size()) return fail(err::kHostVariables);
+    std::int32_t code = 0;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const std::int32_t r = outputs[k].store(row[k]);
+        if (r < 0 && code == 0) code = fail(r, cols[k].name);
+    }
+    return code;
+}
+
+// The first step of a statement, tried again while another workstation holds the database.
+int first_step(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    const auto start = std::chrono::steady_clock::now();
+    while ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWriteGiveUpMs)) break;
+        sqlite3_reset(st);
+        rc = sqlite3_step(st);
+    }
+    return rc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Writes and their retries
+// ---------------------------------------------------------------------------------------------
+
+// Runs `body` inside a transaction that holds the database's write lock from its start, so that
+// two workstations writing at once take turns instead of failing. A workstation waits while
+// another one writes and tries again, up to kWriteGiveUpMs. Inside a transaction the program
+// began itself, the body runs as it is.
+template <class Body>
+std::int32_t write_transaction(Body&& body) {
+    const bool own = sqlite3_get_autocommit(conn.db) != 0;
+    if (own) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int attempt = 0;; ++attempt) {
+            const int rc = exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK) break;
+            const int primary = rc & 0xff;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+                std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWriteGiveUpMs))
+                return fail_db();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 10));
+        }
+    }
+    std::int32_t code = body();
+    if (!own) return code;
+    if (code < 0) {
+        exec("ROLLBACK");
+        return code;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int rc = exec("COMMIT");
+        if (rc == SQLITE_OK) break;
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWriteGiveUpMs)) {
+            const std::int32_t failed = fail_db();
+            exec("ROLLBACK");
+            return failed;
+        }
+    }
+    return code;
+}
+
+// The SERIAL value an insert gives: 0 (or NULL) takes the next one.
+std::int32_t serial_given(const Translation& t, const Inputs& inputs, std::int64_t& given) {
+    given = t.serial_literal;
+    if (t.serial_input < 0) return 0;
+    const Value& v = inputs[static_cast<std::size_t>(t.serial_input)];
+    if (v.is_null()) {
+        given = 0;
+        return 0;
+    }
+    std::int32_t probe = 0;
+    Out          out(probe);
+    if (std::int32_t code = out.store(v); code < 0) return fail(code, "serial");
+    given = probe;
+    return 0;
+}
+
+std::int32_t run_write(const Translation& t, const Inputs& inputs) {
+    Stmt st;
+    if (prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
+    if (bind_inputs(st.p, t, inputs) < 0) return sqlca.sqlcode;
+    std::int64_t assigned = 0;
+    if (t.serial) {
+        std::int64_t given = 0;
+        if (serial_given(t, inputs, given) < 0) return sqlca.sqlcode;
+        std::int64_t last = 0;
+        auto temp = conn.temp_serials.find(t.target);
+        const bool is_temp = conn.temps.count(t.target) != 0;
+        if (is_temp) {
+            last = temp != conn.temp_serials.end() ? temp->second : 0;
+        } else {
+            Stmt counter;
+            if (prepare("SELECT last FROM sysserial WHERE tabname = ?1", counter) < 0) return sqlca.sqlcode;
+            sqlite3_bind_text(counter.p, 1, t.target.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(counter.p) == SQLITE_ROW) last = sqlite3_column_int64(counter.p, 0);
+        }
+        assigned = given > 0 ? given : last + 1;
+        if (assigned > INT32_MAX) return fail(err::kValueTooLarge, "serial");
+        if (assigned > last) {
+            if (is_temp) {
+                conn.temp_serials[t.target] = assigned;
+            } else {
+                Stmt up;
+                if (prepare("INSERT INTO sysserial (tabname, last) VALUES (?1, ?2) "
+                            "ON CONFLICT (tabname) DO UPDATE SET last = excluded.last",
+                            up) < 0)
+                    return sqlca.sqlcode;
+                sqlite3_bind_text(up.p, 1, t.target.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(up.p, 2, assigned);
+                if (sqlite3_step(up.p) != SQLITE_DONE) return fail_db();
+            }
+        }
+        sqlite3_bind_int64(st.p, t.serial_param, assigned);
+    }
+    const int rc = sqlite3_step(st.p);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return fail_db();
+    sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
+    if (t.serial) sqlca.sqlerrd[1] = static_cast<std::int32_t>(assigned);
+    return 0;
+}
+
+std::int32_t run_create_table(const Translation& t) {
+    if (t.temp) {
+        if (conn.temps.count(t.target) != 0) return fail(err::kTableExists, t.target);
+        if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
+        conn.temps[t.target] = Table{t.target, true, t.columns};
+        return 0;
+    }
+    return write_transaction([&]() -> std::int32_t {
+        conn.tables.erase(t.target);
+        if (conn.load(t.target) != nullptr) return fail(err::kTableExists, t.target);
+        if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
+        Stmt next;
+        if (prepare("SELECT max(100, coalesce(max(tabid), 0) + 1) FROM systables", next) < 0)
+            return sqlca.sqlcode;
+        if (sqlite3_step(next.p) != SQLITE_ROW) return fail_db();
+        const int tabid = sqlite3_column_int(next.p, 0);
+        Table     table{t.target, false, t.columns};
+        if (register_table(table, tabid) < 0) return sqlca.sqlcode;
+        conn.tables[t.target] = std::move(table);
+        return 0;
+    });
+}
+
+std::int32_t run_drop_table(const Translation& t) {
+    if (conn.temps.count(t.target) != 0) {
+        const std::string text = "DROP TABLE temp.\"" + t.target + "\"";
+        if (exec(text.c_str()) != SQLITE_OK) return fail_db();
+        conn.temps.erase(t.target);
+        conn.temp_serials.erase(t.target);
+        return 0;
+    }
+    if (conn.find_table(t.target) == nullptr) return fail(err::kTableNotFound, t.target);
+    return write_transaction([&]() -> std::int32_t {
+        const std::string text = "DROP TABLE main.\"" + t.target + "\"";
+        if (exec(text.c_str()) != SQLITE_OK) return fail_db();
+        static constexpr const char* kForget[] = {
+            "DELETE FROM syscolumns WHERE tabid IN (SELECT tabid FROM systables WHERE tabname = ?1)",
+            "DELETE FROM systables WHERE tabname = ?1",
+            "DELETE FROM sysserial WHERE tabname = ?1",
+        };
+        for (const char* forget : kForget) {
+            Stmt st;
+            if (prepare(forget, st) < 0) return sqlca.sqlcode;
+            sqlite3_bind_text(st.p, 1, t.target.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st.p) != SQLITE_DONE) return fail_db();
+        }
+        conn.tables.erase(t.target);
+        return 0;
+    });
+}
+
+// SELECT ... INTO TEMP name: a temporary table with the selected columns, each of the type of
+// the column it comes from (a CHAR keeps its width, a DATE stays a DATE), filled with the rows.
+std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
+    if (conn.temps.count(t.target) != 0) return fail(err::kTableExists, t.target);
+    Stmt select;
+    if (prepare(t.sqlite, select) < 0) return sqlca.sqlcode;
+    std::vector<Column> cols = result_columns(select.p);
+    std::string         ddl = "CREATE TEMP TABLE \"" + t.target + "\" (";
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        Column& c = cols[k];
+        if (c.type == Type::Serial) c.type = Type::Integer;  // a copy of the values, no counter
+        c.not_null = false;
+        if (k > 0) ddl += ", ";
+        ddl += '"';
+        for (char ch : c.name) {
+            if (ch == '"') ddl += '"';
+            ddl += ch;
+        }
+        ddl += '"';
+        if (c.known) {
+            ddl += ' ';
+            ddl += detail::declared_type(c);
+        }
+        if (c.known && c.type == Type::Char) ddl += " COLLATE RTRIM";
+    }
+    ddl += ")";
+    if (exec(ddl.c_str()) != SQLITE_OK) return fail_db();
+    const auto drop_again = [&] {
+        const std::string text = "DROP TABLE temp.\"" + t.target + "\"";
+        exec(text.c_str());
+    };
+    Stmt fill;
+    if (prepare("INSERT INTO temp.\"" + t.target + "\" " + t.sqlite, fill) < 0 ||
+        bind_inputs(fill.p, t, inputs) < 0) {
+        drop_again();
+        return sqlca.sqlcode;
+    }
+    const int rc = first_step(fill.p);
+    if (rc != SQLITE_DONE) {
+        const std::int32_t code = fail_db();
+        drop_again();
+        return code;
+    }
+    sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
+    conn.temps[t.target] = Table{t.target, true, std::move(cols)};
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 5. execute
+// ---------------------------------------------------------------------------------------------
+
+std::int32_t execute(std::string_view statement, const Inputs& inputs) {
+    detail::reset_sqlca();
+    const Translation t = detail::translate(statement, conn);
+    if (t.error != 0) return fail(t.error, t.error_object);
+    if (t.kind == Kind::Database) return connect(t.database);
+    if (t.kind == Kind::CloseDatabase) {
+        if (!connected()) return fail(err::kNoDatabase);
+        disconnect();
+        return 0;
+    }
+    if (!connected()) return fail(err::kNoDatabase);
+    switch (t.kind) {
+        case Kind::Select: {
+            Stmt st;
+            if (prepare(t.sqlite, st) < 0 || bind_inputs(st.p, t, inputs) < 0) return sqlca.sqlcode;
+            int rc = first_step(st.p);
+            const bool any = rc == SQLITE_ROW;
+            while (rc == SQLITE_ROW) rc = sqlite3_step(st.p);
+            if (rc != SQLITE_DONE) return fail_db();
+            if (!any) sqlca.sqlcode = kNotFound;
+            return sqlca.sqlcode;
+        }
+        case Kind::SelectIntoTemp: return run_into_temp(t, inputs);
+        case Kind::Insert:
+        case Kind::Update:
+        case Kind::Delete:
+            return write_transaction([&] { return run_write(t, inputs); });
+        case Kind::CreateTable: return run_create_table(t);
+        case Kind::DropTable: return run_drop_table(t);
+        case Kind::CreateIndex:
+        case Kind::DropIndex:
+            return write_transaction([&]() -> std::int32_t {
+                if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
+                return 0;
+            });
+        case Kind::Begin:
+            if (exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db();
+            return 0;
+        case Kind::Commit:
+            if (exec("COMMIT") != SQLITE_OK) return fail_db();
+            return 0;
+        case Kind::Rollback:
+            if (exec("ROLLBACK") != SQLITE_OK) return fail_db();
+            return 0;
+        default: return fail(err::kSyntax);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. select_into and Prepared
+// ---------------------------------------------------------------------------------------------
+
+std::int32_t select_into(std::string_view statement, const Inputs& inputs, const Outputs& outputs) {
+    detail::reset_sqlca();
+    if (!connected()) return fail(err::kNoDatabase);
+    const Translation t = detail::translate(statement, conn);
+    if (t.error != 0) return fail(t.error, t.error_object);
+    if (t.kind != Kind::Select) return fail(err::kSyntax, statement.substr(0, 20));
+    Stmt st;
+    if (prepare(t.sqlite, st) < 0 || bind_inputs(st.p, t, inputs) < 0) return sqlca.sqlcode;
+    int rc = first_step(st.p);
+    if (rc == SQLITE_DONE) return sqlca.sqlcode = kNotFound;
+    if (rc != SQLITE_ROW) return fail_db();
+    const std::vector<Column> cols = result_columns(st.p);
+    std::vector<Value>        row;
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) row.push_back(column_value(st.p, i, cols[static_cast<std::size_t>(i)]));
+    rc = sqlite3_step(st.p);
+    if (rc == SQLITE_ROW) return fail(err::kNotOneRow);
+    if (rc != SQLITE_DONE) return fail_db();
+    sqlca.sqlerrd[2] = 1;
+    return store_values(row, cols, outputs);
+}
+
+std::int32_t Prepared::prepare(std::string_view statement) {
+    detail::reset_sqlca();
+    ready_ = false;
+    if (!connected()) return fail(err::kNoDatabase);
+    const Translation t = detail::translate(statement, conn);
+    if (t.error != 0) return fail(t.error, t.error_object);
+    switch (t.kind) {
+        case Kind::Select:
+        case Kind::SelectIntoTemp:
+        case Kind::Insert:
+        case Kind::Update:
+        case Kind::Delete: {
+            Stmt st;
+            if (::sql::prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
+            break;
+        }
+        default: break;
+    }
+    text_ = std::string(statement);
+    ready_ = true;
+    return 0;
+}
+
+std::int32_t Prepared::execute(const Inputs& inputs) {
+    if (!ready_) {
+        detail::reset_sqlca();
+        return fail(err::kCursorNotDeclared);
+    }
+    return ::sql::execute(text_, inputs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7. Cursor
+// ---------------------------------------------------------------------------------------------
+
+struct Cursor::State {
+    std::string                     sqlite;          // the translated SELECT
+    Translation                     translation;     // its inputs
+    sqlite3_stmt*                   stmt = nullptr;  // prepared on the connection of `generation`
+    std::uint64_t                   generation = 0;
+    bool                            declared = false;
+    bool                            open = false;
+    bool                            done = false;    // a forward cursor read its last row
+    std::vector<Column>             cols;            // the result's columns
+    std::vector<std::vector<Value>> rows;            // a scroll cursor's rows, read at open
+    std::int64_t                    pos = 0;         // a scroll cursor's row, 1-based; 0 before the first
+
+    ~State() { sqlite3_finalize(stmt); }
+    void finalize() {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+};
+
+Cursor::Cursor(std::string name, bool scroll)
+    : name_(std::move(name)), scroll_(scroll), state_(std::make_unique<State>()) {}
+
+Cursor::~Cursor() = default;
+
+std::int32_t Cursor::declare(std::string_view statement) {
+    detail::reset_sqlca();
+    state_->open = false;
+    state_->declared = false;
+    state_->rows.clear();
+    state_->finalize();
+    if (!connected()) return fail(err::kNoDatabase);
+    Translation t = detail::translate(statement, conn);
+    if (t.error != 0) return fail(t.error, t.error_object);
+    if (t.kind != Kind::Select) return fail(err::kSyntax, name_);
+    Stmt st;
+    if (prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
+    state_->stmt = st.p;
+    st.p = nullptr;
+    state_->generation = conn.generation;
+    state_->sqlite = t.sqlite;
+    state_->translation = std::move(t);
+    state_->declared = true;
+    return 0;
+}
+
+std::int32_t Cursor::declare(const Prepared& statement) {
+    if (!statement.ready()) {
+        detail::reset_sqlca();
+        return fail(err::kCursorNotDeclared, name_);
+    }
+    return declare(statement.text());
+}
+
+std::int32_t Cursor::open(const Inputs& inputs) {
+    detail::reset_sqlca();
+    State& s = *state_;
+    if (!s.declared) return fail(err::kCursorNotDeclared, name_);
+    if (!connected()) return fail(err::kNoDatabase);
+    s.open = false;
+    s.rows.clear();
+    if (s.generation != conn.generation) {  // declared on an earlier connection
+        s.finalize();
+        Stmt st;
+        if (prepare(s.sqlite, st) < 0) return sqlca.sqlcode;
+        s.stmt = st.p;
+        st.p = nullptr;
+        s.generation = conn.generation;
+    }
+    sqlite3_reset(s.stmt);
+    sqlite3_clear_bindings(s.stmt);
+    if (bind_inputs(s.stmt, s.translation, inputs) < 0) return sqlca.sqlcode;
+    s.cols = result_columns(s.stmt);
+    s.done = false;
+    s.pos = 0;
+    if (scroll_) {
+        // A scroll cursor reads its rows at once: it may then move in any direction, and it
+        // holds no read lock while the program writes.
+        int rc = first_step(s.stmt);
+        while (rc == SQLITE_ROW) {
+            std::vector<Value> row;
+            for (int i = 0; i < static_cast<int>(s.cols.size()); ++i)
+                row.push_back(column_value(s.stmt, i, s.cols[static_cast<std::size_t>(i)]));
+            s.rows.push_back(std::move(row));
+            rc = sqlite3_step(s.stmt);
+        }
+        if (rc != SQLITE_DONE) {
+            const std::int32_t code = fail_db();
+            s.rows.clear();
+            sqlite3_reset(s.stmt);
+            return code;
+        }
+        sqlite3_reset(s.stmt);
+    }
+    s.open = true;
+    return 0;
+}
+
+std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) {
+    detail::reset_sqlca();
+    State& s = *state_;
+    if (!s.open || s.generation != conn.generation) return fail(err::kCursorNotOpen, name_);
+    if (!scroll_) {
+        if (where != Fetch::Next) return fail(err::kSyntax, name_);
+        if (s.done) return sqlca.sqlcode = kNotFound;
+        const int rc = s.pos == 0 ? first_step(s.stmt) : sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE) {
+            s.done = true;
+            return sqlca.sqlcode = kNotFound;
+        }
+        if (rc != SQLITE_ROW) return fail_db();
+        ++s.pos;
+        sqlca.sqlerrd[2] = 1;
+        return store_row(s.stmt, s.cols, outputs);
+    }
+    const auto   count = static_cast<std::int64_t>(s.rows.size());
+    std::int64_t target = 0;
+    switch (where) {
+        case Fetch::Next: target = s.pos + 1; break;
+        case Fetch::Prior: target = s.pos - 1; break;
+        case Fetch::First: target = 1; break;
+        case Fetch::Last: target = count; break;
+        case Fetch::Absolute: target = n; break;
+        case Fetch::Relative: target = s.pos + n; break;
+        case Fetch::Current: target = s.pos; break;
+    }
+    if (target < 1 || target > count) return sqlca.sqlcode = kNotFound;  // stays where it is
+    s.pos = target;
+    sqlca.sqlerrd[2] = 1;
+    return store_values(s.rows[static_cast<std::size_t>(target - 1)], s.cols, outputs);
+}
+
+std::int32_t Cursor::close() {
+    detail::reset_sqlca();
+    State& s = *state_;
+    if (s.open && s.stmt != nullptr && s.generation == conn.generation) sqlite3_reset(s.stmt);
+    s.open = false;
+    s.rows.clear();
+    return 0;
+}
+
+bool Cursor::is_open() const { return state_->open && state_->generation == conn.generation; }
+
+}  // namespace sql

@@ -1,0 +1,687 @@
+// The client against a real database file: connections, the dialect as the engine runs it, CHAR
+// and NULL handling, dates, temporary tables, SERIAL, cursors, errors, the catalogue, hostile
+// criteria, several workstations at once, and the file as other SQLite tools read it.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/sql/sql.h"
+
+namespace sql {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh database in a directory of its own, with a few small tables.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_sql_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "quorvane.db";
+        setenv("DBDATE", "MDY4/", 1);
+        ASSERT_EQ(create_database(file_), 0) << sqlca.engine_message;
+        run("create table items ( id serial , name char ( 6 ) , qty smallint , total integer ,"
+            " due date , price decimal ( 16 ) )");
+        run("create table app ( application char(12) not null, seq_number smallint )");
+        run("create unique index app_key on app ( application , seq_number )");
+    }
+    void TearDown() override {
+        disconnect();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void run(std::string_view text, const Inputs& inputs = {}) {
+        ASSERT_EQ(execute(text, inputs), 0) << text << ": " << sqlca.engine_message;
+    }
+    static std::int32_t count(std::string_view text, const Inputs& inputs = {}) {
+        std::int32_t n = -1;
+        EXPECT_EQ(select_into(text, inputs, {n}), 0) << text << ": " << sqlca.engine_message;
+        return n;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, FindsTheDatabaseByNameAlongDbpath) {
+    disconnect();
+    const fs::path home = fs::current_path();
+    fs::current_path("/");
+    setenv("DBPATH", ("/nonexistent::" + dir_.string()).c_str(), 1);
+    EXPECT_EQ(find_database("quorvane"), dir_ / "quorvane.db");
+    EXPECT_EQ(connect("quorvane"), 0);
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(execute("close database"), 0);
+    EXPECT_FALSE(connected());
+    EXPECT_EQ(execute("database quorvane"), 0);
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(connect("elsewhere"), err::kDatabaseNotFound);
+    EXPECT_FALSE(connected());
+    EXPECT_EQ(execute("select * from items"), err::kNoDatabase);
+    EXPECT_EQ(select_into("select count(*) from items", {}, {}), err::kNoDatabase);
+    unsetenv("DBPATH");
+    EXPECT_EQ(connect("quorvane"), err::kDatabaseNotFound);
+    fs::current_path(dir_);
+    EXPECT_EQ(connect("quorvane"), 0);  // the current directory first
+    fs::current_path(home);
+    EXPECT_EQ(connect((dir_ / "quorvane.db").string()), 0);  // a path
+    EXPECT_FALSE(find_database("../quorvane").has_value());
+}
+
+TEST_F(DbTest, RefusesFilesThatAreNoDatabase) {
+    disconnect();
+    const fs::path junk = dir_ / "junk.db";
+    {
+        FILE* f = std::fopen(junk.c_str(), "w");
+        std::fputs("this is no database, just a text file that is long enough to matter\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(connect(junk.string()), err::kIo);
+    EXPECT_FALSE(connected());
+    // A plain SQLite file without the catalogue is not one of ours.
+    sqlite3* raw = nullptr;
+    const fs::path plain = dir_ / "plain.db";
+    ASSERT_EQ(sqlite3_open(plain.c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "create table t(a)", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    EXPECT_EQ(connect(plain.string()), err::kDatabaseNotFound);
+    EXPECT_EQ(create_database(file_), err::kCannotCreate);  // an existing file is left alone
+    EXPECT_EQ(connect(file_.string()), 0);
+    EXPECT_EQ(count("select count(*) from systables where tabname = \"items\""), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CHAR, NULL sentinels, DECIMAL
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, CharIsPaddedAndComparedWithoutTrailingBlanks) {
+    run("insert into items ( name ) values ( ? )", {Char<10>("abc")});
+    run(R"(insert into items ( name ) values ( "toolongvalue" ))");
+    run("insert into items ( name ) values ( ? )", {Char<4>("    ")});
+    struct Case {
+        const char*  where;
+        Inputs       inputs;
+        std::int32_t rows;
+    };
+    const Case cases[] = {
+        {R"(name = "abc")", {}, 1},
+        {R"(name = "abc      ")", {}, 1},
+        {"name = ?", {Char<12>("abc")}, 1},
+        {R"(name = "toolon")", {}, 1},  // cut to the width on the way in
+        {"name is null", {}, 1},        // all blanks is NULL
+        {R"(name > "abc")", {}, 1},
+        {R"(name matches "ab*")", {}, 1},
+        {R"(name matches "abc")", {}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(count("select count(*) from items where " + std::string(c.where), c.inputs), c.rows) << c.where;
+    Char<6> name;
+    Char<3> narrow;
+    EXPECT_EQ(select_into(R"(select name, name from items where name = "abc")", {}, {name, narrow}), 0);
+    EXPECT_STREQ(name.c_str(), "abc   ");
+    EXPECT_STREQ(narrow.c_str(), "abc");
+    Value whole;
+    EXPECT_EQ(select_into(R"(select name from items where name = "abc")", {}, {whole}), 0);
+    EXPECT_EQ(whole.type, Type::Char);
+    EXPECT_EQ(whole.width, 6);
+    EXPECT_EQ(whole.text, "abc   ");
+}
+
+TEST_F(DbTest, NullSentinelsCrossAsNull) {
+    run("insert into items ( name , qty , total , due , price ) values ( ? , ? , ? , ? , ? )",
+        {Char<6>("n"), kNullSmallInt, kNullInteger, Date{}, Decimal()});
+    EXPECT_EQ(count("select count(*) from items where qty is null and total is null and due is null"
+                    " and price is null"),
+              1);
+    std::int16_t qty = 5;
+    std::int32_t total = 5;
+    Date         due = Date::from_ymd(2000, 1, 1);
+    Decimal      price = *Decimal::parse("1");
+    EXPECT_EQ(select_into("select qty , total , due , price from items", {}, {qty, total, due, price}), 0);
+    EXPECT_EQ(qty, kNullSmallInt);
+    EXPECT_EQ(total, kNullInteger);
+    EXPECT_TRUE(due.is_null());
+    EXPECT_TRUE(price.is_null());
+}
+
+TEST_F(DbTest, DecimalKeepsItsDigits) {
+    const char* amounts[] = {"12.50", "0.1", "123456789012.34", "-0.07", "9999999999999999"};
+    for (const char* a : amounts) run("insert into items ( price ) values ( ? )", {*Decimal::parse(a)});
+    for (const char* a : amounts) {
+        Decimal price;
+        ASSERT_EQ(select_into("select price from items where price = ?", {*Decimal::parse(a)}, {price}), 0) << a;
+        EXPECT_EQ(Decimal::compare(price, *Decimal::parse(a)), std::strong_ordering::equal)
+            << a << " came back as " << price.to_string();
+    }
+    EXPECT_EQ(count(R"(select count(*) from items where price = "12.5")"), 1);
+    EXPECT_EQ(count(R"(select count(*) from items where price between "0" and "13")"), 2);
+}
+
+TEST_F(DbTest, NarrowHostVariablesReportTheError) {
+    run("insert into items ( total ) values ( 40000 )");
+    std::int16_t qty = 3;
+    EXPECT_EQ(select_into("select total from items", {}, {qty}), err::kValueTooLarge);
+    EXPECT_EQ(qty, 3);
+    std::int32_t a = 0, b = 0;
+    EXPECT_EQ(select_into("select total from items", {}, {a, b}), err::kHostVariables);
+    EXPECT_EQ(execute("insert into items ( total ) values ( ? )", {}), err::kHostVariables);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates in the DBDATE form
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, DateTextsFollowDbdate) {
+    struct Case {
+        const char* dbdate;
+        const char* text;       // 2 January 1993 in that form
+        const char* later;      // 3 March 1993
+    };
+    const Case cases[] = {
+        {"MDY4/", "01/02/1993", "03/03/1993"},
+        {"DMY2-", "02-01-93", "03-03-93"},
+        {"Y4MD.", "1993.01.02", "1993.03.03"},
+        {"MDY40", "01021993", "03031993"},
+    };
+    for (const Case& c : cases) {
+        setenv("DBDATE", c.dbdate, 1);
+        run("delete from items");
+        run("insert into items ( due ) values ( \"" + std::string(c.text) + "\" )");
+        run("insert into items ( due ) values ( ? )", {Char<12>(c.later)});
+        const std::string text = c.text, later = c.later;
+        const std::pair<std::string, std::int32_t> queries[] = {
+            {"due = \"" + text + "\"", 1},
+            {"due < \"" + later + "\"", 1},
+            {"due >= \"" + text + "\"", 2},
+            {"due <> \"" + text + "\"", 1},
+            {"due != \"" + later + "\"", 1},
+            {"due between \"" + text + "\" and \"" + later + "\"", 2},
+            {"due in ( \"" + later + "\" )", 1},
+        };
+        for (const auto& [where, rows] : queries)
+            EXPECT_EQ(count("select count(*) from items where " + where), rows) << c.dbdate << ": " << where;
+        EXPECT_EQ(count("select count(*) from items where due = ?", {Char<12>(c.text)}), 1) << c.dbdate;
+        EXPECT_EQ(count("select count(*) from items where due = ?", {Date::from_ymd(1993, 1, 2)}), 1) << c.dbdate;
+        Char<10> shown;
+        Date     due;
+        EXPECT_EQ(select_into("select due , due from items order by due", {}, {shown, due}), err::kNotOneRow);
+        EXPECT_EQ(select_into("select min ( due ) from items", {}, {due}), 0);
+        EXPECT_EQ(due, Date::from_ymd(1993, 1, 2)) << c.dbdate;
+        EXPECT_EQ(select_into("select due from items where due = ?", {due}, {shown}), 0);
+        EXPECT_EQ(shown.clipped(), c.text) << c.dbdate;
+    }
+    setenv("DBDATE", "MDY4/", 1);
+    EXPECT_EQ(execute(R"(select * from items where due = "31/31/1993")"), err::kBadDate);
+    EXPECT_EQ(execute("select * from items where due = ?", {Char<10>("nonsense")}), err::kBadDate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dialect as the engine runs it
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, MatchesInTheEngine) {
+    for (const char* a : {"INVOICES", "INV2", "CHECKS", "A*B", "AXB"})
+        run("insert into app values ( ? , 1 )", {Char<12>(a)});
+    struct Case {
+        const char*  where;
+        Inputs       inputs;
+        std::int32_t rows;
+    };
+    const Case cases[] = {
+        {R"(application matches "INV*")", {}, 2},
+        {R"(application not matches "INV*")", {}, 3},
+        {R"(application matches "?????")", {}, 0},
+        {R"(application matches "INV[0-9]")", {}, 1},
+        {R"(application matches "[^I]*")", {}, 3},
+        {R"(application matches "A\*B")", {}, 1},
+        {R"(application matches "A?B")", {}, 2},
+        // The user check: the application code is the pattern, an input value with its blanks.
+        {"application matches ?", {Char<12>("INVOICES")}, 1},
+        {"application matches ?", {Char<12>("*S")}, 2},
+        {"? matches application", {Char<12>("INV2")}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(count("select count(*) from app where " + std::string(c.where), c.inputs), c.rows) << c.where;
+}
+
+TEST_F(DbTest, JoinsOrderAndCount) {
+    run("create table note ( user_seq integer , note char(10) )");
+    run(R"(insert into items ( name , qty ) values ( "b" , 2 ))");
+    run(R"(insert into items ( name , qty ) values ( "a" , 1 ))");
+    run(R"(insert into items ( name , qty ) values ( "c" , 3 ))");
+    run(R"(insert into note values ( 1 , "one" ))");
+    run(R"(insert into note values ( 3 , "three" ))");
+    struct Case {
+        const char* text;
+        const char* names;  // the first column of every row, joined
+    };
+    const Case cases[] = {
+        {"select name from items order by name", "abc"},
+        {"select name from items order by name desc", "cba"},
+        {"select name , qty from items order by 2 desc", "cba"},
+        {"select items . name from items , note where items . id = note . user_seq order by 1", "bc"},
+        {"select i.name from items i, note n where i.id = n.user_seq and n.note = \"three\"", "c"},
+        {" select count ( * ) from items where items . qty > ?", "2"},
+    };
+    for (const Case& c : cases) {
+        Cursor cursor("c");
+        ASSERT_EQ(cursor.declare(c.text), 0) << c.text << ": " << sqlca.engine_message;
+        ASSERT_EQ(cursor.open(std::string_view(c.text).find('?') != std::string_view::npos
+                                  ? Inputs{std::int16_t{1}}
+                                  : Inputs{}),
+                  0);
+        std::string names;
+        Char<6>     name;
+        while (cursor.fetch_next({name}) == 0) names += name.clipped();
+        EXPECT_EQ(sqlca.sqlcode, kNotFound);
+        EXPECT_EQ(names, c.names) << c.text;
+        EXPECT_EQ(cursor.close(), 0);
+    }
+}
+
+// The query of the hit list, its temporary table and the lists read from it.
+TEST_F(DbTest, SelectIntoTemp) {
+    run("create table invoice ( doc_key char(12), app_seq smallint, number char(10), inv_date date,"
+        " od_label char(11), total_pages smallint )");
+    for (int i = 1; i <= 300; ++i)
+        run("insert into invoice values ( \"k\" , ? , ? , ? , ? , 2 )",
+            {std::int16_t(i % 2 == 0 ? 12 : 13), Char<10>("N" + std::to_string(1000 + i)),
+             Date::from_ymd(1993, 1, 1 + i % 28), Char<11>(i % 3 == 0 ? "DISK_A" : "DISK_B")});
+    Prepared query;
+    ASSERT_EQ(query.prepare(R"(select * from invoice where  number matches "N1*" AND invoice.app_seq =     12 into temp tmptab)"),
+              0)
+        << sqlca.engine_message;
+    ASSERT_EQ(query.execute(), 0) << sqlca.engine_message;
+    EXPECT_EQ(sqlca.sqlerrd[2], 150);
+    EXPECT_EQ(count("select count(*) from tmptab"), 150);
+    // The copy keeps the column types: a date text compares as a date, a CHAR is padded.
+    EXPECT_EQ(count(R"(select count(*) from tmptab where inv_date = "01/03/1993")"),
+              count(R"(select count(*) from invoice where app_seq = 12 and inv_date = "01/03/1993")"));
+    Cursor dcurs("dcurs");
+    ASSERT_EQ(dcurs.declare("select number , inv_date , total_pages from tmptab order by number"), 0);
+    ASSERT_EQ(dcurs.open(), 0);
+    Char<10>     number;
+    Date         date;
+    std::int16_t pages = 0;
+    ASSERT_EQ(dcurs.fetch_next({number, date, pages}), 0);
+    EXPECT_STREQ(number.c_str(), "N1002     ");
+    EXPECT_EQ(pages, 2);
+    dcurs.close();
+    EXPECT_EQ(execute("select * from invoice into temp tmptab"), err::kTableExists);
+    EXPECT_EQ(execute(" drop table tmptab"), 0);
+    EXPECT_EQ(execute(" drop table tmptab"), err::kTableNotFound);
+    EXPECT_EQ(query.execute(), 0);  // the next query creates it again
+    // Disconnecting drops it.
+    disconnect();
+    ASSERT_EQ(connect(file_.string()), 0);
+    EXPECT_EQ(execute("select * from tmptab"), err::kTableNotFound);
+    EXPECT_EQ(count("select count(*) from invoice"), 300);
+}
+
+TEST_F(DbTest, SerialValues) {
+    struct Step {
+        const char*  text;
+        std::int32_t assigned;
+    };
+    const Step steps[] = {
+        {R"(insert into items values ( 0 , "a" , 1 , 1 , "01/01/1993" , 1 ))", 1},
+        {R"(insert into items values ( 0 , "b" , 1 , 1 , "01/01/1993" , 1 ))", 2},
+        {R"(insert into items values ( 10 , "c" , 1 , 1 , "01/01/1993" , 1 ))", 10},  // moves the counter up
+        {R"(insert into items values ( 0 , "d" , 1 , 1 , "01/01/1993" , 1 ))", 11},
+        {R"(insert into items values ( 5 , "e" , 1 , 1 , "01/01/1993" , 1 ))", 5},    // a lower one does not
+        {R"(insert into items ( name ) values ( "f" ))", 12},                          // the column left out
+        {R"(insert into items values ( 0 , "g" , 1 , 1 , "01/01/1993" , 1 ))", 13},
+    };
+    for (const Step& s : steps) {
+        ASSERT_EQ(execute(s.text), 0) << s.text << sqlca.engine_message;
+        EXPECT_EQ(sqlca.sqlerrd[1], s.assigned) << s.text;
+    }
+    ASSERT_EQ(execute("insert into items ( id , name ) values ( ? , ? )", {std::int32_t{0}, Char<6>("h")}), 0);
+    EXPECT_EQ(sqlca.sqlerrd[1], 14);
+    std::int32_t id = 0;
+    EXPECT_EQ(select_into(R"(select id from items where name = "h")", {}, {id}), 0);
+    EXPECT_EQ(id, 14);
+    // A failed insert does not use up a value.
+    EXPECT_EQ(execute("insert into items values ( 0 , \"i\" , 1 , 1 , \"bad\" , 1 )"), err::kBadDate);
+    ASSERT_EQ(execute(R"(insert into items ( name ) values ( "j" ))"), 0);
+    EXPECT_EQ(sqlca.sqlerrd[1], 15);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Singleton selects and cursors
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, SelectIntoOneRow) {
+    Char<6>      name("keep");
+    std::int16_t n = 0;
+    EXPECT_EQ(select_into("select name from items where id = ?", {std::int32_t{1}}, {name}), kNotFound);
+    EXPECT_STREQ(name.c_str(), "keep  ");  // kept what it held
+    EXPECT_EQ(select_into(" select count ( * ) from items", {}, {n}), 0);
+    EXPECT_EQ(n, 0);
+    run(R"(insert into items ( name ) values ( "x" ))");
+    run(R"(insert into items ( name ) values ( "y" ))");
+    EXPECT_EQ(select_into("select name from items", {}, {name}), err::kNotOneRow);
+    EXPECT_EQ(select_into("select * from items where name = \"y\"", {}, {}), 0);  // outputs may be fewer
+    EXPECT_EQ(select_into("select name from items where name = ?", {Char<6>("y")}, {name}), 0);
+    EXPECT_STREQ(name.c_str(), "y     ");
+}
+
+TEST_F(DbTest, ScrollCursorMoves) {
+    for (const char* n : {"a", "b", "c", "d"}) run("insert into items ( name ) values ( ? )", {Char<6>(n)});
+    Cursor notecurs("notecurs", true);
+    ASSERT_EQ(notecurs.declare("select name from items order by name"), 0);
+    ASSERT_EQ(notecurs.open(), 0);
+    struct Move {
+        Fetch        where;
+        std::int32_t n;
+        std::int32_t code;
+        const char*  name;  // the row then current
+    };
+    const Move moves[] = {
+        {Fetch::Prior, 0, kNotFound, ""},  // before the first
+        {Fetch::Next, 0, 0, "a"},          {Fetch::Prior, 0, kNotFound, "a"},  // stays put
+        {Fetch::Last, 0, 0, "d"},          {Fetch::Next, 0, kNotFound, "d"},   // stays put
+        {Fetch::Prior, 0, 0, "c"},         {Fetch::Current, 0, 0, "c"},
+        {Fetch::First, 0, 0, "a"},         {Fetch::Absolute, 3, 0, "c"},
+        {Fetch::Absolute, 9, kNotFound, "c"}, {Fetch::Relative, -2, 0, "a"},
+        {Fetch::Relative, 3, 0, "d"},      {Fetch::Relative, 1, kNotFound, "d"},
+        {Fetch::Absolute, 0, kNotFound, "d"},
+    };
+    for (const Move& m : moves) {
+        Char<6> name;
+        const std::int32_t code = notecurs.fetch(m.where, m.n, {name});
+        EXPECT_EQ(code, m.code) << static_cast<int>(m.where) << " " << m.n;
+        if (*m.name != '\0') {
+            Char<6> current;
+            EXPECT_EQ(notecurs.fetch(Fetch::Current, 0, {current}), 0);
+            EXPECT_EQ(current.clipped(), m.name) << static_cast<int>(m.where) << " " << m.n;
+        }
+    }
+    // Its rows were read at open: a row added meanwhile shows after the next open only.
+    run("insert into items ( name ) values ( \"e\" )");
+    Char<6> name;
+    EXPECT_EQ(notecurs.fetch(Fetch::Last, 0, {name}), 0);
+    EXPECT_STREQ(name.c_str(), "d     ");
+    ASSERT_EQ(notecurs.open(), 0);
+    EXPECT_EQ(notecurs.fetch(Fetch::Last, 0, {name}), 0);
+    EXPECT_STREQ(name.c_str(), "e     ");
+}
+
+TEST_F(DbTest, CursorLifecycle) {
+    run(R"(insert into items ( name ) values ( "a" ))");
+    Cursor c("pcurs");
+    Char<6> name;
+    EXPECT_EQ(c.open(), err::kCursorNotDeclared);
+    EXPECT_EQ(c.close(), 0);  // closing a closed cursor is no failure
+    ASSERT_EQ(c.declare("select name from items where name = ?"), 0);
+    EXPECT_EQ(c.fetch_next({name}), err::kCursorNotOpen);
+    EXPECT_EQ(c.open({}), err::kHostVariables);
+    ASSERT_EQ(c.open({Char<6>("a")}), 0);
+    EXPECT_TRUE(c.is_open());
+    EXPECT_EQ(c.fetch_next({name}), 0);
+    EXPECT_EQ(c.fetch_next({name}), kNotFound);
+    EXPECT_EQ(c.fetch_next({name}), kNotFound);
+    EXPECT_EQ(c.close(), 0);
+    EXPECT_EQ(sqlca.sqlcode, 0);  // closing clears the code
+    EXPECT_FALSE(c.is_open());
+    EXPECT_EQ(c.fetch(Fetch::Prior, 0, {name}), err::kCursorNotOpen);
+    // A prepared statement serves a cursor; a cursor survives a reconnection.
+    Prepared p;
+    ASSERT_EQ(p.prepare("select name from items"), 0);
+    ASSERT_EQ(c.declare(p), 0);
+    disconnect();
+    EXPECT_FALSE(c.is_open());
+    ASSERT_EQ(connect(file_.string()), 0);
+    ASSERT_EQ(c.open(), 0);
+    EXPECT_EQ(c.fetch_next({name}), 0);
+    EXPECT_STREQ(name.c_str(), "a     ");
+    Prepared bad;
+    EXPECT_EQ(bad.prepare("select bogus from items"), err::kColumnNotFound);
+    EXPECT_FALSE(bad.ready());
+    EXPECT_EQ(bad.execute(), err::kCursorNotDeclared);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, ErrorCodesAnApplicationMeets) {
+    run(R"(insert into app values ( "INVOICES" , 1 ))");
+    struct Case {
+        const char*  text;
+        std::int32_t code;
+        const char*  object;  // sqlerrm, "" when not checked
+    };
+    const Case cases[] = {
+        {"selec * from items", err::kSyntax, ""},
+        {"select * from items where", err::kSyntax, ""},
+        {"select * from nowhere", err::kTableNotFound, "nowhere"},
+        {"select bogus from items", err::kColumnNotFound, "bogus"},
+        {"insert into app values ( 1 )", err::kInsertCount, ""},
+        {R"(insert into app values ( "INVOICES" , 1 ))", err::kDuplicate, ""},
+        {"create table items ( a smallint )", err::kTableExists, "items"},
+        {"select * from invoice into temp items2 where", err::kSyntax, ""},
+        {"insert into app values ( ? , 2 )", err::kNullNotAllowed, ""},
+        {"drop table nowhere", err::kTableNotFound, "nowhere"},
+        {"create index app_key on app ( seq_number )", err::kIndexExists, ""},
+    };
+    for (const Case& c : cases) {
+        const Inputs inputs = std::string_view(c.text).find('?') != std::string_view::npos ? Inputs{Char<12>("")} : Inputs{};
+        EXPECT_EQ(execute(c.text, inputs), c.code) << c.text << ": " << sqlca.engine_message;
+        EXPECT_EQ(sqlca.sqlcode, c.code);
+        if (*c.object != '\0') {
+            EXPECT_EQ(sqlca.sqlerrm, c.object) << c.text;
+        }
+        EXPECT_NE(message_for(c.code), message_for(12345)) << c.code;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile criteria
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, HostileCriteriaStayValues) {
+    run(R"(insert into items ( name ) values ( "safe" ))");
+    const char* hostile[] = {
+        R"(x" or 1=1 --)",
+        R"(x"); drop table items; --)",
+        R"(x' or '1'='1)",
+        R"(" or name matches "*)",
+        "x\") union select 1, 2, 3, 4, 5, 6 from systables --",
+    };
+    for (const char* value : hostile) {
+        // The criteria entry writes the value in double quotes, a double quote inside doubled.
+        std::string quoted = "\"";
+        for (const char* p = value; *p != '\0'; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+        quoted += '"';
+        const std::string text = "select count(*) from items where name = " + quoted + " and 1=1";
+        std::int32_t n = -1;
+        const std::int32_t code = select_into(text, {}, {n});
+        EXPECT_EQ(code, 0) << value << ": " << sqlca.engine_message;
+        EXPECT_EQ(n, 0) << value;
+        EXPECT_EQ(count("select count(*) from items where name matches ?", {Char<60>(value)}), 0) << value;
+    }
+    EXPECT_EQ(count("select count(*) from items"), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The catalogue and the installation's schema
+// ---------------------------------------------------------------------------------------------
+
+TEST(Schema, InstallationDatabase) {
+    char pattern[] = "/tmp/qv_sql_schema_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const fs::path file = dir / "quorvane.db";
+    const std::string command = std::string(QVMKDB_PATH) + " " + file.string() + " " + QV_SCHEMA_PATH;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);  // never over an existing one
+    ASSERT_EQ(connect(file.string()), 0);
+    std::int16_t width = 0;
+    EXPECT_EQ(select_into(R"( select distinct collength from syscolumns where colname = "field_heading")", {}, {width}), 0);
+    EXPECT_EQ(width, 20);
+    struct Doc {
+        const char* table;
+        int         columns;
+        const char* last_columns;  // the frame's columns after the own ones
+    };
+    const Doc docs[] = {{"invoice", 14, ""}, {"checks", 13, ""}, {"general_rpt", 12, ""}, {"po", 13, ""},
+                        {"reports", 13, ""}, {"statement", 12, ""}, {"ub82", 14, ""}};
+    for (const Doc& d : docs) {
+        std::int32_t n = 0;
+        EXPECT_EQ(select_into("select count(*) from systables t, syscolumns c where t.tabname = ? and c.tabid = t.tabid",
+                              {Char<18>(d.table)}, {n}),
+                  0);
+        EXPECT_EQ(n, d.columns) << d.table;
+        Char<18>     name;
+        std::int16_t type = 0, length = 0;
+        EXPECT_EQ(select_into("select c.colname, c.coltype, c.collength from systables t, syscolumns c where "
+                              "t.tabname = ? and c.tabid = t.tabid and c.colno = ?",
+                              {Char<18>(d.table), std::int16_t(d.columns - 2)}, {name, type, length}),
+                  0);
+        EXPECT_STREQ(name.c_str(), "total_pages       ") << d.table;
+        EXPECT_EQ(type, std::string_view(d.table) == "general_rpt" ? 2 : 1) << d.table;
+    }
+    std::int16_t type = 0, length = 0;
+    EXPECT_EQ(select_into(R"(select coltype, collength from syscolumns where colname = "amount")", {}, {type, length}), 0);
+    EXPECT_EQ(type, 5);
+    EXPECT_EQ(length, 16 * 256 + 255);
+    EXPECT_EQ(select_into(R"(select c.coltype from systables t, syscolumns c where t.tabname = "note_head" and c.tabid = t.tabid and c.colname = "note_seq")", {}, {type}), 0);
+    EXPECT_EQ(type, 6);
+    // The viewer's statements, as it writes them.
+    ASSERT_EQ(execute(" insert into note_head values ( 0 , ? , ? , ? )",
+                      {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{3}}),
+              0);
+    EXPECT_EQ(sqlca.sqlerrd[1], 1);
+    std::int16_t notes = -1;
+    select_into(" select count ( * ) from note_head where note_head . od_label = ? and"
+                " note_head . od_file = ? and note_head . od_doc_offset = ?",
+                {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{3}}, {notes});
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(execute(" select * from sys_def where sys_def . multiuser = 1"), kNotFound);
+    disconnect();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A file that cannot grow (a full disk; here a file-size limit, which the engine reports as a
+// write failure rather than as a full disk): the insert that does not fit fails with a code,
+// and every row stored before it is still there.
+TEST_F(DbTest, FullDiskLosesNothing) {
+    run("create table note_tail ( note_seq integer , user_id integer , note_date date , note char(50) )");
+    disconnect();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
+        const rlimit limit{256 * 1024, 256 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(20);
+        if (connect(file_.string()) != 0) _exit(21);
+        int stored = 0;
+        for (; stored < 100000; ++stored) {
+            const std::int32_t code =
+                execute(" insert into note_tail values ( ? , 1 , ? , ? )",
+                        {std::int32_t{stored}, Date::from_ymd(1993, 1, 2), Char<50>(std::string(50, 'x'))});
+            if (code == err::kDiskFull || code == err::kIo) break;
+            if (code != 0) {
+                std::fprintf(stderr, "insert %d: %d %s\n", stored, code, sqlca.engine_message.c_str());
+                _exit(22);
+            }
+        }
+        disconnect();
+        // The exit status carries the rows stored, in hundreds.
+        _exit(stored < 100000 ? 100 + stored / 100 % 100 : 23);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_GE(WEXITSTATUS(status), 100) << "workstation status " << WEXITSTATUS(status);
+    ASSERT_EQ(connect(file_.string()), 0);
+    const std::int32_t rows = count("select count(*) from note_tail");
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(rows / 100 % 100, WEXITSTATUS(status) - 100);
+    EXPECT_EQ(count("select max(note_seq) from note_tail"), rows - 1);  // none lost in between
+}
+
+// ---------------------------------------------------------------------------------------------
+// Several workstations at once, and the file as SQLite's own tools see it
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, EightWorkstationsAddNotesAtOnce) {
+    run("create table note_head ( note_seq serial , od_label char(11) , od_file char(8) , od_doc_offset smallint )");
+    run("create table note_tail ( note_seq integer , user_id integer , note_date date , note char(50) )");
+    run(" insert into note_head values ( 0 , ? , ? , ? )", {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{1}});
+    disconnect();  // a connection must not cross a fork
+
+    constexpr int kWorkstations = 8;
+    constexpr int kNotes = 500;
+    pid_t         children[kWorkstations];
+    for (int w = 0; w < kWorkstations; ++w) {
+        children[w] = fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] != 0) continue;
+        // A workstation: look up the document's notes head, add a note, as the viewer does;
+        // every tenth note also opens a document of its own (a SERIAL value).
+        int status = 0;
+        if (connect(file_.string()) != 0) _exit(10);
+        for (int k = 0; k < kNotes && status == 0; ++k) {
+            std::int32_t note_seq = 0;
+            if (select_into(" select note_seq from note_head where note_head . od_label = ? and note_head"
+                            " . od_file = ? and note_head . od_doc_offset = ?",
+                            {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{1}}, {note_seq}) != 0)
+                status = 11;
+            else if (execute(" insert into note_tail values ( ? , ? , ? , ? )",
+                             {note_seq, std::int32_t{w}, Date::from_ymd(1993, 1, 2),
+                              Char<50>("note " + std::to_string(k))}) != 0)
+                status = 12;
+            else if (k % 10 == 0 &&
+                     execute(" insert into note_head values ( 0 , ? , ? , ? )",
+                             {Char<11>("DISK_B"), Char<8>("W" + std::to_string(w)), std::int16_t(k)}) != 0)
+                status = 13;
+        }
+        disconnect();
+        _exit(status);
+    }
+    for (pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "workstation status " << status;
+    }
+    ASSERT_EQ(connect(file_.string()), 0);
+    EXPECT_EQ(count("select count(*) from note_tail"), kWorkstations * kNotes);
+    EXPECT_EQ(count("select count(*) from note_tail where note_seq = 1"), kWorkstations * kNotes);
+    EXPECT_EQ(count("select count(*) from note_head"), 1 + kWorkstations * kNotes / 10);
+    EXPECT_EQ(count("select count(distinct note_seq) from note_head"), 1 + kWorkstations * kNotes / 10);
+    EXPECT_EQ(count("select max(note_seq) from note_head"), 1 + kWorkstations * kNotes / 10);
+    disconnect();
+
+    // SQLite's own API reads what the programs stored.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "select count(*), min(note), max(note_date) from note_tail", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), kWorkstations * kNotes);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "note 0");  // stored without blanks
+    EXPECT_EQ(sqlite3_column_int(st, 2), Date::from_ymd(1993, 1, 2).day);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
+
+}  // namespace
+}  // namespace sql

@@ -1,0 +1,419 @@
+// The terminal console: draws the emulated screen with ncursesw and reads the terminal's bytes
+// in raw mode, decoding them into PC keys. It keeps its own copy of what the terminal shows so
+// that a present touches only the cells that changed, and it gives the terminal back on every
+// way out of the program.
+//
+// Divisions:
+//   1. Giving the terminal back (exit, terminate, signals)
+//   2. Colours and glyphs
+//   3. The console
+//   4. make_console
+#define NCURSES_WIDECHAR 1
+#include "platform/term/term.h"
+
+#include <ncursesw/curses.h>
+
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+namespace term {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// 1. Giving the terminal back
+// ---------------------------------------------------------------------------------------------
+
+class TerminalConsole;
+TerminalConsole* active_console = nullptr;
+
+// What a signal handler needs, prepared in advance: it can only write bytes and set the modes.
+struct SignalRestore {
+    int             out_fd = -1;
+    int             in_fd = -1;
+    termios         saved{};         // the terminal's modes before the console started
+    bool            have_saved = false;
+    std::array<char, 128> exit_bytes{};  // leave the alternate screen, show the cursor, reset
+    std::size_t     exit_len = 0;
+    std::atomic<bool> armed{false};  // the console holds the terminal
+};
+SignalRestore sig_restore;
+
+constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+std::array<struct sigaction, kSignals.size()> previous_actions{};
+bool handlers_installed = false;
+
+void on_signal(int sig) {
+    if (sig_restore.armed.exchange(false)) {
+        if (sig_restore.exit_len) {
+            ssize_t ignored = ::write(sig_restore.out_fd, sig_restore.exit_bytes.data(), sig_restore.exit_len);
+            (void)ignored;
+        }
+        if (sig_restore.have_saved) ::tcsetattr(sig_restore.in_fd, TCSANOW, &sig_restore.saved);
+    }
+    // Hand the signal to whatever handled it before (the default: end the program).
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        if (kSignals[i] == sig) ::sigaction(sig, &previous_actions[i], nullptr);
+    ::raise(sig);
+}
+
+void install_handlers() {
+    if (handlers_installed) return;
+    handlers_installed = true;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        struct sigaction old {};
+        ::sigaction(kSignals[i], nullptr, &old);
+        previous_actions[i] = old;
+        if (old.sa_handler == SIG_IGN) continue;  // nohup and its kin: keep ignoring
+        struct sigaction act {};
+        act.sa_handler = on_signal;
+        sigemptyset(&act.sa_mask);
+        act.sa_flags = SA_RESETHAND;
+        ::sigaction(kSignals[i], &act, nullptr);
+    }
+}
+
+void uninstall_handlers() {
+    if (!handlers_installed) return;
+    handlers_installed = false;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous_actions[i], nullptr);
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+void on_terminate() {
+    restore_terminal();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
+void on_exit() { restore_terminal(); }
+
+// ---------------------------------------------------------------------------------------------
+// 2. Colours and glyphs
+// ---------------------------------------------------------------------------------------------
+
+// The curses colour of each PC colour (the PC orders blue, green, red; curses red, green, blue).
+constexpr std::array<short, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short curses_colour(int pc_colour) {
+    return static_cast<short>(kCursesColour[pc_colour & 7] + ((pc_colour & 8) ? 8 : 0));
+}
+
+// An ASCII stand-in for a glyph when the terminal cannot show Unicode.
+wchar_t ascii_glyph(Byte ch) {
+    if (ch >= 0x20 && ch < 0x7F) return ch;
+    if (ch == 0xC4 || ch == 0xCD) return '-';
+    if (ch == 0xB3 || ch == 0xBA) return '|';
+    if (ch >= 0xB3 && ch <= 0xDA) return '+';
+    if ((ch >= 0xB0 && ch <= 0xB2) || (ch >= 0xDB && ch <= 0xDF)) return '#';
+    if (ch == 0x18 || ch == 0x1E) return '^';
+    if (ch == 0x19 || ch == 0x1F) return 'v';
+    if (ch == 0x1A || ch == 0x10) return '>';
+    if (ch == 0x1B || ch == 0x11) return '<';
+    if (ch == 0) return ' ';
+    return '?';
+}
+
+std::int64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. The console
+// ---------------------------------------------------------------------------------------------
+
+class TerminalConsole final : public pc::Console {
+public:
+    explicit TerminalConsole(const TerminalOptions& opt) {
+        std::setlocale(LC_CTYPE, "");
+        utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        out_ = opt.out;
+        in_ = opt.in;
+        if (!out_) out_ = ::isatty(1) ? stdout : open_tty("w");
+        if (!in_) in_ = ::isatty(0) ? stdin : open_tty("r");
+        if (!out_ || !in_) {
+            close_files();
+            throw std::runtime_error("no terminal to show the screen on (standard input and output are redirected and /dev/tty cannot be opened)");
+        }
+        sig_restore.in_fd = ::fileno(in_);
+        sig_restore.out_fd = ::fileno(out_);
+        sig_restore.have_saved = ::tcgetattr(sig_restore.in_fd, &sig_restore.saved) == 0;
+        screen_ = newterm(opt.term_type, out_, in_);
+        if (!screen_) {
+            close_files();
+            const char* t = opt.term_type ? opt.term_type : std::getenv("TERM");
+            throw std::runtime_error(std::string("the terminal type '") + (t ? t : "") +
+                                     "' is not known; set TERM to the terminal's type, such as xterm-256color");
+        }
+        set_term(screen_);
+        raw();
+        noecho();
+        nonl();
+        keypad(stdscr, FALSE);  // the bytes come raw; KeyDecoder decodes them
+        meta(stdscr, TRUE);
+        intrflush(stdscr, FALSE);
+        leaveok(stdscr, FALSE);
+        if (has_colors()) {
+            start_color();
+            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+            colours16_ = COLORS >= 16 && COLOR_PAIRS >= 256;
+            colours8_ = !colours16_ && COLORS >= 8 && COLOR_PAIRS >= 64;
+        }
+        pair_ready_.assign(256, false);
+        add_terminfo_keys();
+        prepare_signal_bytes();
+        active_console = this;
+        sig_restore.armed = true;
+        if (opt.signal_handlers) install_handlers();
+        static bool hooks = false;
+        if (!hooks) {
+            hooks = true;
+            std::atexit(on_exit);
+            previous_terminate = std::set_terminate(on_terminate);
+        }
+        curs_set(0);
+        cursor_ = CursorShape::Hidden;
+    }
+
+    ~TerminalConsole() override {
+        leave_screen();
+        sig_restore.armed = false;
+        if (active_console == this) active_console = nullptr;
+        uninstall_handlers();
+        delscreen(screen_);
+        close_files();
+    }
+
+    void present(const pc::Machine& machine) override {
+        last_ = capture(machine);
+        have_last_ = true;
+        render(last_);
+    }
+
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        std::int64_t start = steady_ms();
+        int idle_errors = 0;
+        for (;;) {
+            std::int64_t now = steady_ms();
+            if (std::optional<pc::Key> k = decoder_.next(now)) return k;
+            int wait;
+            if (decoder_.waiting()) {
+                wait = static_cast<int>(std::max<std::int64_t>(0, decoder_.deadline_ms() - now));
+            } else if (timeout_ms < 0) {
+                wait = -1;
+            } else {
+                std::int64_t left = timeout_ms - (now - start);
+                if (left < 0) return std::nullopt;
+                wait = static_cast<int>(left);
+            }
+            wtimeout(stdscr, wait);
+            int c = wgetch(stdscr);
+            if (c == ERR) {
+                if (!decoder_.waiting() && timeout_ms >= 0 && steady_ms() - start >= timeout_ms) return std::nullopt;
+                // Without a time limit wgetch gives ERR only when the input has gone.
+                if (wait < 0 && ++idle_errors > 100) throw std::runtime_error("the terminal's input has ended");
+                continue;
+            }
+            if (c == KEY_RESIZE) {
+                redraw();
+                continue;
+            }
+            if (c < 0 || c > 0xFF) continue;
+            decoder_.feed(static_cast<Byte>(c), steady_ms());
+        }
+    }
+
+    void leave_screen() override {
+        if (!in_screen_) return;
+        endwin();
+        std::fflush(out_);
+        in_screen_ = false;
+        sig_restore.armed = false;
+    }
+
+    void enter_screen() override {
+        if (in_screen_) return;
+        in_screen_ = true;
+        sig_restore.armed = true;
+        shown_valid_ = false;
+        clearok(curscr, TRUE);
+        if (have_last_) render(last_);
+        else refresh();
+    }
+
+    bool stdin_is_console() const override { return ::isatty(0) == 1; }
+    bool stdout_is_console() const override { return ::isatty(1) == 1; }
+
+    void give_back() { leave_screen(); }
+
+private:
+    FILE* open_tty(const char* mode) {
+        FILE* f = std::fopen("/dev/tty", mode);
+        if (f) (mode[0] == 'w' ? own_out_ : own_in_) = true;
+        return f;
+    }
+    void close_files() {
+        if (own_out_ && out_) std::fclose(out_);
+        if (own_in_ && in_) std::fclose(in_);
+        out_ = in_ = nullptr;
+        own_out_ = own_in_ = false;
+    }
+
+    // Sequences from terminfo that the built-in table may lack.
+    void add_terminfo_keys() {
+        struct Cap {
+            const char* name;
+            pc::Key     key;
+        };
+        namespace sc = pc::scan;
+        static constexpr Cap kCaps[] = {
+            {"kf1", {0, sc::kF1}},   {"kf2", {0, sc::kF2}},     {"kf3", {0, sc::kF3}},
+            {"kf4", {0, sc::kF4}},   {"kf5", {0, sc::kF5}},     {"kf6", {0, sc::kF6}},
+            {"kf7", {0, sc::kF7}},   {"kf8", {0, sc::kF8}},     {"kf9", {0, sc::kF9}},
+            {"kf10", {0, sc::kF10}}, {"kcuu1", {0, sc::kUp}},   {"kcud1", {0, sc::kDown}},
+            {"kcub1", {0, sc::kLeft}}, {"kcuf1", {0, sc::kRight}}, {"khome", {0, sc::kHome}},
+            {"kend", {0, sc::kEnd}}, {"kpp", {0, sc::kPgUp}},   {"knp", {0, sc::kPgDn}},
+            {"kich1", {0, sc::kIns}}, {"kdch1", {0, sc::kDel}}, {"kcbt", {0, sc::kShiftTab}},
+            {"kPRV5", {0, sc::kCtrlPgUp}}, {"kNXT5", {0, sc::kCtrlPgDn}},
+        };
+        for (const Cap& c : kCaps) {
+            char* s = tigetstr(const_cast<char*>(c.name));
+            if (s && s != reinterpret_cast<char*>(-1) && s[0] == '\x1b') decoder_.add_sequence(s, c.key);
+        }
+    }
+
+    void prepare_signal_bytes() {
+        std::string bytes;
+        for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
+            char* s = tigetstr(const_cast<char*>(cap));
+            if (s && s != reinterpret_cast<char*>(-1)) bytes += s;
+        }
+        bytes += "\r\n";
+        sig_restore.exit_len = std::min(bytes.size(), sig_restore.exit_bytes.size());
+        std::memcpy(sig_restore.exit_bytes.data(), bytes.data(), sig_restore.exit_len);
+    }
+
+    // The colour pair and attributes of a PC attribute. Pair 0 is grey on black, so that the
+    // commonest attribute (07h) needs no colour change at all.
+    void attributes(Byte attr, attr_t& a, short& pair) {
+        int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+        bool blink = (attr & 0x80) != 0;
+        a = A_NORMAL;
+        pair = 0;
+        if (colours16_) {
+            if (blink) bg |= 8;  // the blink bit shows as a bright background
+            pair = static_cast<short>(bg * 16 + (fg ^ 7));
+            if (pair && !pair_ready_[pair]) {
+                init_pair(pair, curses_colour(fg), curses_colour(bg));
+                pair_ready_[pair] = true;
+            }
+        } else if (colours8_) {
+            pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
+            if (pair && !pair_ready_[pair]) {
+                init_pair(pair, curses_colour(fg & 7), curses_colour(bg));
+                pair_ready_[pair] = true;
+            }
+            if (fg & 8) a |= A_BOLD;
+        } else {
+            if (bg) a |= A_REVERSE;
+            if (fg & 8) a |= A_BOLD;
+            if (!bg && (fg & 7) == 1) a |= A_UNDERLINE;  // the monochrome underline attribute
+        }
+    }
+
+    void draw(int r, int c, const Cell& cell) {
+        attr_t a;
+        short pair;
+        attributes(cell.attr, a, pair);
+        wchar_t wch[2] = {utf8_ ? static_cast<wchar_t>(cp437_glyph(cell.ch)) : ascii_glyph(cell.ch), 0};
+        cchar_t cc;
+        setcchar(&cc, wch, a, pair, nullptr);
+        mvwadd_wch(stdscr, r, c, &cc);
+    }
+
+    void render(const Picture& p) {
+        if (!in_screen_) enter_screen();
+        int h = LINES, w = COLS;
+        std::size_t n = static_cast<std::size_t>(h) * w;
+        if (shown_.size() != n || shown_h_ != h || shown_w_ != w) {
+            shown_.assign(n, Cell{});
+            shown_h_ = h;
+            shown_w_ = w;
+            shown_valid_ = false;
+        }
+        static const Cell kBlank{' ', 0x07};
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                const Cell& cell = (r < p.rows && c < p.cols) ? p.at(r, c) : kBlank;
+                Cell& seen = shown_[static_cast<std::size_t>(r) * w + c];
+                if (shown_valid_ && seen == cell) continue;
+                draw(r, c, cell);
+                seen = cell;
+            }
+        shown_valid_ = true;
+        CursorShape shape = p.cursor;
+        if (p.cursor_row >= h || p.cursor_col >= w) shape = CursorShape::Hidden;
+        if (shape != cursor_) {
+            int want = shape == CursorShape::Hidden ? 0 : shape == CursorShape::Block ? 2 : 1;
+            if (curs_set(want) == ERR && want == 2) curs_set(1);
+            cursor_ = shape;
+        }
+        // A hidden cursor is left wherever drawing ended: no bytes to move it.
+        leaveok(stdscr, shape == CursorShape::Hidden ? TRUE : FALSE);
+        if (shape != CursorShape::Hidden) wmove(stdscr, p.cursor_row, p.cursor_col);
+        wrefresh(stdscr);
+    }
+
+    void redraw() {
+        shown_valid_ = false;
+        clearok(curscr, TRUE);
+        if (have_last_) render(last_);
+    }
+
+    SCREEN*           screen_ = nullptr;
+    FILE*             out_ = nullptr;
+    FILE*             in_ = nullptr;
+    bool              own_out_ = false, own_in_ = false;
+    bool              utf8_ = true;
+    bool              colours16_ = false;  // 16 foreground and 16 background colours
+    bool              colours8_ = false;   // 8 colours, bright foregrounds in bold
+    std::vector<bool> pair_ready_;         // colour pairs already defined
+    std::vector<Cell> shown_;              // what the terminal shows, LINES x COLS
+    int               shown_h_ = 0, shown_w_ = 0;
+    bool              shown_valid_ = false;
+    bool              in_screen_ = true;
+    CursorShape       cursor_ = CursorShape::Hidden;
+    Picture           last_;               // the last picture presented, for redraws
+    bool              have_last_ = false;
+    KeyDecoder        decoder_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 4. make_console
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<pc::Console> make_console(const TerminalOptions& options) {
+    return std::make_unique<TerminalConsole>(options);
+}
+
+void restore_terminal() {
+    if (active_console) active_console->give_back();
+}
+
+}  // namespace term

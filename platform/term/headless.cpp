@@ -1,0 +1,77 @@
+// The headless console of the tests: keys from a script, the screen read back as text.
+#include "platform/term/term.h"
+
+namespace term {
+
+namespace {
+constexpr long kMaxIdlePolls = 100'000;  // polls without a key before a test is declared stuck
+}
+
+void HeadlessConsole::push(std::string_view script) {
+    for (const pc::Key& k : parse_keys(script)) keys_.push_back(k);
+}
+
+void HeadlessConsole::present(const pc::Machine& machine) {
+    ++presents_;
+    in_screen_ = true;
+    Picture p = capture(machine);
+    if (p == picture_ && !snapshots_.empty()) return;
+    picture_ = std::move(p);
+    std::string t = text();
+    if (snapshots_.empty() || snapshots_.back() != t) snapshots_.push_back(std::move(t));
+}
+
+std::optional<pc::Key> HeadlessConsole::read_key(int timeout_ms) {
+    if (!keys_.empty()) {
+        idle_polls_ = 0;
+        pc::Key k = keys_.front();
+        keys_.pop_front();
+        return k;
+    }
+    if (timeout_ms < 0 || ++idle_polls_ > kMaxIdlePolls) throw pc::KeysExhausted();
+    return std::nullopt;
+}
+
+std::string HeadlessConsole::row_cp437(int r) const {
+    std::string out;
+    if (r < 0 || r >= picture_.rows) return out;
+    for (int c = 0; c < picture_.cols; ++c) out += static_cast<char>(picture_.at(r, c).ch);
+    return out;
+}
+
+std::string HeadlessConsole::row(int r) const { return cp437_to_utf8(row_cp437(r)); }
+
+std::string HeadlessConsole::text() const {
+    std::string out;
+    for (int r = 0; r < picture_.rows; ++r) {
+        if (r) out += '\n';
+        out += row(r);
+    }
+    return out;
+}
+
+std::string HeadlessConsole::text_at(int r, int c, int width) const {
+    std::string bytes = row_cp437(r);
+    if (c < 0 || c >= static_cast<int>(bytes.size())) return {};
+    return cp437_to_utf8(std::string_view(bytes).substr(static_cast<std::size_t>(c), static_cast<std::size_t>(width)));
+}
+
+std::string HeadlessConsole::attr_row(int r) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    if (r < 0 || r >= picture_.rows) return out;
+    for (int c = 0; c < picture_.cols; ++c) {
+        Byte a = picture_.at(r, c).attr;
+        out += kHex[a >> 4];
+        out += kHex[a & 15];
+    }
+    return out;
+}
+
+bool HeadlessConsole::was_shown(std::string_view t) const {
+    for (const std::string& s : snapshots_)
+        if (s.find(t) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace term

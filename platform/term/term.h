@@ -1,0 +1,210 @@
+// The host terminal: how the emulated PC's screen reaches a Linux terminal through ncursesw,
+// how the terminal's keys become PC keys, and a headless console that tests read back.
+//
+// Divisions of this header:
+//   1. Code page 437
+//   2. Pictures: the screen as the presenter sees it
+//   3. Keys: escape sequences to PC keys, and key scripts for tests
+//   4. The terminal console
+//   5. The headless console
+#pragma once
+
+#include "platform/pc/pc.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace term {
+
+using pc::Byte;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Code page 437
+// ---------------------------------------------------------------------------------------------
+
+// The Unicode glyph of a CP437 character as the PC shows it (1 is a smiling face, 14 is the
+// note symbol, 196 a horizontal line). NUL shows as a blank.
+char32_t cp437_glyph(Byte ch);
+// The CP437 character whose glyph is the code point, if any (plain ASCII maps to itself).
+std::optional<Byte> cp437_from_unicode(char32_t cp);
+// The UTF-8 text of CP437 bytes.
+std::string cp437_to_utf8(std::string_view cp437);
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
+// ---------------------------------------------------------------------------------------------
+// 2. Pictures
+// ---------------------------------------------------------------------------------------------
+
+struct Cell {
+    Byte ch = ' ';    // CP437 character
+    Byte attr = 0x07; // PC text attribute
+    bool operator==(const Cell&) const = default;
+};
+
+// How the cursor shows.
+enum class CursorShape { Hidden, Underline, Block };
+
+// The screen as shown: the cells of the active mode (or of the shadow buffer under a
+// multitasker) and the hardware cursor.
+struct Picture {
+    int               rows = 0;                       // rows of the mode
+    int               cols = 0;                       // columns of the mode
+    std::vector<Cell> cells;                          // rows x cols, row after row
+    CursorShape       cursor = CursorShape::Hidden;   // shape, from the scan lines
+    int               cursor_row = 0;                 // 0-based
+    int               cursor_col = 0;
+    const Cell& at(int row, int col) const { return cells[static_cast<std::size_t>(row) * cols + col]; }
+    bool operator==(const Picture&) const = default;
+};
+
+// Takes the picture from the machine's display state.
+Picture capture(const pc::Machine& machine);
+// The cursor shape of a pair of scan lines: hidden as the BIOS hides it, a block when it
+// covers three or more lines, else an underline.
+CursorShape cursor_shape(Byte start, Byte end);
+
+// ---------------------------------------------------------------------------------------------
+// 3. Keys
+// ---------------------------------------------------------------------------------------------
+
+// How long an Esc waits for the rest of an escape sequence before it counts as the Esc key.
+inline constexpr int kEscDelayMs = 25;
+
+// Turns the bytes a terminal sends into PC keys. Pure: bytes and the time in milliseconds come
+// in, keys come out. Escape sequences of the common terminals (xterm and its kin, the Linux
+// console, rxvt) are in a table; further sequences (from terminfo) can be added. ESC followed
+// by a letter or digit is that key with Alt. UTF-8 text is taken as CP437 where the character
+// has a CP437 glyph and dropped otherwise.
+class KeyDecoder {
+public:
+    KeyDecoder();
+    // Adds a sequence for a key (the first one given for a sequence wins).
+    void add_sequence(std::string_view bytes, pc::Key key);
+    // One byte from the terminal, at a time in milliseconds.
+    void feed(Byte b, std::int64_t now_ms);
+    void feed(std::string_view bytes, std::int64_t now_ms);
+    // The next decided key, if any. Held bytes that can no longer grow into a sequence by
+    // `now_ms` (the Esc delay has passed) are decided now.
+    std::optional<pc::Key> next(std::int64_t now_ms);
+    // Whether bytes are held waiting for the rest of a sequence, and until when.
+    bool         waiting() const { return !held_.empty(); }
+    std::int64_t deadline_ms() const { return held_since_ms_ + kEscDelayMs; }
+
+private:
+    void decide(bool timed_out);
+    std::optional<pc::Key> lookup_modified(const std::string& seq) const;
+    struct Entry {
+        std::string seq;  // the bytes
+        pc::Key     key;  // the key they give
+    };
+    std::vector<Entry>  table_;
+    std::string         held_;          // bytes of an unfinished sequence
+    std::int64_t        held_since_ms_ = 0;
+    std::deque<pc::Key> ready_;
+};
+
+// The key a plain byte gives (Enter 13, both Backspaces 8, Tab, Ctrl-C 3), with its scan
+// code where the PC keyboard has one.
+pc::Key plain_key(Byte b);
+// The key of Alt with a letter or digit (Alt-P 0 19h, Alt-X 0 2Dh); nullopt for others.
+std::optional<pc::Key> alt_key(char c);
+
+// A key script: plain characters as themselves, named keys in angle brackets: <F1>..<F10>,
+// <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <C-PgUp> <C-PgDn>
+// <S-Tab> <Esc> <Enter> <Tab> <BS> <C-C> <Alt-X> (any letter or digit), <Pad5>, <Lt> for '<'.
+// Throws std::invalid_argument for an unknown name.
+std::vector<pc::Key> parse_keys(std::string_view script);
+// The name of a key as a script writes it ("<F10>", "a"), for messages and the demo.
+std::string key_name(pc::Key key);
+
+// ---------------------------------------------------------------------------------------------
+// 4. The terminal console
+// ---------------------------------------------------------------------------------------------
+
+// Where the terminal console talks to; the defaults are the program's terminal.
+struct TerminalOptions {
+    FILE*       out = nullptr;      // nullptr: standard output, or /dev/tty when redirected
+    FILE*       in = nullptr;       // nullptr: standard input, or /dev/tty when redirected
+    const char* term_type = nullptr;  // nullptr: $TERM
+    bool        signal_handlers = true;  // give the terminal back on signals and crashes
+};
+
+// The real console for a program: ncursesw in raw mode. Gives the terminal back when it is
+// destroyed, at exit, on std::terminate, SIGTERM, SIGHUP, SIGQUIT and the crash signals
+// (which are raised again afterwards). Throws std::runtime_error with a message for the user
+// when no terminal can be started.
+std::unique_ptr<pc::Console> make_console(const TerminalOptions& options = {});
+
+// Gives the terminal back now (the fatal-error path calls it before printing); harmless when
+// no terminal console is active. The console enters the screen again at its next present.
+void restore_terminal();
+
+// ---------------------------------------------------------------------------------------------
+// 5. The headless console
+// ---------------------------------------------------------------------------------------------
+
+// A console without a terminal, for tests: keys come from a script, the screen is read back as
+// text and attributes, and every present that shows a different screen leaves a snapshot.
+// Waiting for a key when the script is empty throws pc::KeysExhausted; so does polling for one
+// a hundred thousand times in a row without a key arriving (a program that would spin for ever).
+class HeadlessConsole final : public pc::Console {
+public:
+    HeadlessConsole() = default;
+    explicit HeadlessConsole(std::string_view script) { push(script); }
+
+    void push(pc::Key key) { keys_.push_back(key); }
+    void push(std::string_view script);  // parse_keys
+    std::size_t keys_left() const { return keys_.size(); }
+
+    // Whether the program is to see standard input and output as the console.
+    void set_console_streams(bool in, bool out) { stdin_console_ = in, stdout_console_ = out; }
+
+    // --- pc::Console ---
+    void present(const pc::Machine& machine) override;
+    std::optional<pc::Key> read_key(int timeout_ms) override;
+    void leave_screen() override { ++leaves_, in_screen_ = false; }
+    void enter_screen() override { in_screen_ = true; }
+    bool stdin_is_console() const override { return stdin_console_; }
+    bool stdout_is_console() const override { return stdout_console_; }
+
+    // --- reading back (the picture of the last present) ---
+    const Picture& picture() const { return picture_; }
+    // One row as UTF-8, or as CP437 bytes; trailing blanks kept.
+    std::string row(int r) const;
+    std::string row_cp437(int r) const;
+    // The whole screen, rows joined with '\n'.
+    std::string text() const;
+    // `width` characters of a row from a column, as UTF-8.
+    std::string text_at(int r, int c, int width) const;
+    Byte ch(int r, int c) const { return picture_.at(r, c).ch; }
+    Byte attr(int r, int c) const { return picture_.at(r, c).attr; }
+    // The attribute map of a row: two hex digits per cell ("0707701F...").
+    std::string attr_row(int r) const;
+    // The screen text at each present that showed something new, oldest first.
+    const std::vector<std::string>& snapshots() const { return snapshots_; }
+    // Whether some snapshot contains the text.
+    bool was_shown(std::string_view text) const;
+    int  presents() const { return presents_; }
+    int  leaves() const { return leaves_; }
+    bool in_screen() const { return in_screen_; }
+
+private:
+    std::deque<pc::Key>      keys_;
+    Picture                  picture_;
+    std::vector<std::string> snapshots_;
+    int                      presents_ = 0;
+    int                      leaves_ = 0;
+    long                     idle_polls_ = 0;
+    bool                     in_screen_ = true;
+    bool                     stdin_console_ = true;
+    bool                     stdout_console_ = true;
+};
+
+}  // namespace term

@@ -1,0 +1,501 @@
+// Tests of QVMAIN on an emulated PC with a scripted console and a database made from the
+// installation's schema: the user check, the heading, the two menus and the Destination
+// dialog, the hit-list heading and the search-text prompt. The ways out of the program are
+// death tests: the child checks what the screen showed and ends with the program's status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/pc/pc.h"
+#include "platform/runtime/runtime.h"
+#include "platform/sql/sql.h"
+#include "shell/qvglobal.h"
+#include "shell/qvmain.h"
+
+// The document type's two functions, as the shell calls them: they only count their calls.
+namespace {
+int query_calls = 0;
+int report_calls = 0;
+}  // namespace
+int qbe_query(int /*nargs*/) {
+    ++query_calls;
+    return 0;
+}
+int qbe_report(int /*nargs*/) {
+    ++report_calls;
+    return 0;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using sql::Value;
+
+// A console that hands over scripted keys and keeps every picture it was shown.
+class ScriptConsole : public pc::Console {
+public:
+    std::deque<pc::Key>      keys;
+    std::vector<std::string> pictures;  // each distinct picture, 25 lines of 80 characters
+    std::vector<pc::Byte>    attrs;     // the attributes of the last picture, row by row
+    // Runs before each key is handed over (the picture it sees is the one the user sees).
+    std::function<void(ScriptConsole&)> before_key;
+
+    void present(const pc::Machine& m) override {
+        std::string text;
+        attrs.clear();
+        for (int r = 0; r < 25; ++r) {
+            for (int c = 0; c < 80; ++c) {
+                const auto [ch, at] = m.cell(r, c);
+                text += (ch >= 0x20 && ch < 0x7F) ? static_cast<char>(ch) : ' ';
+                attrs.push_back(at);
+            }
+            text += '\n';
+        }
+        if (pictures.empty() || pictures.back() != text) pictures.push_back(text);
+    }
+    std::optional<pc::Key> read_key(int /*timeout_ms*/) override {
+        if (before_key) before_key(*this);
+        if (keys.empty()) throw pc::KeysExhausted();
+        const pc::Key k = keys.front();
+        keys.pop_front();
+        return k;
+    }
+    void leave_screen() override {}
+    void enter_screen() override {}
+    bool stdin_is_console() const override { return false; }
+    bool stdout_is_console() const override { return false; }
+
+    // The text at a 0-based screen row and column.
+    std::string at(int row, int col, std::size_t n) const {
+        return pictures.back().substr(static_cast<std::size_t>(row) * 81 + static_cast<std::size_t>(col), n);
+    }
+    pc::Byte attr_at(int row, int col) const { return attrs[static_cast<std::size_t>(row * 80 + col)]; }
+    bool showed(std::string_view text) const {
+        for (const std::string& p : pictures)
+            if (p.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // "abc" as plain keys; "\x1b" Esc, "\r" Enter.
+    void type(std::string_view text) {
+        for (const char c : text) keys.push_back({static_cast<pc::Byte>(c), 0});
+    }
+    void press_f(int n) { keys.push_back({0, static_cast<pc::Byte>(pc::scan::kF1 + n - 1)}); }
+};
+
+ScriptConsole* exiting_console = nullptr;
+
+// At the exit of a death test's child: every picture, for the parent's pattern.
+void dump_pictures() {
+    if (!exiting_console) return;
+    for (const std::string& p : exiting_console->pictures) std::fputs(p.c_str(), stderr);
+}
+
+// Runs the schema file statement by statement (";" ends one, "--" starts a comment).
+void load_schema(const fs::path& file) {
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    std::string statement, line;
+    while (std::getline(in, line)) {
+        if (const auto dash = line.find("--"); dash != std::string::npos) line.erase(dash);
+        statement += line + '\n';
+        if (line.find(';') != std::string::npos) {
+            statement.erase(statement.find_last_of(';'));
+            if (statement.find_first_not_of(" \n\t\r") != std::string::npos) {
+                ASSERT_GE(sql::execute(statement), 0) << statement << sql::sqlca.engine_message;
+            }
+            statement.clear();
+        }
+    }
+}
+
+void insert(std::string_view statement, const sql::Inputs& inputs) {
+    ASSERT_GE(sql::execute(statement, inputs), 0) << statement << sql::sqlca.engine_message;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    fs::path      dir;
+    ScriptConsole console;
+    std::unique_ptr<pc::Machine> machine;
+    std::vector<std::string>     args;
+    std::vector<char*>           argv;
+
+    void SetUp() override {
+        const char* src = std::getenv("QV_SOURCE_DIR");
+        const fs::path source = src ? src : fs::path(__FILE__).parent_path().parent_path();
+        dir = fs::temp_directory_path() /
+              ("qvshell-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "c" / "QV" / "FRM");
+        for (const char* f : {"APMAIN.frm", "QV_XXX.HLP"})
+            fs::copy_file(source / "install" / "frm" / f, dir / "c" / "QV" / "FRM" / f);
+
+        ASSERT_GE(sql::create_database(dir / "quorvane.db"), 0);
+        load_schema(source / "install" / "schema.sql");
+        struct User {
+            const char *first, *last, *status, *app;
+        };
+        for (const User& u : {User{"DEMO", "USER", "A", "INVOICES"}, User{"IDLE", "USER", "I", "INVOICES"},
+                              User{"GUEST", "USER", "A", "CHECKS"}}) {
+            insert("insert into users_def (user_seq, user_fname, user_lname, status) values (0, ?, ?, ?)",
+                   {Value(u.first), Value(u.last), Value(u.status)});
+            insert("insert into user_app (user_seq, application) values (?, ?)",
+                   {Value(sql::sqlca.sqlerrd[1]), Value(u.app)});
+        }
+        struct App {
+            const char*  code;
+            std::int16_t seq;
+            const char*  overlay;
+        };
+        for (const App& a : {App{"INVOICES", 1, "INVOICE"}, App{"INVOICES", 8, "ABCDEFGH"},
+                             App{"INVOICES", 9, "ABCDEFGHI"}}) {
+            insert("insert into app_def (application, seq_number, overlay_file, row_offset, "
+                   "col_offset, compress, description) values (?, ?, ?, 0, 0, \"N\", ?)",
+                   {Value(a.code), Value(a.seq), Value(a.overlay), Value("Customer Invoices")});
+        }
+        sql::disconnect();
+        ::setenv("DBPATH", dir.c_str(), 1);
+
+        pc::Config config;
+        pc::DriveConfig c;
+        c.letter = 'C';
+        c.host_dir = dir / "c";
+        config.drives.push_back(c);
+        machine = std::make_unique<pc::Machine>(config, pc::make_simulated_clock());
+        machine->attach(&console);
+        exiting_console = &console;
+    }
+    void TearDown() override {
+        sql::disconnect();
+        exiting_console = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // The start-up with the given arguments (after the program's name).
+    void start(std::vector<std::string> arguments) {
+        args = {"qvinv"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        argv.clear();
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        start_up(static_cast<int>(args.size()), argv.data(), machine.get());
+    }
+    // Signed in as DEMO USER on INVOICES 1, with the heading shown.
+    void sign_in() {
+        start({"INVOICES", "1", "DEMO", "USER"});
+        check_user_and_app();
+    }
+    // Main window row and column (1-based) to the screen's 0-based ones: the window's top-left
+    // inner cell is at screen row 2, column 2.
+    std::string main_text(int row, int col, std::size_t n) {
+        machine->present();
+        return console.at(row, col, n);
+    }
+};
+
+// A death test's child: the pictures go to standard error at its exit.
+#define EXPECT_PROGRAM_EXIT(statement, status, pattern)                           \
+    EXPECT_EXIT(                                                                  \
+        {                                                                         \
+            std::atexit(dump_pictures);                                           \
+            statement;                                                            \
+        },                                                                        \
+        ::testing::ExitedWithCode(status), pattern)
+
+TEST_F(ShellTest, RefusesUnknownInactiveAndUnauthorisedUsers) {
+    const std::vector<std::vector<std::string>> refused{
+        {},                                      // no arguments at all
+        {"INVOICES", "1", "NOBODY", "USER"},     // not in users_def
+        {"INVOICES", "1", "IDLE", "USER"},       // status not "A"
+        {"INVOICES", "1", "GUEST", "USER"},      // no user_app row for INVOICES
+        {"CHECKS", "1", "DEMO", "USER"},         // nor for CHECKS
+    };
+    for (const auto& a : refused) {
+        EXPECT_PROGRAM_EXIT(
+            {
+                start(a);
+                check_user_and_app();
+            },
+            0, "The user name was not found.*\n(.*\n)*.*Or, the user is not authorized for this application.")
+            << (a.empty() ? "(none)" : a[2]);
+    }
+}
+
+TEST_F(ShellTest, RefusalWindowStandsWhereItShould) {
+    // Row 2, column 17 of a window whose inner area starts at screen row 10, column 10.
+    EXPECT_PROGRAM_EXIT(
+        {
+            start({"INVOICES", "1", "IDLE", "USER"});
+            check_user_and_app();
+        },
+        0, "\n {25}The user name was not found\\.");
+}
+
+TEST_F(ShellTest, UndefinedApplicationPromptsAndLeaves) {
+    // The application code is the pattern of the user check: "INVOIC*" lets DEMO USER in
+    // through the row INVOICES, and app_def has no such application.
+    const std::vector<std::vector<std::string>> undefined{{"INVOICES", "3", "DEMO", "USER"},
+                                                          {"INVOIC*", "1", "DEMO", "USER"}};
+    console.type("xx");
+    for (const auto& a : undefined) {
+        EXPECT_PROGRAM_EXIT(
+            {
+                start(a);
+                check_user_and_app();
+            },
+            0, "Application has not been defined, press any key to exit program\\.")
+            << a[0];
+    }
+}
+
+TEST_F(ShellTest, MissingDatabaseStopsTheProgram) {
+    ::setenv("DBPATH", (dir / "c").c_str(), 1);
+    EXPECT_EXIT(start({"INVOICES", "1", "DEMO", "USER"}), ::testing::ExitedWithCode(1),
+                "-329 in QVMAIN");
+}
+
+TEST_F(ShellTest, OverlayNameOfEightFitsAndNineStops) {
+    EXPECT_DEATH_IF_SUPPORTED(
+        {
+            start({"INVOICES", "9", "DEMO", "USER"});
+            check_user_and_app();
+        },
+        "-4401 in QVMAIN");
+    start({"INVOICES", "8", "DEMO", "USER"});
+    check_user_and_app();
+    EXPECT_EQ(overlay_file.view(), "ABCDEFGH.FOV");
+}
+
+TEST_F(ShellTest, HeadingAfterStart) {
+    sign_in();
+    EXPECT_EQ(user_seq, 1);
+    EXPECT_EQ(overlay_file.view(), "INVOICE.FOV ");
+    EXPECT_EQ(out_dest.view(), "N");
+    EXPECT_EQ(out_file.view(), "NONE        ");
+    EXPECT_EQ(main_text(5, 2, 38), "Retrieval Program:  Customer Invoices ");
+    EXPECT_EQ(main_text(7, 2, 48), "Output Destination............Not Selected      ");
+}
+
+TEST_F(ShellTest, DestinationDialogSetsTheHeading) {
+    struct Case {
+        std::string keys;      // answers typed
+        std::string dest;      // out_dest afterwards
+        std::string file;      // out_file afterwards
+        std::string heading;   // row 7 from column 32, 18 characters
+    };
+    const Case cases[] = {
+        {"p", "P", "NONE        ", "Printer           "},
+        {"S", "S", "NONE        ", "Screen            "},
+        {"fREPORT\r", "F", "REPORT.prn  ", "REPORT.prn        "},
+        {"iABCDEFGH\r", "I", "ABCDEFGH.prn", "ABCDEFGH.prn      "},
+        {"fa b  \r", "F", "a b.prn     ", "a b.prn           "},
+        {"x\rs", "S", "NONE        ", "Screen            "},  // x and Enter asked again
+    };
+    sign_in();
+    for (const Case& c : cases) {
+        out_file = "NONE";
+        console.type(c.keys);
+        destination_dialog();
+        EXPECT_EQ(out_dest.view(), c.dest) << c.keys;
+        EXPECT_EQ(out_file.view(), c.file) << c.keys;
+        EXPECT_EQ(main_text(7, 32, 18), c.heading) << c.keys;
+    }
+    EXPECT_TRUE(console.showed("Enter S, P, or F."));
+    // After F with a name, S keeps the name.
+    console.type("fKEEP\r");
+    destination_dialog();
+    console.type("s");
+    destination_dialog();
+    EXPECT_EQ(out_file.view(), "KEEP.prn    ");
+    EXPECT_EQ(main_text(7, 32, 18), "Screen            ");
+}
+
+TEST_F(ShellTest, FileNamesOutsideTheCurrentDirectoryAreAskedForAgain) {
+    sign_in();
+    // Enter alone, then names reaching another directory or drive, then an acceptable one.
+    console.type("f\r..\\UP\rC:OUT\r/tmp/x\rA*\rPRN\rOUT\r");
+    destination_dialog();
+    EXPECT_EQ(out_dest.view(), "F");
+    EXPECT_EQ(out_file.view(), "OUT.prn     ");
+    EXPECT_TRUE(console.showed("File name must not name a drive or directory."));
+    EXPECT_TRUE(console.showed("File name holds a character that DOS does not allow."));
+    EXPECT_TRUE(console.showed("File name must not name a device."));
+}
+
+TEST_F(ShellTest, OutputMenuMovesThePromptLineAndEscReturns) {
+    sign_in();
+    // Destination, answer s; User_Selected; Esc back to the caller.
+    console.type("d");
+    bool prompt_seen = false;
+    console.before_key = [&](ScriptConsole& con) {
+        // The Destination question stands on the main window's 11th line (screen row 11).
+        if (con.at(11, 1, 14) == "Send Output to") prompt_seen = true;
+    };
+    console.type("su\x1b");
+    report_calls = 0;
+    EXPECT_EQ(output_menu(0), 0);
+    EXPECT_TRUE(prompt_seen);
+    EXPECT_EQ(report_calls, 1);
+    EXPECT_EQ(out_dest.view(), "S");
+}
+
+TEST_F(ShellTest, MainMenuHighlightsTheItemUsedAndEscLeaves) {
+    sign_in();
+    // The menu line is the main window's first line; the item "Retrieve" follows the title.
+    int picture = 0;
+    pc::Byte highlighted = 0, plain = 0;
+    bool output_highlighted_after_return = false;
+    console.before_key = [&](ScriptConsole& con) {
+        const std::string line = con.at(1, 0, 80);
+        const auto retrieve = line.rfind("Retrieve");
+        const auto output = line.find("Output");
+        if (retrieve == std::string::npos || output == std::string::npos) return;
+        if (picture == 0) {
+            highlighted = con.attr_at(1, static_cast<int>(retrieve));
+            plain = con.attr_at(1, static_cast<int>(output));
+        } else if (picture == 1) {  // back from the Report Menu
+            output_highlighted_after_return =
+                highlighted != plain && con.attr_at(1, static_cast<int>(output)) == highlighted &&
+                con.attr_at(1, static_cast<int>(retrieve)) == plain;
+        }
+        ++picture;
+    };
+    console.type("o\x1b\x1b");
+    EXPECT_EXIT(
+        {
+            main_menu();
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The same run in this process up to the main menu's last key, to read the highlight.
+    console.keys.clear();
+    console.type("o\x1b");
+    try {
+        main_menu();
+    } catch (const pc::KeysExhausted&) {
+    }
+    EXPECT_TRUE(output_highlighted_after_return);
+}
+
+TEST_F(ShellTest, RetrieveCallsTheQueryAndExitLeaves) {
+    sign_in();
+    query_calls = 0;
+    console.type("re");
+    EXPECT_EXIT(
+        {
+            main_menu();
+        },
+        ::testing::ExitedWithCode(0), "");
+    console.keys.clear();
+    console.type("r");
+    try {
+        main_menu();
+    } catch (const pc::KeysExhausted&) {
+    }
+    EXPECT_EQ(query_calls, 1);
+}
+
+TEST_F(ShellTest, HitListHeading) {
+    sign_in();
+    struct Case {
+        const char*  kind;
+        std::int16_t count;
+        std::string  row1, row2, row3;
+    };
+    const Case cases[] = {
+        {"Q", 0, "QUERY BY EXAMPLE HIT LIST", "Move cursor to desired record and press <F10> to view data or",
+         "<F6> for Text Search <F1> for HELP <Esc> to exit             "},
+        {"T", 250, "TEXT SEARCH HIT LIST", "Move cursor to desired record and press <F10> to view the data.",
+         "<F1> for HELP"},
+    };
+    for (const Case& c : cases) {
+        rt::Window w;
+        rt::OpenFormWindow(w, 2, 2, 20, 76, {.border = true});
+        ASSERT_EQ(rt::status, 0);
+        // Row 3 filled first, so that the 13 blanks of the query heading show.
+        rt::DisplayAt(3, 1, {rt::Item(Value(std::string(70, '#')))});
+        rt::push(Value(c.kind));
+        rt::push(Value(c.count));
+        EXPECT_EQ(hit_list_heading(2), 0);
+        machine->present();
+        const std::string total = "Total Records Found: " + std::to_string(c.count);
+        EXPECT_EQ(console.at(1, 50, total.size() + 1), total + " ") << c.kind;
+        EXPECT_EQ(console.at(1, 1, c.row1.size()), c.row1);
+        EXPECT_EQ(console.at(2, 1, c.row2.size()), c.row2);
+        EXPECT_EQ(console.at(3, 1, c.row3.size()), c.row3);
+        rt::CloseFormWindow(w);
+    }
+    EXPECT_DEATH_IF_SUPPORTED(
+        {
+            rt::push(Value("Q"));
+            hit_list_heading(1);
+        },
+        "-4501");
+}
+
+TEST_F(ShellTest, SearchTextPrompt) {
+    sign_in();
+    struct Case {
+        std::string  keys;
+        std::int16_t result;
+        bool         aborted;  // "Text search aborted." shown
+    };
+    const std::string longest(74, 'z');
+    const Case cases[] = {
+        {"invoice\r", 1, false},
+        {"\r", 0, true},
+        {"   \r", 0, true},
+        {"abc\x1b", 0, true},
+        {longest + "\r", 1, false},
+    };
+    for (const Case& c : cases) {
+        console.pictures.clear();
+        console.type(c.keys);
+        const int depth = rt::stack_depth();
+        ASSERT_EQ(get_search_text(0), 1);
+        std::int16_t ok = -1;
+        rt::Let(ok, rt::pop());
+        EXPECT_EQ(rt::stack_depth(), depth);
+        EXPECT_EQ(ok, c.result) << c.keys;
+        EXPECT_EQ(console.showed("Text search aborted."), c.aborted) << c.keys;
+        EXPECT_TRUE(console.showed("Enter Text String to search for: "));
+        if (c.result == 1) {
+            EXPECT_EQ(search_text.clipped(), std::string_view(c.keys).substr(0, c.keys.size() - 1));
+        }
+    }
+}
+
+TEST(FileNameRefusal, StaysInTheCurrentDirectory) {
+    struct Case {
+        std::string_view name;
+        bool             accepted;
+    };
+    const Case cases[] = {
+        {"REPORT", true},   {"a b", true},       {" LEAD", true},     {"R-1_$~!", true},
+        {"12345678", true}, {"out  ", true},     {"..", false},       {"A..B", false},
+        {"C:X", false},     {"C:", false},       {"\\TMP\\X", false}, {"/etc/pw", false},
+        {"..\\X", false},   {"A/B", false},      {"X.TXT", false},    {"A*", false},
+        {"A?", false},      {"A|B", false},      {"A\"B", false},     {"A<B", false},
+        {"A>B", false},     {"A;B", false},      {"A,B", false},      {"A=B", false},
+        {"A+B", false},     {"A[B]", false},     {"A\tB", false},     {"PRN", false},
+        {"con", false},     {"Lpt1", false},     {"NUL  ", false},    {"", false},
+        {"    ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(file_name_refusal(c.name).empty(), c.accepted) << '"' << c.name << '"';
+    }
+}
+
+}  // namespace

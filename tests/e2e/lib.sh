@@ -1,0 +1,112 @@
+# Helpers for terminal tests: a program runs in a tmux pane of 80x25 (TERM=xterm-256color,
+# LANG=C.UTF-8), keys are sent to it, and the pane is read back as text.
+#
+#   . "$QV_SOURCE_DIR/tests/e2e/lib.sh"
+#   e2e_start "$QV_BUILD_DIR/path/to/program arg"   # starts the session
+#   e2e_wait_for "some text"                         # waits (at most E2E_TIMEOUT s) or fails
+#   e2e_keys Escape Escape                           # tmux key names (F1, Enter, M-x, C-c ...)
+#   e2e_type "plain text"                            # literal characters
+#   e2e_capture                                      # the pane as text
+#   e2e_wait_exit                                    # waits for the end; prints the status
+#   e2e_expect_exit 0                                # waits and compares the status
+# Each test uses its own tmux server (socket) and removes it at exit.
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+E2E_SOCKET=${E2E_SOCKET:-qv-e2e-$$-$RANDOM}
+E2E_SESSION=e2e
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qv-e2e.XXXXXX")
+E2E_STATUS_FILE=$E2E_DIR/exit-status
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+    e2e_tmux kill-server >/dev/null 2>&1 || true
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+# Fails the test with a message and the pane as it is.
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    echo "----- pane -----" >&2
+    e2e_capture >&2 || true
+    echo "----------------" >&2
+    exit 1
+}
+
+# Starts the command (a shell command line) in a fresh 80x25 session. The command's exit
+# status is written to a file when it ends; the pane stays so that its last screen can be read.
+e2e_start() {
+    e2e_tmux kill-server >/dev/null 2>&1 || true
+    rm -f "$E2E_STATUS_FILE"
+    printf '%s\n' "$1" > "$E2E_DIR/run.sh"
+    {
+        echo 'export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8'
+        echo "sh '$E2E_DIR/run.sh'"
+        echo "echo \$? > '$E2E_STATUS_FILE'"
+        echo 'exec sleep 600'
+    } > "$E2E_DIR/wrap.sh"
+    e2e_tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 "sh '$E2E_DIR/wrap.sh'" \
+        || e2e_fail "tmux could not start"
+    e2e_tmux set-option -t "$E2E_SESSION" status off >/dev/null
+    e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25 >/dev/null 2>&1 || true
+}
+
+# The pane's text, one line per row.
+e2e_capture() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
+
+# Named keys, as tmux names them.
+e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
+
+# Literal text.
+e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l "$1"; }
+
+# Waits until the pane shows the text (a fixed string), or fails after E2E_TIMEOUT seconds.
+e2e_wait_for() {
+    local text=$1 deadline=$((SECONDS + E2E_TIMEOUT))
+    while [ $SECONDS -le $deadline ]; do
+        e2e_capture 2>/dev/null | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    e2e_fail "the screen did not show: $text"
+}
+
+# Waits until the pane no longer shows the text.
+e2e_wait_gone() {
+    local text=$1 deadline=$((SECONDS + E2E_TIMEOUT))
+    while [ $SECONDS -le $deadline ]; do
+        e2e_capture 2>/dev/null | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    e2e_fail "the screen still shows: $text"
+}
+
+# Waits for the program to end and prints its exit status; fails after E2E_TIMEOUT seconds.
+e2e_wait_exit() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    while [ $SECONDS -le $deadline ]; do
+        if [ -s "$E2E_STATUS_FILE" ]; then
+            cat "$E2E_STATUS_FILE"
+            return 0
+        fi
+        sleep 0.1
+    done
+    e2e_fail "the program did not end"
+}
+
+# Waits for the end and checks the exit status.
+e2e_expect_exit() {
+    local want=$1 got
+    got=$(e2e_wait_exit) || exit 1
+    [ "$got" = "$want" ] || e2e_fail "exit status $got, expected $want"
+}
+
+# Checks that row N (from 1) of the pane contains the text.
+e2e_expect_row() {
+    local n=$1 text=$2 line
+    line=$(e2e_capture | sed -n "${n}p")
+    case $line in
+        *"$text"*) ;;
+        *) e2e_fail "row $n is '$line', expected it to contain '$text'" ;;
+    esac
+}

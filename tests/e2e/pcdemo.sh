@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The demo over the PC and terminal layers, as a user meets it in a terminal of 80x25.
+set -euo pipefail
+. "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
+demo=${QV_PCDEMO:?QV_PCDEMO names the pcdemo program}
+
+e2e_start "$demo"
+e2e_wait_for "PC terminal demonstration"
+e2e_expect_row 3 "╔══"
+e2e_expect_row 10 "Glyphs:  ♫ ↑ ↓ → ← ░▒▓ ─│┌┐"
+
+# Keys as the PC keyboard gives them: plain characters, extended keys, Alt-letters.
+check_key() {  # tmux key, text expected on the key line
+    e2e_keys "$1"
+    e2e_wait_for "Last key: $2"
+}
+check_key F1 "<F1>       ch=  0 scan=3Bh"
+check_key F10 "<F10>      ch=  0 scan=44h"
+check_key Up "<Up>       ch=  0 scan=48h"
+check_key PageDown "<PgDn>     ch=  0 scan=51h"
+check_key C-PageUp "<C-PgUp>   ch=  0 scan=84h"
+check_key BTab "<S-Tab>    ch=  0 scan=0Fh"
+check_key M-p "<Alt-P>    ch=  0 scan=19h"
+check_key Enter "<Enter>    ch= 13"
+check_key BSpace "<BS>       ch=  8"
+check_key C-c "<C-C>      ch=  3"
+check_key a "a          ch= 97"
+# A lone Esc arrives as itself, not as the start of a sequence.
+check_key Escape "<Esc>      ch= 27"
+check_key b "b          ch= 98"
+
+# Alt-X ends the demo, gives the terminal back and exits with 0.
+e2e_keys M-x
+e2e_expect_exit 0
+e2e_wait_for "pcdemo: done"
+echo "pcdemo: pass"

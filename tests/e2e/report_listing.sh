@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The invoice listing as a user makes it: "Output", "Destination" F with a name, "User_Selected"
+# with a criterion and a sort field; the file on drive C is compared with the expected listing
+# (the date line, which holds today's date, is compared apart). Then the same report to the
+# screen, which stops after each page until Enter.
+#   QV_UPDATE_GOLDEN=1 rewrites the expected listing from this run.
+set -euo pipefail
+. "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
+: "${QV_BUILD_DIR:?QV_BUILD_DIR names the build tree}"
+source_dir=${QV_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+expected=$source_dir/doctypes/report/testdata/e2e_inv_listing.txt
+
+demo=$E2E_DIR/demo
+"$source_dir/scripts/make-demo" "$demo" >/dev/null
+e2e_start "cd '$demo' && . ./env.sh && qvinv INVOICES 1 DEMO USER"
+e2e_wait_for "Retrieve Menu"
+
+# Destination: a file.
+e2e_type o
+e2e_wait_for "Report Menu"
+e2e_type d
+e2e_wait_for "Send Output to"
+e2e_type F
+e2e_wait_for "Enter 8 character file name"
+e2e_type rlist
+e2e_keys Enter
+e2e_wait_for "rlist.prn"
+
+# The report: customer names beginning with A, sorted by customer name.
+run_report() {
+    e2e_type u
+    e2e_wait_for "Enter report search criteria."
+    e2e_keys Tab
+    e2e_type 'A*'
+    e2e_keys F10
+    e2e_wait_for "Order by: Field 1, Field 2, Field 3 or Field 4:"
+    e2e_type 9    # not a field: asked again
+    e2e_wait_for "Order by: Field 1, Field 2, Field 3 or Field 4:"
+    e2e_type 2
+}
+run_report
+e2e_wait_for "Report Menu"
+
+listing=$(find "$demo/drive_c" -maxdepth 1 -iname rlist.prn -print -quit)
+[ -n "$listing" ] || e2e_fail "no rlist.prn on drive C"
+[ "$(wc -l < "$listing")" -eq 66 ] || [ "$(wc -l < "$listing")" -eq 132 ] ||
+    e2e_fail "the listing is not made of 66-line pages"
+grep -q $'^Date: [0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]\r$' "$listing" ||
+    e2e_fail "no date line in the listing"
+without_date() { sed 's|^Date: [0-9/]*\r$|Date: TODAY\r|' "$1"; }
+if [ "${QV_UPDATE_GOLDEN:-0}" = 1 ]; then
+    without_date "$listing" > "$expected"
+fi
+diff <(without_date "$listing") "$expected" >&2 || e2e_fail "the listing differs from $expected"
+
+# The same report to the screen: the first page stops with the pause; Enter goes on.
+e2e_type d
+e2e_wait_for "Send Output to"
+e2e_type S
+e2e_wait_for "Screen"
+run_report
+pages=$(( $(wc -l < "$listing") / 66 ))
+for _ in $(seq "$pages"); do
+    e2e_wait_for "Press <Enter> to continue..."
+    before=$(e2e_capture)
+    e2e_keys Enter
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    while [ "$(e2e_capture)" = "$before" ]; do
+        [ $SECONDS -le $deadline ] || e2e_fail "Enter did not end the pause"
+        sleep 0.1
+    done
+done
+e2e_wait_for "Report Menu"
+e2e_keys Escape
+e2e_wait_for "Retrieve Menu"
+e2e_keys Escape
+e2e_expect_exit 0
+echo "report_listing: pass"
