@@ -22,7 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock  = std::chrono::steady_clock;
 
 constexpr int kRepeats = 5;
 
@@ -43,10 +43,12 @@ bool generate(const fs::path& file, int rows) {
     sqlite3_exec(db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO invoice VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO invoice VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+        -1, &st, nullptr);
     std::mt19937 random(1993);
-    char         text[64];
+    char text[64];
     for (int i = 0; i < rows; ++i) {
         sqlite3_reset(st);
         std::snprintf(text, sizeof text, "K%011d", i);
@@ -93,6 +95,11 @@ const Query kQueries[] = {
      "od_label >= 'DISK_050' and od_label <= 'DISK_059'"},
 };
 
+// MATCHES has no plain-SQL twin; the shell's GLOB does the same work on these patterns. Shown
+// apart from the total.
+const Query kPatternQuery = {"cust_name matches", R"(cust_name matches "CUSTOMER 1*")",
+                             "cust_name GLOB 'CUSTOMER 1*'"};
+
 // One run through the layer: the query into tmptab, the first 250 rows of the list, the drop.
 double run_layer(const Query& q, int& listed) {
     const auto start = Clock::now();
@@ -100,20 +107,24 @@ double run_layer(const Query& q, int& listed) {
     const std::string text = std::string("select * from invoice where ") + q.criteria +
                              " AND invoice.app_seq =      1 into temp tmptab";
     if (query.prepare(text) < 0 || query.execute() < 0) {
-        std::fprintf(stderr, "layer query failed: %d %s\n", sql::sqlca.sqlcode, sql::sqlca.engine_message.c_str());
+        std::fprintf(stderr, "layer query failed: %d %s\n", sql::sqlca.sqlcode,
+                     sql::sqlca.engine_message.c_str());
         std::exit(1);
     }
     sql::Cursor dcurs("dcurs");
-    dcurs.declare(" select number , cust_name , cust_numb , inv_date , contact , total_pages from tmptab"
-                  " order by number");
+    dcurs.declare(
+        " select number , cust_name , cust_numb , inv_date , contact , total_pages from tmptab"
+        " order by number");
     dcurs.open();
     sql::Char<10> number, cust_numb;
     sql::Char<25> cust_name;
     sql::Char<20> contact;
-    sql::Date     inv_date;
-    std::int16_t  pages = 0;
-    listed = 0;
-    while (listed < 250 && dcurs.fetch_next({number, cust_name, cust_numb, inv_date, contact, pages}) == 0) ++listed;
+    sql::Date inv_date;
+    std::int16_t pages = 0;
+    listed             = 0;
+    while (listed < 250 &&
+           dcurs.fetch_next({number, cust_name, cust_numb, inv_date, contact, pages}) == 0)
+        ++listed;
     dcurs.close();
     sql::execute(" drop table tmptab");
     return ms_since(start);
@@ -122,15 +133,17 @@ double run_layer(const Query& q, int& listed) {
 // The same through the sqlite3 shell, one process per run.
 double run_shell(const fs::path& file, const Query& q) {
     const fs::path script = file.parent_path() / "bench.sql";
-    FILE*          f = std::fopen(script.c_str(), "w");
-    std::fprintf(f,
-                 "CREATE TEMP TABLE tmptab AS SELECT * FROM invoice WHERE %s AND invoice.app_seq = 1;\n"
-                 "SELECT number, cust_name, cust_numb, inv_date, contact, total_pages FROM tmptab"
-                 " ORDER BY number LIMIT 250;\n"
-                 "DROP TABLE tmptab;\n",
-                 q.shell_criteria);
+    FILE* f               = std::fopen(script.c_str(), "w");
+    std::fprintf(
+        f,
+        "CREATE TEMP TABLE tmptab AS SELECT * FROM invoice WHERE %s AND invoice.app_seq = 1;\n"
+        "SELECT number, cust_name, cust_numb, inv_date, contact, total_pages FROM tmptab"
+        " ORDER BY number LIMIT 250;\n"
+        "DROP TABLE tmptab;\n",
+        q.shell_criteria);
     std::fclose(f);
-    const std::string command = "sqlite3 '" + file.string() + "' < '" + script.string() + "' > /dev/null";
+    const std::string command =
+        "sqlite3 '" + file.string() + "' < '" + script.string() + "' > /dev/null";
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "the sqlite3 shell failed\n");
@@ -143,9 +156,9 @@ double run_shell(const fs::path& file, const Query& q) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    char      pattern[] = "/tmp/qv_sql_bench_XXXXXX";
+    char pattern[] = "/tmp/qv_sql_bench_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
-    const fs::path dir = pattern;
+    const fs::path dir  = pattern;
     const fs::path file = dir / "quorvane.db";
     if (std::system("sqlite3 -version > /dev/null 2>&1") != 0) {
         std::fprintf(stderr, "sql_query_bench: the sqlite3 shell is not installed\n");
@@ -169,7 +182,7 @@ int main(int argc, char** argv) {
     if (sql::connect(file.string()) < 0) return 1;
 
     double layer_total = 0, shell_total = 0;
-    for (const Query& q : kQueries) {
+    const auto measure = [&](const Query& q, bool counted) {
         int listed = 0;
         run_layer(q, listed);  // warm the page cache for both sides
         run_shell(file, q);
@@ -179,12 +192,17 @@ int main(int argc, char** argv) {
             shell.push_back(run_shell(file, q));
         }
         const double l = median(layer), s = median(shell);
-        layer_total += l;
-        shell_total += s;
-        std::printf("%-18s  listed %3d  layer %8.1f ms  shell %8.1f ms  ratio %.2f\n", q.name, listed, l, s, l / s);
-    }
-    std::printf("all queries         layer %8.1f ms  shell %8.1f ms  ratio %.2f (target <= 1.20)\n", layer_total,
-                shell_total, layer_total / shell_total);
+        if (counted) {
+            layer_total += l;
+            shell_total += s;
+        }
+        std::printf("%-18s  listed %3d  layer %8.1f ms  shell %8.1f ms  ratio %.2f%s\n", q.name,
+                    listed, l, s, l / s, counted ? "" : "  (not in the total)");
+    };
+    for (const Query& q : kQueries) measure(q, true);
+    measure(kPatternQuery, false);
+    std::printf("all queries         layer %8.1f ms  shell %8.1f ms  ratio %.2f (target <= 1.20)\n",
+                layer_total, shell_total, layer_total / shell_total);
     sql::disconnect();
     std::error_code ec;
     fs::remove_all(dir, ec);

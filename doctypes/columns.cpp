@@ -15,6 +15,22 @@ void           use_type(const DocType& type) { g_active = &type; }
 
 int row_column_count(const DocType& type) { return static_cast<int>(type.own_columns.size()) + 9; }
 
+std::vector<DocColumn> document_row_columns(const DocType& type) {
+    std::vector<DocColumn> row{{kRowKeyColumn, sql::Type::Char, 12}, {"app_seq", sql::Type::SmallInt, 0}};
+    row.insert(row.end(), type.own_columns.begin(), type.own_columns.end());
+    const DocColumn frame[] = {
+        {"od_label",      sql::Type::Char,      11},
+        {"od_dir",        sql::Type::Char,       8},
+        {"od_file",       sql::Type::Char,       8},
+        {"od_doc_offset", sql::Type::SmallInt,   0},
+        {"total_pages",   type.total_pages_type, 0},
+        {kRowFlagColumn,  sql::Type::Char,       2},
+        {"od_date",       sql::Type::Date,       0},
+    };
+    row.insert(row.end(), std::begin(frame), std::end(frame));
+    return row;
+}
+
 std::vector<std::string> criteria_fields(const DocType& type) {
     std::vector<std::string> fields;
     for (const DocColumn& c : type.own_columns) fields.emplace_back(c.name);

@@ -69,7 +69,8 @@ struct DocType {
     std::string_view seq_text;         // "AND invoice.app_seq = "; empty without seq_condition
 
     // Hit-list form: the column of caption k (from 0) at rows 4 and 5; captions beyond the
-    // last column are read and not shown. Empty for a type without captions.
+    // last column are read and not shown, so its size is the most captions shown. Empty for
+    // a type without captions.
     std::span<const std::int16_t> caption_columns;
 };
 
@@ -88,6 +89,10 @@ inline constexpr std::string_view kRowFlagColumn  = "doc_flag";  // position 8 +
 
 // Number of columns of a document row: own columns + 9.
 int row_column_count(const DocType& type);
+// The whole document row in table order (what "select *" into tmptab gives, position by
+// position): doc_key, app_seq, the own columns, od_label, od_dir, od_file, od_doc_offset,
+// total_pages, doc_flag, od_date.
+std::vector<DocColumn> document_row_columns(const DocType& type);
 
 // The criteria columns: the form field names (bare) and the names the criteria text carries
 // ("checks.chk_number", or bare for INV): own columns, then od_label, then od_date.

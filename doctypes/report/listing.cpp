@@ -32,7 +32,6 @@ struct RunState {
     bool                    first_row = true;  // the first row prints the first page's header
     sql::Decimal            count;           // the COUNT(*) aggregate of the listing
     std::vector<sql::Value> params;          // the values of the current row
-    const ReportType*       type = nullptr;  // the table the run was started with
 };
 
 RunState& listing_state() {
@@ -121,7 +120,6 @@ int listing_report(const ReportType& type, int nargs) {
     switch (mode) {
         case kModeStart: {
             auto destination = pop_destination(nargs);
-            s.type = &type;
             s.first_row = true;
             s.count = sql::Decimal::from_int(0);
             s.writer.page_header = [&type](rt::ReportWriter& w) { listing_header(w, type); };
@@ -202,7 +200,6 @@ int interface_report(const ReportType& type, int nargs) {
     switch (mode) {
         case kModeStart: {
             auto destination = pop_destination(nargs);
-            s.type = &type;
             s.first_row = true;
             s.writer.page_header = [&type](rt::ReportWriter& w) { interface_header(w, type); };
             s.writer.page_trailer = nullptr;

@@ -39,7 +39,6 @@ int report_query(const ReportType& type, rt::Function listing, rt::Function inte
 
     // Prompts of this window and of the later ones stand on their second line.
     rt::SetPromptLine(1);
-    rt::check(module);
     sql::Char<1> order_by("0");
 
     rt::Window w_rqbe;

@@ -1,7 +1,7 @@
 # APUB8WIN: the hit list of the UB-82 claims.
-# Rows 1 to 3 hold the heading; rows 4 and 5 the column captions the program writes
-# (here only the page count's own); the screen array s_tbl holds one hit-list row per
-# record, from row 7. The last row is the message line.
+# Rows 1 to 3 hold the heading; the claims have no captions of their own, so rows 4 and 5
+# carry the form's column titles; the screen array s_tbl holds one hit-list row per record,
+# from row 7. The last row is the message line.
 form APUB8WIN 22 78
 text 4 2 "Patient"
 text 5 2 "Number"

@@ -151,9 +151,13 @@ bool Machine::cursor_visible() const {
 
 CursorInfo Machine::cursor() const { return {cursor_row_, cursor_col_, cursor_start_, cursor_end_}; }
 
+const Byte* Machine::displayed_memory() const {
+    return impl_->shadow_in_use ? memory(linear(kShadowSegment, 0)) : video_memory();
+}
+
 std::pair<Byte, Byte> Machine::cell(int row, int col) const {
     if (row < 0 || col < 0 || row >= mode_.rows || col >= mode_.cols) return {' ', 0x07};
-    const Byte* base = impl_->shadow_in_use ? memory(linear(kShadowSegment, 0)) : video_memory();
+    const Byte* base = displayed_memory();
     std::size_t at = (static_cast<std::size_t>(row) * mode_.cols + col) * 2;
     return {base[at], base[at + 1]};
 }

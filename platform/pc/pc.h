@@ -88,7 +88,7 @@ struct DeviceConfig {
 };
 
 // The whole installation as the emulated PC sees it. Read from a file by load_config (format in
-// README.md, "The PC configuration file"), or built directly by tests.
+// platform/pc/CONFIG.md), or built directly by tests.
 struct Config {
     std::vector<DriveConfig>  drives;              // the drive table
     char                      current_drive = 'C'; // current drive letter
@@ -268,6 +268,9 @@ public:
     // The cell at a 0-based row and column of the displayed picture (the shadow buffer when a
     // multitasker is active, else video memory).
     std::pair<Byte, Byte> cell(int row, int col) const;
+    // The memory that picture is taken from, rows x cols cells of the mode: the shadow buffer
+    // once service FEh has handed it out under a multitasker, else video memory.
+    const Byte* displayed_memory() const;
 
     // --- BIOS video services (interrupt 10h) ---
     void     bios_set_mode(Byte mode);                         // 00h; clears the screen

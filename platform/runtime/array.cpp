@@ -80,8 +80,8 @@ ArrayDisplay::ArrayDisplay(std::string_view screen_array, std::span<const ArrayR
         }
     }
     if (!s.valid) {
-        detail::state().detail = "The form of the current window has no screen array \"" +
-                                 std::string(screen_array) + "\".";
+        detail::note_failure(code::kNoField, "The form of the current window has no screen array \"" +
+                                                  std::string(screen_array) + "\".");
         status = code::kNoField;
         return;
     }

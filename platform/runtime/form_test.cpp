@@ -86,6 +86,9 @@ TEST_F(FormTest, AWindowTakesItsFormsSizeAndTexts) {
     OpenFormWindow(missing, 2, 2, "\\QV\\FRM\\NOSUCH", o);
     EXPECT_EQ(status, code::kFormOpen);
     EXPECT_FALSE(missing.is_open());
+    // The fatal-error exit names the file as well as the code.
+    EXPECT_EXIT(check("QVMAIN"), ::testing::ExitedWithCode(1),
+                "-1110 in QVMAIN.*\\\\QV\\\\FRM\\\\NOSUCH\\.frm cannot be opened");
 }
 
 }  // namespace

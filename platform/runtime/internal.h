@@ -61,9 +61,12 @@ struct State {
     std::vector<Value>        stack;             // the value stack
     std::vector<ArrayDisplay::State*> displays;  // running array displays, innermost last
     std::string               detail;            // what the last failure was about (a file)
+    int                       detail_code = 0;   // the code that failure gave
 };
 State& state();
 void   reset_state();
+// Records what a failure with `code` was about; StopOnError prints it with that code.
+void   note_failure(int code, std::string text);
 
 // --- the machine and the screen ---
 // The host terminal's console for a program that runs for real.

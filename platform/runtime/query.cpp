@@ -131,8 +131,8 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
             for (const FormField& f : w0.form->fields)
                 if (f.name == name) found = &f;
         if (!found || columns.size() != fields.size()) {
-            detail::state().detail = "The criteria entry names the field \"" + name +
-                                     "\", which the current form does not have.";
+            detail::note_failure(code::kNoField, "The criteria entry names the field \"" + name +
+                                                      "\", which the current form does not have.");
             status = code::kNoField;
             return status;
         }

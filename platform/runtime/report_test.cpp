@@ -161,6 +161,28 @@ TEST_F(Writer, DestinationsThatCannotBeOpenedStop) {
     }
 }
 
+// A disk that fills up while the report is written stops the program: the output cannot be
+// written out.
+TEST_F(Writer, FullDiskStops) {
+    pc::Config config;
+    config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c", .free_bytes = 100});
+    pc::Machine        small(config, pc::make_simulated_clock());
+    pc::MachineBinding bind(small);
+    EXPECT_EXIT(
+        {
+            rt::ReportWriter w;
+            w.start({.page_length = 66, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
+                     .right_margin = 80, .trailer_lines = 0},
+                    rt::Destination{0, "full.prn"});
+            for (int i = 0; i < 10; ++i) {
+                w.text(std::string(40, 'x'));
+                w.line_end();
+            }
+            w.finish();
+        },
+        ::testing::ExitedWithCode(1), "4507");
+}
+
 // A report to standard output that is not the console never pauses.
 TEST_F(Writer, StandardOutputWithoutConsoleDoesNotPause) {
     ::testing::internal::CaptureStdout();

@@ -163,6 +163,9 @@ void CheckArgCount(int nargs, int expected, std::string_view module,
 // 3. Options and key codes
 // ---------------------------------------------------------------------------------------------
 
+// Key codes: a plain key is its character (Enter 13, Tab 9, Backspace 8, Esc 27, Ctrl-C 3, the
+// interrupt); the extended keys below have codes of their own, any other extended key is
+// 2100 + its scan code.
 namespace key {
 inline constexpr int kF1 = 3000, kF2 = 3001, kF3 = 3002, kF4 = 3003, kF5 = 3004;
 inline constexpr int kF6 = 3005, kF7 = 3006, kF8 = 3007, kF9 = 3008, kF10 = 3009;
@@ -287,7 +290,8 @@ void EndMenu();
 //   array NAME ROWS FIELD ...        a screen array of ROWS records of the listed fields, whose
 //                                    first record stands where the fields are; record k one row
 //                                    lower per k
-// A text holds "\"" for a quote and "\\" for a backslash.
+// A text holds "\"" for a quote and "\\" for a backslash. Fields have no delimiters of their
+// own on the screen: a form that wants brackets around a field writes them as texts.
 
 struct FormField {
     std::string name;
@@ -431,8 +435,9 @@ public:
     // The page trailer's pause: waits for Enter only when the report goes to standard output and
     // standard input and output are the console.
     void pause(std::string_view prompt);
-    // FinishReportOutput: the page trailer, the bottom margin, a flush and a close (not of
-    // standard output); kReportFlush when the output cannot be written out.
+    // FinishReportOutput: empty lines up to the last usable line (when the report has not
+    // filled them), the page trailer, the bottom margin, a flush and a close (not of standard
+    // output); kReportFlush when the output cannot be written out.
     void finish();
 
     struct State;

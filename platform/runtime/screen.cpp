@@ -22,6 +22,11 @@ State& state() {
 
 void reset_state() { state() = State{}; }
 
+void note_failure(int code, std::string text) {
+    state().detail = std::move(text);
+    state().detail_code = code;
+}
+
 pc::Machine& machine() { return pc::machine(); }
 
 int screen_rows() { return pc::machine().display_mode().rows; }
@@ -355,7 +360,7 @@ void OpenFormWindow(Window& w, int row, int col, std::string_view form_path,
     std::string message;
     const std::int32_t rc = ReadForm(form_path, form, message);
     if (rc < 0) {
-        detail::state().detail = message;
+        detail::note_failure(rc, message);
         status = rc;
         return;
     }

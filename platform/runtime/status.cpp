@@ -98,7 +98,7 @@ void StopOnError(std::string_view module, int line, int code) {
                std::string(module) + ", line " + std::to_string(line) + ".";
     print_line(head);
     print_line(message_for(code));
-    if (!s.detail.empty()) print_line(s.detail);
+    if (!s.detail.empty() && s.detail_code == code) print_line(s.detail);
     if (code <= -200 && code > -1000 && !sql::sqlca.sqlerrm.empty() && sql::sqlca.sqlcode == code)
         print_line("It concerns: " + sql::sqlca.sqlerrm);
     if (pc::machine_bound()) pc::machine().sleep_seconds(1.0);
@@ -157,7 +157,8 @@ Value arg_val(int n) {
 
 void EndScreenMode() {
     detail::State& s = detail::state();
-    if (s.screen_mode && pc::machine_bound()) pc::machine().leave_screen();
+    // Also when no window was drawn yet: the terminal may be in full-screen mode from its start.
+    if (pc::machine_bound()) pc::machine().leave_screen();
     s.screen_mode = false;
 }
 

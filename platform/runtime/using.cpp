@@ -137,7 +137,7 @@ std::string FormatUsing(const Value& v, std::string_view picture, const MoneyFor
 
     bool has_currency = left.find('$') != std::string_view::npos;
 
-    // Left of the point, from right to left; pieces are collected in reverse.
+    // Left of the point, from right to left; each position keeps what it prints.
     std::vector<std::string> pieces(left.size());
     std::size_t next = d.integer.size();  // digits left to place are integer[0, next)
     bool sign_done = false, currency_done = false;

@@ -37,25 +37,25 @@ namespace {
 
 // How long a workstation waits for another one's write before it tries again, and how long in
 // all before it gives up with kLocked.
-constexpr int kBusyWaitMs = 2000;
+constexpr int kBusyWaitMs    = 2000;
 constexpr int kWriteGiveUpMs = 120000;
 
 // A prepared SQLite statement, finalized when it goes.
 struct Stmt {
-    sqlite3_stmt* p = nullptr;
-    Stmt() = default;
-    Stmt(const Stmt&) = delete;
+    sqlite3_stmt* p              = nullptr;
+    Stmt()                       = default;
+    Stmt(const Stmt&)            = delete;
     Stmt& operator=(const Stmt&) = delete;
     ~Stmt() { sqlite3_finalize(p); }
 };
 
 class Connection final : public detail::Schema {
-public:
-    sqlite3*                            db = nullptr;
-    std::uint64_t                       generation = 1;  // changes on every connect and disconnect
-    std::map<std::string, Table>        tables;          // permanent tables read so far
-    std::map<std::string, Table>        temps;           // this connection's temporary tables
-    std::map<std::string, std::int64_t> temp_serials;    // SERIAL counters of temporary tables
+  public:
+    sqlite3* db              = nullptr;
+    std::uint64_t generation = 1;                      // changes on every connect and disconnect
+    std::map<std::string, Table> tables;               // permanent tables read so far
+    std::map<std::string, Table> temps;                // this connection's temporary tables
+    std::map<std::string, std::int64_t> temp_serials;  // SERIAL counters of temporary tables
 
     const Table* find_table(std::string_view name) override {
         const std::string key(name);
@@ -99,9 +99,13 @@ public:
 
 Connection conn;
 
-int exec(const char* text) { return sqlite3_exec(conn.db, text, nullptr, nullptr, nullptr); }
+int exec(const char* text) {
+    return sqlite3_exec(conn.db, text, nullptr, nullptr, nullptr);
+}
 
-std::int32_t fail_db() { return fail_engine(sqlite3_extended_errcode(conn.db), sqlite3_errmsg(conn.db)); }
+std::int32_t fail_db() {
+    return fail_engine(sqlite3_extended_errcode(conn.db), sqlite3_errmsg(conn.db));
+}
 
 std::int32_t prepare(const std::string& text, Stmt& st) {
     if (sqlite3_prepare_v2(conn.db, text.c_str(), static_cast<int>(text.size()), &st.p, nullptr) !=
@@ -116,15 +120,14 @@ void match_function(sqlite3_context* context, int, sqlite3_value** args) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
-    const int   pattern_size = sqlite3_value_bytes(args[0]);
-    const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
-    const int   value_size = sqlite3_value_bytes(args[1]);
-    sqlite3_result_int(context,
-                       detail::matches({value, static_cast<std::size_t>(value_size)},
-                                       {pattern, static_cast<std::size_t>(pattern_size)})
-                           ? 1
-                           : 0);
+    const auto* pattern    = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const int pattern_size = sqlite3_value_bytes(args[0]);
+    const auto* value      = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+    const int value_size   = sqlite3_value_bytes(args[1]);
+    sqlite3_result_int(context, detail::matches({value, static_cast<std::size_t>(value_size)},
+                                                {pattern, static_cast<std::size_t>(pattern_size)})
+                                    ? 1
+                                    : 0);
 }
 
 // Settings of every connection: waits for other workstations, no double-quoted literals (the
@@ -135,8 +138,8 @@ int configure(sqlite3* db) {
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    int rc = sqlite3_create_function_v2(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                        nullptr, match_function, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        match_function, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     Stmt mode;
@@ -160,13 +163,13 @@ std::optional<std::filesystem::path> find_database(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
         return std::nullopt;
     const std::string file = std::string(name) + ".db";
-    std::error_code   ec;
+    std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) return std::filesystem::path(file);
     const char* dbpath = std::getenv("DBPATH");
     if (dbpath == nullptr) return std::nullopt;
     std::string_view rest = dbpath;
     while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
+        const std::size_t colon    = rest.find(':');
         const std::string_view dir = rest.substr(0, colon);
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         if (dir.empty()) continue;
@@ -188,7 +191,8 @@ constexpr std::string_view kCatalogue[] = {
 // Enters a new permanent table into systables and syscolumns (and the SERIAL counters).
 std::int32_t register_table(const Table& table, int tabid) {
     Stmt st;
-    if (prepare("INSERT INTO systables (tabname, tabid) VALUES (?1, ?2)", st) < 0) return sqlca.sqlcode;
+    if (prepare("INSERT INTO systables (tabname, tabid) VALUES (?1, ?2)", st) < 0)
+        return sqlca.sqlcode;
     sqlite3_bind_text(st.p, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(st.p, 2, tabid);
     if (sqlite3_step(st.p) != SQLITE_DONE) return fail_db();
@@ -225,14 +229,15 @@ std::int32_t create_database(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return fail(err::kCannotCreate, file.string());
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
         return fail(err::kCannotCreate, file.string(), message);
     }
     conn.db = db;
-    rc = configure(db);
+    rc      = configure(db);
     if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode = WAL");
     if (rc != SQLITE_OK) {
         const std::int32_t code = fail(err::kCannotCreate, file.string(), sqlite3_errmsg(db));
@@ -251,7 +256,9 @@ std::int32_t create_database(const std::filesystem::path& file) {
         }
         made.push_back(Table{t.target, false, t.columns});
     }
-    if (code == 0 && exec("CREATE TABLE sysserial (tabname TEXT PRIMARY KEY, last INTEGER NOT NULL)") != SQLITE_OK)
+    if (code == 0 &&
+        exec("CREATE TABLE sysserial (tabname TEXT PRIMARY KEY, last INTEGER NOT NULL)") !=
+            SQLITE_OK)
         code = fail_db();
     for (std::size_t k = 0; code == 0 && k < made.size(); ++k)
         code = register_table(made[k], static_cast<int>(k) + 1);
@@ -273,38 +280,43 @@ std::int32_t connect(std::string_view database) {
     if (database.find('/') != std::string_view::npos) {
         file = std::filesystem::path(std::string(database));
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) return fail(err::kDatabaseNotFound, database);
+        if (!std::filesystem::is_regular_file(file, ec))
+            return fail(err::kDatabaseNotFound, database);
     } else {
         auto found = find_database(database);
         if (!found) return fail(err::kDatabaseNotFound, database);
         file = *found;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc      = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
         return fail(err::kDatabaseNotFound, database, message);
     }
     conn.db = db;
-    rc = configure(db);
+    rc      = configure(db);
     if (rc == SQLITE_OK) rc = exec("SELECT count(*) FROM systables");
     if (rc != SQLITE_OK) {
         // A file that is no database at all cannot be read; one without the catalogue is not a
         // database of this client.
-        const int primary = sqlite3_errcode(db);
-        const std::int32_t code =
-            primary == SQLITE_ERROR ? fail(err::kDatabaseNotFound, database, sqlite3_errmsg(db))
-                                    : fail_db();
+        const int primary       = sqlite3_errcode(db);
+        const std::int32_t code = primary == SQLITE_ERROR
+                                      ? fail(err::kDatabaseNotFound, database, sqlite3_errmsg(db))
+                                      : fail_db();
         conn.close();
         return code;
     }
     return 0;
 }
 
-void disconnect() { conn.close(); }
+void disconnect() {
+    conn.close();
+}
 
-bool connected() { return conn.db != nullptr; }
+bool connected() {
+    return conn.db != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // 3. Inputs and fetched values
@@ -319,8 +331,8 @@ bool is_number_type(Type t) {
 int bind_decimal(sqlite3_stmt* st, int param, const Decimal& d) {
     if (d.scale() <= 0) {
         std::int64_t m = d.mantissa();
-        int          s = d.scale();
-        bool         fits = true;
+        int s          = d.scale();
+        bool fits      = true;
         while (s < 0 && fits) {
             if (m > INT64_MAX / 10 || m < INT64_MIN / 10) fits = false;
             m *= 10;
@@ -342,7 +354,7 @@ std::string clipped(std::string_view s) {
 // number sentinels are NULL.
 std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v) {
     const Column* c = slot.has_column ? &slot.column : nullptr;
-    const int     p = slot.param;
+    const int p     = slot.param;
     switch (v.type) {
         case Type::Char: {
             std::string text = clipped(v.text);
@@ -358,7 +370,8 @@ std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v
                 return bind_decimal(st, p, *d), 0;
             }
             if (c != nullptr && slot.assign && c->type == Type::Char) {
-                text = clipped(std::string_view(text).substr(0, static_cast<std::size_t>(c->width)));
+                text =
+                    clipped(std::string_view(text).substr(0, static_cast<std::size_t>(c->width)));
                 if (text.empty()) return sqlite3_bind_null(st, p), 0;
             }
             sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -370,16 +383,18 @@ std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v
             if (v.is_null()) return sqlite3_bind_null(st, p), 0;
             if ((c != nullptr && slot.assign && c->type == Type::Char) || slot.pattern) {
                 const std::string text = std::to_string(v.number);
-                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
                 return 0;
             }
             return sqlite3_bind_int64(st, p, v.number), 0;
         case Type::Date:
             if (v.is_null()) return sqlite3_bind_null(st, p), 0;
             if ((c != nullptr && slot.assign && c->type == Type::Char) || slot.pattern) {
-                const std::string text =
-                    format_date(Date{static_cast<std::int32_t>(v.number)}, DateFormat::from_environment());
-                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                const std::string text = format_date(Date{static_cast<std::int32_t>(v.number)},
+                                                     DateFormat::from_environment());
+                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
                 return 0;
             }
             return sqlite3_bind_int64(st, p, v.number), 0;
@@ -387,7 +402,8 @@ std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v
             if (v.is_null()) return sqlite3_bind_null(st, p), 0;
             if ((c != nullptr && slot.assign && c->type == Type::Char) || slot.pattern) {
                 const std::string text = v.decimal.to_string();
-                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, p, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
                 return 0;
             }
             return bind_decimal(st, p, v.decimal), 0;
@@ -410,20 +426,22 @@ std::vector<Column> result_columns(sqlite3_stmt* st) {
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i) {
         const char* name = sqlite3_column_name(st, i);
-        cols.push_back(detail::column_of_declared(name != nullptr ? name : "", sqlite3_column_decltype(st, i)));
+        cols.push_back(detail::column_of_declared(name != nullptr ? name : "",
+                                                  sqlite3_column_decltype(st, i)));
     }
     return cols;
 }
 
 std::string column_text(sqlite3_stmt* st, int i) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
-                           : std::string();
+    return text != nullptr
+               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+               : std::string();
 }
 
 Value number_value(Type type, std::int64_t number) {
     Value v;
-    v.type = type;
+    v.type   = type;
     v.number = number;
     return v;
 }
@@ -434,19 +452,23 @@ Value column_value(sqlite3_stmt* st, int i, const Column& c) {
     const int kind = sqlite3_column_type(st, i);
     if (!c.known) {
         switch (kind) {
-            case SQLITE_NULL: return Value::null_of(Type::Integer);
+            case SQLITE_NULL:
+                return Value::null_of(Type::Integer);
             case SQLITE_INTEGER: {
                 const std::int64_t x = sqlite3_column_int64(st, i);
                 if (x > kNullInteger && x <= INT32_MAX) return number_value(Type::Integer, x);
                 return Value(Decimal::from_int(x));
             }
-            case SQLITE_FLOAT: return Value(Decimal::from_double(sqlite3_column_double(st, i)));
-            default: return Value(std::string_view(column_text(st, i)));
+            case SQLITE_FLOAT:
+                return Value(Decimal::from_double(sqlite3_column_double(st, i)));
+            default:
+                return Value(std::string_view(column_text(st, i)));
         }
     }
     switch (c.type) {
         case Type::Char:
-            return Value::char_of(kind == SQLITE_NULL ? std::string() : column_text(st, i), c.width);
+            return Value::char_of(kind == SQLITE_NULL ? std::string() : column_text(st, i),
+                                  c.width);
         case Type::SmallInt:
         case Type::Integer:
         case Type::Serial:
@@ -459,9 +481,12 @@ Value column_value(sqlite3_stmt* st, int i, const Column& c) {
             return number_value(c.type, sqlite3_column_int64(st, i));
         case Type::Decimal:
             switch (kind) {
-                case SQLITE_NULL: return Value(Decimal::null());
-                case SQLITE_INTEGER: return Value(Decimal::from_int(sqlite3_column_int64(st, i)));
-                case SQLITE_FLOAT: return Value(Decimal::from_double(sqlite3_column_double(st, i)));
+                case SQLITE_NULL:
+                    return Value(Decimal::null());
+                case SQLITE_INTEGER:
+                    return Value(Decimal::from_int(sqlite3_column_int64(st, i)));
+                case SQLITE_FLOAT:
+                    return Value(Decimal::from_double(sqlite3_column_double(st, i)));
                 default: {
                     auto d = Decimal::parse(column_text(st, i));
                     return Value(d ? *d : Decimal::null());
@@ -495,10 +520,11 @@ std::int32_t store_values(const std::vector<Value>& row, const std::vector<Colum
 
 // The first step of a statement, tried again while another workstation holds the database.
 int first_step(sqlite3_stmt* st) {
-    int rc = sqlite3_step(st);
+    int rc           = sqlite3_step(st);
     const auto start = std::chrono::steady_clock::now();
     while ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWriteGiveUpMs)) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWriteGiveUpMs))
+            break;
         sqlite3_reset(st);
         rc = sqlite3_step(st);
     }
@@ -523,7 +549,8 @@ std::int32_t write_transaction(Body&& body) {
             if (rc == SQLITE_OK) break;
             const int primary = rc & 0xff;
             if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
-                std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWriteGiveUpMs))
+                std::chrono::steady_clock::now() - start >
+                    std::chrono::milliseconds(kWriteGiveUpMs))
                 return fail_db();
             std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 10));
         }
@@ -559,7 +586,7 @@ std::int32_t serial_given(const Translation& t, const Inputs& inputs, std::int64
         return 0;
     }
     std::int32_t probe = 0;
-    Out          out(probe);
+    Out out(probe);
     if (std::int32_t code = out.store(v); code < 0) return fail(code, "serial");
     given = probe;
     return 0;
@@ -573,14 +600,15 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs) {
     if (t.serial) {
         std::int64_t given = 0;
         if (serial_given(t, inputs, given) < 0) return sqlca.sqlcode;
-        std::int64_t last = 0;
-        auto temp = conn.temp_serials.find(t.target);
+        std::int64_t last  = 0;
+        auto temp          = conn.temp_serials.find(t.target);
         const bool is_temp = conn.temps.count(t.target) != 0;
         if (is_temp) {
             last = temp != conn.temp_serials.end() ? temp->second : 0;
         } else {
             Stmt counter;
-            if (prepare("SELECT last FROM sysserial WHERE tabname = ?1", counter) < 0) return sqlca.sqlcode;
+            if (prepare("SELECT last FROM sysserial WHERE tabname = ?1", counter) < 0)
+                return sqlca.sqlcode;
             sqlite3_bind_text(counter.p, 1, t.target.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(counter.p) == SQLITE_ROW) last = sqlite3_column_int64(counter.p, 0);
         }
@@ -625,7 +653,7 @@ std::int32_t run_create_table(const Translation& t) {
             return sqlca.sqlcode;
         if (sqlite3_step(next.p) != SQLITE_ROW) return fail_db();
         const int tabid = sqlite3_column_int(next.p, 0);
-        Table     table{t.target, false, t.columns};
+        Table table{t.target, false, t.columns};
         if (register_table(table, tabid) < 0) return sqlca.sqlcode;
         conn.tables[t.target] = std::move(table);
         return 0;
@@ -645,7 +673,8 @@ std::int32_t run_drop_table(const Translation& t) {
         const std::string text = "DROP TABLE main.\"" + t.target + "\"";
         if (exec(text.c_str()) != SQLITE_OK) return fail_db();
         static constexpr const char* kForget[] = {
-            "DELETE FROM syscolumns WHERE tabid IN (SELECT tabid FROM systables WHERE tabname = ?1)",
+            "DELETE FROM syscolumns WHERE tabid IN (SELECT tabid FROM systables WHERE tabname = "
+            "?1)",
             "DELETE FROM systables WHERE tabname = ?1",
             "DELETE FROM sysserial WHERE tabname = ?1",
         };
@@ -667,7 +696,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     Stmt select;
     if (prepare(t.sqlite, select) < 0) return sqlca.sqlcode;
     std::vector<Column> cols = result_columns(select.p);
-    std::string         ddl = "CREATE TEMP TABLE \"" + t.target + "\" (";
+    std::string ddl          = "CREATE TEMP TABLE \"" + t.target + "\" (";
     for (std::size_t k = 0; k < cols.size(); ++k) {
         Column& c = cols[k];
         if (c.type == Type::Serial) c.type = Type::Integer;  // a copy of the values, no counter
@@ -703,7 +732,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
         drop_again();
         return code;
     }
-    sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
+    sqlca.sqlerrd[2]     = sqlite3_changes(conn.db);
     conn.temps[t.target] = Table{t.target, true, std::move(cols)};
     return 0;
 }
@@ -729,20 +758,23 @@ std::int32_t execute(std::string_view statement, const Inputs& inputs) {
         case Kind::Select: {
             Stmt st;
             if (prepare(t.sqlite, st) < 0 || bind_inputs(st.p, t, inputs) < 0) return sqlca.sqlcode;
-            int rc = first_step(st.p);
+            int rc         = first_step(st.p);
             const bool any = rc == SQLITE_ROW;
             while (rc == SQLITE_ROW) rc = sqlite3_step(st.p);
             if (rc != SQLITE_DONE) return fail_db();
             if (!any) sqlca.sqlcode = kNotFound;
             return sqlca.sqlcode;
         }
-        case Kind::SelectIntoTemp: return run_into_temp(t, inputs);
+        case Kind::SelectIntoTemp:
+            return run_into_temp(t, inputs);
         case Kind::Insert:
         case Kind::Update:
         case Kind::Delete:
             return write_transaction([&] { return run_write(t, inputs); });
-        case Kind::CreateTable: return run_create_table(t);
-        case Kind::DropTable: return run_drop_table(t);
+        case Kind::CreateTable:
+            return run_create_table(t);
+        case Kind::DropTable:
+            return run_drop_table(t);
         case Kind::CreateIndex:
         case Kind::DropIndex:
             return write_transaction([&]() -> std::int32_t {
@@ -758,7 +790,8 @@ std::int32_t execute(std::string_view statement, const Inputs& inputs) {
         case Kind::Rollback:
             if (exec("ROLLBACK") != SQLITE_OK) return fail_db();
             return 0;
-        default: return fail(err::kSyntax);
+        default:
+            return fail(err::kSyntax);
     }
 }
 
@@ -778,8 +811,9 @@ std::int32_t select_into(std::string_view statement, const Inputs& inputs, const
     if (rc == SQLITE_DONE) return sqlca.sqlcode = kNotFound;
     if (rc != SQLITE_ROW) return fail_db();
     const std::vector<Column> cols = result_columns(st.p);
-    std::vector<Value>        row;
-    for (int i = 0; i < static_cast<int>(cols.size()); ++i) row.push_back(column_value(st.p, i, cols[static_cast<std::size_t>(i)]));
+    std::vector<Value> row;
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i)
+        row.push_back(column_value(st.p, i, cols[static_cast<std::size_t>(i)]));
     rc = sqlite3_step(st.p);
     if (rc == SQLITE_ROW) return fail(err::kNotOneRow);
     if (rc != SQLITE_DONE) return fail_db();
@@ -803,9 +837,10 @@ std::int32_t Prepared::prepare(std::string_view statement) {
             if (::sql::prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
             break;
         }
-        default: break;
+        default:
+            break;
     }
-    text_ = std::string(statement);
+    text_  = std::string(statement);
     ready_ = true;
     return 0;
 }
@@ -823,16 +858,16 @@ std::int32_t Prepared::execute(const Inputs& inputs) {
 // ---------------------------------------------------------------------------------------------
 
 struct Cursor::State {
-    std::string                     sqlite;          // the translated SELECT
-    Translation                     translation;     // its inputs
-    sqlite3_stmt*                   stmt = nullptr;  // prepared on the connection of `generation`
-    std::uint64_t                   generation = 0;
-    bool                            declared = false;
-    bool                            open = false;
-    bool                            done = false;    // a forward cursor read its last row
-    std::vector<Column>             cols;            // the result's columns
-    std::vector<std::vector<Value>> rows;            // a scroll cursor's rows, read at open
-    std::int64_t                    pos = 0;         // a scroll cursor's row, 1-based; 0 before the first
+    std::string sqlite;                  // the translated SELECT
+    Translation translation;             // its inputs
+    sqlite3_stmt* stmt       = nullptr;  // prepared on the connection of `generation`
+    std::uint64_t generation = 0;
+    bool declared            = false;
+    bool open                = false;
+    bool done                = false;      // a forward cursor read its last row
+    std::vector<Column> cols;              // the result's columns
+    std::vector<std::vector<Value>> rows;  // a scroll cursor's rows, read at open
+    std::int64_t pos = 0;                  // a scroll cursor's row, 1-based; 0 before the first
 
     ~State() { sqlite3_finalize(stmt); }
     void finalize() {
@@ -848,7 +883,7 @@ Cursor::~Cursor() = default;
 
 std::int32_t Cursor::declare(std::string_view statement) {
     detail::reset_sqlca();
-    state_->open = false;
+    state_->open     = false;
     state_->declared = false;
     state_->rows.clear();
     state_->finalize();
@@ -858,12 +893,12 @@ std::int32_t Cursor::declare(std::string_view statement) {
     if (t.kind != Kind::Select) return fail(err::kSyntax, name_);
     Stmt st;
     if (prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
-    state_->stmt = st.p;
-    st.p = nullptr;
-    state_->generation = conn.generation;
-    state_->sqlite = t.sqlite;
+    state_->stmt        = st.p;
+    st.p                = nullptr;
+    state_->generation  = conn.generation;
+    state_->sqlite      = t.sqlite;
     state_->translation = std::move(t);
-    state_->declared = true;
+    state_->declared    = true;
     return 0;
 }
 
@@ -886,8 +921,8 @@ std::int32_t Cursor::open(const Inputs& inputs) {
         s.finalize();
         Stmt st;
         if (prepare(s.sqlite, st) < 0) return sqlca.sqlcode;
-        s.stmt = st.p;
-        st.p = nullptr;
+        s.stmt       = st.p;
+        st.p         = nullptr;
         s.generation = conn.generation;
     }
     sqlite3_reset(s.stmt);
@@ -895,7 +930,7 @@ std::int32_t Cursor::open(const Inputs& inputs) {
     if (bind_inputs(s.stmt, s.translation, inputs) < 0) return sqlca.sqlcode;
     s.cols = result_columns(s.stmt);
     s.done = false;
-    s.pos = 0;
+    s.pos  = 0;
     if (scroll_) {
         // A scroll cursor reads its rows at once: it may then move in any direction, and it
         // holds no read lock while the program writes.
@@ -928,7 +963,7 @@ std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) 
         if (s.done) return sqlca.sqlcode = kNotFound;
         const int rc = s.pos == 0 ? first_step(s.stmt) : sqlite3_step(s.stmt);
         if (rc == SQLITE_DONE) {
-            s.done = true;
+            s.done               = true;
             return sqlca.sqlcode = kNotFound;
         }
         if (rc != SQLITE_ROW) return fail_db();
@@ -936,19 +971,33 @@ std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) 
         sqlca.sqlerrd[2] = 1;
         return store_row(s.stmt, s.cols, outputs);
     }
-    const auto   count = static_cast<std::int64_t>(s.rows.size());
+    const auto count    = static_cast<std::int64_t>(s.rows.size());
     std::int64_t target = 0;
     switch (where) {
-        case Fetch::Next: target = s.pos + 1; break;
-        case Fetch::Prior: target = s.pos - 1; break;
-        case Fetch::First: target = 1; break;
-        case Fetch::Last: target = count; break;
-        case Fetch::Absolute: target = n; break;
-        case Fetch::Relative: target = s.pos + n; break;
-        case Fetch::Current: target = s.pos; break;
+        case Fetch::Next:
+            target = s.pos + 1;
+            break;
+        case Fetch::Prior:
+            target = s.pos - 1;
+            break;
+        case Fetch::First:
+            target = 1;
+            break;
+        case Fetch::Last:
+            target = count;
+            break;
+        case Fetch::Absolute:
+            target = n;
+            break;
+        case Fetch::Relative:
+            target = s.pos + n;
+            break;
+        case Fetch::Current:
+            target = s.pos;
+            break;
     }
     if (target < 1 || target > count) return sqlca.sqlcode = kNotFound;  // stays where it is
-    s.pos = target;
+    s.pos            = target;
     sqlca.sqlerrd[2] = 1;
     return store_values(s.rows[static_cast<std::size_t>(target - 1)], s.cols, outputs);
 }
@@ -962,6 +1011,8 @@ std::int32_t Cursor::close() {
     return 0;
 }
 
-bool Cursor::is_open() const { return state_->open && state_->generation == conn.generation; }
+bool Cursor::is_open() const {
+    return state_->open && state_->generation == conn.generation;
+}
 
 }  // namespace sql

@@ -2,7 +2,6 @@
 // and NULL handling, dates, temporary tables, SERIAL, cursors, errors, the catalogue, hostile
 // criteria, several workstations at once, and the file as other SQLite tools read it.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,11 +21,11 @@ namespace fs = std::filesystem;
 
 // A fresh database in a directory of its own, with a few small tables.
 class DbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/qv_sql_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_  = pattern;
         file_ = dir_ / "quorvane.db";
         setenv("DBDATE", "MDY4/", 1);
         ASSERT_EQ(create_database(file_), 0) << sqlca.engine_message;
@@ -93,7 +92,7 @@ TEST_F(DbTest, RefusesFilesThatAreNoDatabase) {
     EXPECT_EQ(connect(junk.string()), err::kIo);
     EXPECT_FALSE(connected());
     // A plain SQLite file without the catalogue is not one of ours.
-    sqlite3* raw = nullptr;
+    sqlite3* raw         = nullptr;
     const fs::path plain = dir_ / "plain.db";
     ASSERT_EQ(sqlite3_open(plain.c_str(), &raw), SQLITE_OK);
     sqlite3_exec(raw, "create table t(a)", nullptr, nullptr, nullptr);
@@ -113,8 +112,8 @@ TEST_F(DbTest, CharIsPaddedAndComparedWithoutTrailingBlanks) {
     run(R"(insert into items ( name ) values ( "toolongvalue" ))");
     run("insert into items ( name ) values ( ? )", {Char<4>("    ")});
     struct Case {
-        const char*  where;
-        Inputs       inputs;
+        const char* where;
+        Inputs inputs;
         std::int32_t rows;
     };
     const Case cases[] = {
@@ -128,10 +127,13 @@ TEST_F(DbTest, CharIsPaddedAndComparedWithoutTrailingBlanks) {
         {R"(name matches "abc")", {}, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(count("select count(*) from items where " + std::string(c.where), c.inputs), c.rows) << c.where;
+        EXPECT_EQ(count("select count(*) from items where " + std::string(c.where), c.inputs),
+                  c.rows)
+            << c.where;
     Char<6> name;
     Char<3> narrow;
-    EXPECT_EQ(select_into(R"(select name, name from items where name = "abc")", {}, {name, narrow}), 0);
+    EXPECT_EQ(select_into(R"(select name, name from items where name = "abc")", {}, {name, narrow}),
+              0);
     EXPECT_STREQ(name.c_str(), "abc   ");
     EXPECT_STREQ(narrow.c_str(), "abc");
     Value whole;
@@ -147,11 +149,13 @@ TEST_F(DbTest, NullSentinelsCrossAsNull) {
     EXPECT_EQ(count("select count(*) from items where qty is null and total is null and due is null"
                     " and price is null"),
               1);
-    std::int16_t qty = 5;
+    std::int16_t qty   = 5;
     std::int32_t total = 5;
-    Date         due = Date::from_ymd(2000, 1, 1);
-    Decimal      price = *Decimal::parse("1");
-    EXPECT_EQ(select_into("select qty , total , due , price from items", {}, {qty, total, due, price}), 0);
+    Date due           = Date::from_ymd(2000, 1, 1);
+    Decimal price      = *Decimal::parse("1");
+    EXPECT_EQ(
+        select_into("select qty , total , due , price from items", {}, {qty, total, due, price}),
+        0);
     EXPECT_EQ(qty, kNullSmallInt);
     EXPECT_EQ(total, kNullInteger);
     EXPECT_TRUE(due.is_null());
@@ -160,10 +164,14 @@ TEST_F(DbTest, NullSentinelsCrossAsNull) {
 
 TEST_F(DbTest, DecimalKeepsItsDigits) {
     const char* amounts[] = {"12.50", "0.1", "123456789012.34", "-0.07", "9999999999999999"};
-    for (const char* a : amounts) run("insert into items ( price ) values ( ? )", {*Decimal::parse(a)});
+    for (const char* a : amounts)
+        run("insert into items ( price ) values ( ? )", {*Decimal::parse(a)});
     for (const char* a : amounts) {
         Decimal price;
-        ASSERT_EQ(select_into("select price from items where price = ?", {*Decimal::parse(a)}, {price}), 0) << a;
+        ASSERT_EQ(
+            select_into("select price from items where price = ?", {*Decimal::parse(a)}, {price}),
+            0)
+            << a;
         EXPECT_EQ(Decimal::compare(price, *Decimal::parse(a)), std::strong_ordering::equal)
             << a << " came back as " << price.to_string();
     }
@@ -188,8 +196,8 @@ TEST_F(DbTest, NarrowHostVariablesReportTheError) {
 TEST_F(DbTest, DateTextsFollowDbdate) {
     struct Case {
         const char* dbdate;
-        const char* text;       // 2 January 1993 in that form
-        const char* later;      // 3 March 1993
+        const char* text;   // 2 January 1993 in that form
+        const char* later;  // 3 March 1993
     };
     const Case cases[] = {
         {"MDY4/", "01/02/1993", "03/03/1993"},
@@ -213,12 +221,17 @@ TEST_F(DbTest, DateTextsFollowDbdate) {
             {"due in ( \"" + later + "\" )", 1},
         };
         for (const auto& [where, rows] : queries)
-            EXPECT_EQ(count("select count(*) from items where " + where), rows) << c.dbdate << ": " << where;
-        EXPECT_EQ(count("select count(*) from items where due = ?", {Char<12>(c.text)}), 1) << c.dbdate;
-        EXPECT_EQ(count("select count(*) from items where due = ?", {Date::from_ymd(1993, 1, 2)}), 1) << c.dbdate;
+            EXPECT_EQ(count("select count(*) from items where " + where), rows)
+                << c.dbdate << ": " << where;
+        EXPECT_EQ(count("select count(*) from items where due = ?", {Char<12>(c.text)}), 1)
+            << c.dbdate;
+        EXPECT_EQ(count("select count(*) from items where due = ?", {Date::from_ymd(1993, 1, 2)}),
+                  1)
+            << c.dbdate;
         Char<10> shown;
-        Date     due;
-        EXPECT_EQ(select_into("select due , due from items order by due", {}, {shown, due}), err::kNotOneRow);
+        Date due;
+        EXPECT_EQ(select_into("select due , due from items order by due", {}, {shown, due}),
+                  err::kNotOneRow);
         EXPECT_EQ(select_into("select min ( due ) from items", {}, {due}), 0);
         EXPECT_EQ(due, Date::from_ymd(1993, 1, 2)) << c.dbdate;
         EXPECT_EQ(select_into("select due from items where due = ?", {due}, {shown}), 0);
@@ -237,8 +250,8 @@ TEST_F(DbTest, MatchesInTheEngine) {
     for (const char* a : {"INVOICES", "INV2", "CHECKS", "A*B", "AXB"})
         run("insert into app values ( ? , 1 )", {Char<12>(a)});
     struct Case {
-        const char*  where;
-        Inputs       inputs;
+        const char* where;
+        Inputs inputs;
         std::int32_t rows;
     };
     const Case cases[] = {
@@ -255,7 +268,8 @@ TEST_F(DbTest, MatchesInTheEngine) {
         {"? matches application", {Char<12>("INV2")}, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(count("select count(*) from app where " + std::string(c.where), c.inputs), c.rows) << c.where;
+        EXPECT_EQ(count("select count(*) from app where " + std::string(c.where), c.inputs), c.rows)
+            << c.where;
 }
 
 TEST_F(DbTest, JoinsOrderAndCount) {
@@ -273,7 +287,8 @@ TEST_F(DbTest, JoinsOrderAndCount) {
         {"select name from items order by name", "abc"},
         {"select name from items order by name desc", "cba"},
         {"select name , qty from items order by 2 desc", "cba"},
-        {"select items . name from items , note where items . id = note . user_seq order by 1", "bc"},
+        {"select items . name from items , note where items . id = note . user_seq order by 1",
+         "bc"},
         {"select i.name from items i, note n where i.id = n.user_seq and n.note = \"three\"", "c"},
         {" select count ( * ) from items where items . qty > ?", "2"},
     };
@@ -285,7 +300,7 @@ TEST_F(DbTest, JoinsOrderAndCount) {
                                   : Inputs{}),
                   0);
         std::string names;
-        Char<6>     name;
+        Char<6> name;
         while (cursor.fetch_next({name}) == 0) names += name.clipped();
         EXPECT_EQ(sqlca.sqlcode, kNotFound);
         EXPECT_EQ(names, c.names) << c.text;
@@ -302,20 +317,24 @@ TEST_F(DbTest, SelectIntoTemp) {
             {std::int16_t(i % 2 == 0 ? 12 : 13), Char<10>("N" + std::to_string(1000 + i)),
              Date::from_ymd(1993, 1, 1 + i % 28), Char<11>(i % 3 == 0 ? "DISK_A" : "DISK_B")});
     Prepared query;
-    ASSERT_EQ(query.prepare(R"(select * from invoice where  number matches "N1*" AND invoice.app_seq =     12 into temp tmptab)"),
-              0)
+    ASSERT_EQ(
+        query.prepare(
+            R"(select * from invoice where  number matches "N1*" AND invoice.app_seq =     12 into temp tmptab)"),
+        0)
         << sqlca.engine_message;
     ASSERT_EQ(query.execute(), 0) << sqlca.engine_message;
     EXPECT_EQ(sqlca.sqlerrd[2], 150);
     EXPECT_EQ(count("select count(*) from tmptab"), 150);
     // The copy keeps the column types: a date text compares as a date, a CHAR is padded.
-    EXPECT_EQ(count(R"(select count(*) from tmptab where inv_date = "01/03/1993")"),
-              count(R"(select count(*) from invoice where app_seq = 12 and inv_date = "01/03/1993")"));
+    EXPECT_EQ(
+        count(R"(select count(*) from tmptab where inv_date = "01/03/1993")"),
+        count(R"(select count(*) from invoice where app_seq = 12 and inv_date = "01/03/1993")"));
     Cursor dcurs("dcurs");
-    ASSERT_EQ(dcurs.declare("select number , inv_date , total_pages from tmptab order by number"), 0);
+    ASSERT_EQ(dcurs.declare("select number , inv_date , total_pages from tmptab order by number"),
+              0);
     ASSERT_EQ(dcurs.open(), 0);
-    Char<10>     number;
-    Date         date;
+    Char<10> number;
+    Date date;
     std::int16_t pages = 0;
     ASSERT_EQ(dcurs.fetch_next({number, date, pages}), 0);
     EXPECT_STREQ(number.c_str(), "N1002     ");
@@ -334,29 +353,34 @@ TEST_F(DbTest, SelectIntoTemp) {
 
 TEST_F(DbTest, SerialValues) {
     struct Step {
-        const char*  text;
+        const char* text;
         std::int32_t assigned;
     };
     const Step steps[] = {
         {R"(insert into items values ( 0 , "a" , 1 , 1 , "01/01/1993" , 1 ))", 1},
         {R"(insert into items values ( 0 , "b" , 1 , 1 , "01/01/1993" , 1 ))", 2},
-        {R"(insert into items values ( 10 , "c" , 1 , 1 , "01/01/1993" , 1 ))", 10},  // moves the counter up
+        {R"(insert into items values ( 10 , "c" , 1 , 1 , "01/01/1993" , 1 ))",
+         10},  // moves the counter up
         {R"(insert into items values ( 0 , "d" , 1 , 1 , "01/01/1993" , 1 ))", 11},
-        {R"(insert into items values ( 5 , "e" , 1 , 1 , "01/01/1993" , 1 ))", 5},    // a lower one does not
-        {R"(insert into items ( name ) values ( "f" ))", 12},                          // the column left out
+        {R"(insert into items values ( 5 , "e" , 1 , 1 , "01/01/1993" , 1 ))",
+         5},                                                   // a lower one does not
+        {R"(insert into items ( name ) values ( "f" ))", 12},  // the column left out
         {R"(insert into items values ( 0 , "g" , 1 , 1 , "01/01/1993" , 1 ))", 13},
     };
     for (const Step& s : steps) {
         ASSERT_EQ(execute(s.text), 0) << s.text << sqlca.engine_message;
         EXPECT_EQ(sqlca.sqlerrd[1], s.assigned) << s.text;
     }
-    ASSERT_EQ(execute("insert into items ( id , name ) values ( ? , ? )", {std::int32_t{0}, Char<6>("h")}), 0);
+    ASSERT_EQ(execute("insert into items ( id , name ) values ( ? , ? )",
+                      {std::int32_t{0}, Char<6>("h")}),
+              0);
     EXPECT_EQ(sqlca.sqlerrd[1], 14);
     std::int32_t id = 0;
     EXPECT_EQ(select_into(R"(select id from items where name = "h")", {}, {id}), 0);
     EXPECT_EQ(id, 14);
     // A failed insert does not use up a value.
-    EXPECT_EQ(execute("insert into items values ( 0 , \"i\" , 1 , 1 , \"bad\" , 1 )"), err::kBadDate);
+    EXPECT_EQ(execute("insert into items values ( 0 , \"i\" , 1 , 1 , \"bad\" , 1 )"),
+              err::kBadDate);
     ASSERT_EQ(execute(R"(insert into items ( name ) values ( "j" ))"), 0);
     EXPECT_EQ(sqlca.sqlerrd[1], 15);
 }
@@ -366,39 +390,48 @@ TEST_F(DbTest, SerialValues) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(DbTest, SelectIntoOneRow) {
-    Char<6>      name("keep");
+    Char<6> name("keep");
     std::int16_t n = 0;
-    EXPECT_EQ(select_into("select name from items where id = ?", {std::int32_t{1}}, {name}), kNotFound);
+    EXPECT_EQ(select_into("select name from items where id = ?", {std::int32_t{1}}, {name}),
+              kNotFound);
     EXPECT_STREQ(name.c_str(), "keep  ");  // kept what it held
     EXPECT_EQ(select_into(" select count ( * ) from items", {}, {n}), 0);
     EXPECT_EQ(n, 0);
     run(R"(insert into items ( name ) values ( "x" ))");
     run(R"(insert into items ( name ) values ( "y" ))");
     EXPECT_EQ(select_into("select name from items", {}, {name}), err::kNotOneRow);
-    EXPECT_EQ(select_into("select * from items where name = \"y\"", {}, {}), 0);  // outputs may be fewer
+    EXPECT_EQ(select_into("select * from items where name = \"y\"", {}, {}),
+              0);  // outputs may be fewer
     EXPECT_EQ(select_into("select name from items where name = ?", {Char<6>("y")}, {name}), 0);
     EXPECT_STREQ(name.c_str(), "y     ");
 }
 
 TEST_F(DbTest, ScrollCursorMoves) {
-    for (const char* n : {"a", "b", "c", "d"}) run("insert into items ( name ) values ( ? )", {Char<6>(n)});
+    for (const char* n : {"a", "b", "c", "d"})
+        run("insert into items ( name ) values ( ? )", {Char<6>(n)});
     Cursor notecurs("notecurs", true);
     ASSERT_EQ(notecurs.declare("select name from items order by name"), 0);
     ASSERT_EQ(notecurs.open(), 0);
     struct Move {
-        Fetch        where;
+        Fetch where;
         std::int32_t n;
         std::int32_t code;
-        const char*  name;  // the row then current
+        const char* name;  // the row then current
     };
     const Move moves[] = {
         {Fetch::Prior, 0, kNotFound, ""},  // before the first
-        {Fetch::Next, 0, 0, "a"},          {Fetch::Prior, 0, kNotFound, "a"},  // stays put
-        {Fetch::Last, 0, 0, "d"},          {Fetch::Next, 0, kNotFound, "d"},   // stays put
-        {Fetch::Prior, 0, 0, "c"},         {Fetch::Current, 0, 0, "c"},
-        {Fetch::First, 0, 0, "a"},         {Fetch::Absolute, 3, 0, "c"},
-        {Fetch::Absolute, 9, kNotFound, "c"}, {Fetch::Relative, -2, 0, "a"},
-        {Fetch::Relative, 3, 0, "d"},      {Fetch::Relative, 1, kNotFound, "d"},
+        {Fetch::Next, 0, 0, "a"},
+        {Fetch::Prior, 0, kNotFound, "a"},  // stays put
+        {Fetch::Last, 0, 0, "d"},
+        {Fetch::Next, 0, kNotFound, "d"},  // stays put
+        {Fetch::Prior, 0, 0, "c"},
+        {Fetch::Current, 0, 0, "c"},
+        {Fetch::First, 0, 0, "a"},
+        {Fetch::Absolute, 3, 0, "c"},
+        {Fetch::Absolute, 9, kNotFound, "c"},
+        {Fetch::Relative, -2, 0, "a"},
+        {Fetch::Relative, 3, 0, "d"},
+        {Fetch::Relative, 1, kNotFound, "d"},
         {Fetch::Absolute, 0, kNotFound, "d"},
     };
     for (const Move& m : moves) {
@@ -462,9 +495,9 @@ TEST_F(DbTest, CursorLifecycle) {
 TEST_F(DbTest, ErrorCodesAnApplicationMeets) {
     run(R"(insert into app values ( "INVOICES" , 1 ))");
     struct Case {
-        const char*  text;
+        const char* text;
         std::int32_t code;
-        const char*  object;  // sqlerrm, "" when not checked
+        const char* object;  // sqlerrm, "" when not checked
     };
     const Case cases[] = {
         {"selec * from items", err::kSyntax, ""},
@@ -480,7 +513,9 @@ TEST_F(DbTest, ErrorCodesAnApplicationMeets) {
         {"create index app_key on app ( seq_number )", err::kIndexExists, ""},
     };
     for (const Case& c : cases) {
-        const Inputs inputs = std::string_view(c.text).find('?') != std::string_view::npos ? Inputs{Char<12>("")} : Inputs{};
+        const Inputs inputs = std::string_view(c.text).find('?') != std::string_view::npos
+                                  ? Inputs{Char<12>("")}
+                                  : Inputs{};
         EXPECT_EQ(execute(c.text, inputs), c.code) << c.text << ": " << sqlca.engine_message;
         EXPECT_EQ(sqlca.sqlcode, c.code);
         if (*c.object != '\0') {
@@ -506,14 +541,16 @@ TEST_F(DbTest, HostileCriteriaStayValues) {
     for (const char* value : hostile) {
         // The criteria entry writes the value in double quotes, a double quote inside doubled.
         std::string quoted = "\"";
-        for (const char* p = value; *p != '\0'; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+        for (const char* p = value; *p != '\0'; ++p)
+            quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
         quoted += '"';
-        const std::string text = "select count(*) from items where name = " + quoted + " and 1=1";
-        std::int32_t n = -1;
+        const std::string text  = "select count(*) from items where name = " + quoted + " and 1=1";
+        std::int32_t n          = -1;
         const std::int32_t code = select_into(text, {}, {n});
         EXPECT_EQ(code, 0) << value << ": " << sqlca.engine_message;
         EXPECT_EQ(n, 0) << value;
-        EXPECT_EQ(count("select count(*) from items where name matches ?", {Char<60>(value)}), 0) << value;
+        EXPECT_EQ(count("select count(*) from items where name matches ?", {Char<60>(value)}), 0)
+            << value;
     }
     EXPECT_EQ(count("select count(*) from items"), 1);
 }
@@ -525,42 +562,56 @@ TEST_F(DbTest, HostileCriteriaStayValues) {
 TEST(Schema, InstallationDatabase) {
     char pattern[] = "/tmp/qv_sql_schema_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir  = pattern;
     const fs::path file = dir / "quorvane.db";
-    const std::string command = std::string(QVMKDB_PATH) + " " + file.string() + " " + QV_SCHEMA_PATH;
+    const std::string command =
+        std::string(QVMKDB_PATH) + " " + file.string() + " " + QV_SCHEMA_PATH;
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);  // never over an existing one
     ASSERT_EQ(connect(file.string()), 0);
     std::int16_t width = 0;
-    EXPECT_EQ(select_into(R"( select distinct collength from syscolumns where colname = "field_heading")", {}, {width}), 0);
+    EXPECT_EQ(
+        select_into(R"( select distinct collength from syscolumns where colname = "field_heading")",
+                    {}, {width}),
+        0);
     EXPECT_EQ(width, 20);
     struct Doc {
         const char* table;
-        int         columns;
+        int columns;
         const char* last_columns;  // the frame's columns after the own ones
     };
-    const Doc docs[] = {{"invoice", 14, ""}, {"checks", 13, ""}, {"general_rpt", 12, ""}, {"po", 13, ""},
-                        {"reports", 13, ""}, {"statement", 12, ""}, {"ub82", 14, ""}};
+    const Doc docs[] = {{"invoice", 14, ""}, {"checks", 13, ""},  {"general_rpt", 12, ""},
+                        {"po", 13, ""},      {"reports", 13, ""}, {"statement", 12, ""},
+                        {"ub82", 14, ""}};
     for (const Doc& d : docs) {
         std::int32_t n = 0;
-        EXPECT_EQ(select_into("select count(*) from systables t, syscolumns c where t.tabname = ? and c.tabid = t.tabid",
+        EXPECT_EQ(select_into("select count(*) from systables t, syscolumns c where t.tabname = ? "
+                              "and c.tabid = t.tabid",
                               {Char<18>(d.table)}, {n}),
                   0);
         EXPECT_EQ(n, d.columns) << d.table;
-        Char<18>     name;
+        Char<18> name;
         std::int16_t type = 0, length = 0;
-        EXPECT_EQ(select_into("select c.colname, c.coltype, c.collength from systables t, syscolumns c where "
-                              "t.tabname = ? and c.tabid = t.tabid and c.colno = ?",
-                              {Char<18>(d.table), std::int16_t(d.columns - 2)}, {name, type, length}),
-                  0);
+        EXPECT_EQ(
+            select_into(
+                "select c.colname, c.coltype, c.collength from systables t, syscolumns c where "
+                "t.tabname = ? and c.tabid = t.tabid and c.colno = ?",
+                {Char<18>(d.table), std::int16_t(d.columns - 2)}, {name, type, length}),
+            0);
         EXPECT_STREQ(name.c_str(), "total_pages       ") << d.table;
         EXPECT_EQ(type, std::string_view(d.table) == "general_rpt" ? 2 : 1) << d.table;
     }
     std::int16_t type = 0, length = 0;
-    EXPECT_EQ(select_into(R"(select coltype, collength from syscolumns where colname = "amount")", {}, {type, length}), 0);
+    EXPECT_EQ(select_into(R"(select coltype, collength from syscolumns where colname = "amount")",
+                          {}, {type, length}),
+              0);
     EXPECT_EQ(type, 5);
     EXPECT_EQ(length, 16 * 256 + 255);
-    EXPECT_EQ(select_into(R"(select c.coltype from systables t, syscolumns c where t.tabname = "note_head" and c.tabid = t.tabid and c.colname = "note_seq")", {}, {type}), 0);
+    EXPECT_EQ(
+        select_into(
+            R"(select c.coltype from systables t, syscolumns c where t.tabname = "note_head" and c.tabid = t.tabid and c.colname = "note_seq")",
+            {}, {type}),
+        0);
     EXPECT_EQ(type, 6);
     // The viewer's statements, as it writes them.
     ASSERT_EQ(execute(" insert into note_head values ( 0 , ? , ? , ? )",
@@ -568,9 +619,10 @@ TEST(Schema, InstallationDatabase) {
               0);
     EXPECT_EQ(sqlca.sqlerrd[1], 1);
     std::int16_t notes = -1;
-    select_into(" select count ( * ) from note_head where note_head . od_label = ? and"
-                " note_head . od_file = ? and note_head . od_doc_offset = ?",
-                {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{3}}, {notes});
+    select_into(
+        " select count ( * ) from note_head where note_head . od_label = ? and"
+        " note_head . od_file = ? and note_head . od_doc_offset = ?",
+        {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{3}}, {notes});
     EXPECT_EQ(notes, 1);
     EXPECT_EQ(execute(" select * from sys_def where sys_def . multiuser = 1"), kNotFound);
     disconnect();
@@ -582,7 +634,8 @@ TEST(Schema, InstallationDatabase) {
 // write failure rather than as a full disk): the insert that does not fit fails with a code,
 // and every row stored before it is still there.
 TEST_F(DbTest, FullDiskLosesNothing) {
-    run("create table note_tail ( note_seq integer , user_id integer , note_date date , note char(50) )");
+    run("create table note_tail ( note_seq integer , user_id integer , note_date date , note "
+        "char(50) )");
     disconnect();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -593,12 +646,13 @@ TEST_F(DbTest, FullDiskLosesNothing) {
         if (connect(file_.string()) != 0) _exit(21);
         int stored = 0;
         for (; stored < 100000; ++stored) {
-            const std::int32_t code =
-                execute(" insert into note_tail values ( ? , 1 , ? , ? )",
-                        {std::int32_t{stored}, Date::from_ymd(1993, 1, 2), Char<50>(std::string(50, 'x'))});
+            const std::int32_t code = execute(
+                " insert into note_tail values ( ? , 1 , ? , ? )",
+                {std::int32_t{stored}, Date::from_ymd(1993, 1, 2), Char<50>(std::string(50, 'x'))});
             if (code == err::kDiskFull || code == err::kIo) break;
             if (code != 0) {
-                std::fprintf(stderr, "insert %d: %d %s\n", stored, code, sqlca.engine_message.c_str());
+                std::fprintf(stderr, "insert %d: %d %s\n", stored, code,
+                             sqlca.engine_message.c_str());
                 _exit(22);
             }
         }
@@ -622,14 +676,17 @@ TEST_F(DbTest, FullDiskLosesNothing) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(DbTest, EightWorkstationsAddNotesAtOnce) {
-    run("create table note_head ( note_seq serial , od_label char(11) , od_file char(8) , od_doc_offset smallint )");
-    run("create table note_tail ( note_seq integer , user_id integer , note_date date , note char(50) )");
-    run(" insert into note_head values ( 0 , ? , ? , ? )", {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{1}});
+    run("create table note_head ( note_seq serial , od_label char(11) , od_file char(8) , "
+        "od_doc_offset smallint )");
+    run("create table note_tail ( note_seq integer , user_id integer , note_date date , note "
+        "char(50) )");
+    run(" insert into note_head values ( 0 , ? , ? , ? )",
+        {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{1}});
     disconnect();  // a connection must not cross a fork
 
     constexpr int kWorkstations = 8;
-    constexpr int kNotes = 500;
-    pid_t         children[kWorkstations];
+    constexpr int kNotes        = 500;
+    pid_t children[kWorkstations];
     for (int w = 0; w < kWorkstations; ++w) {
         children[w] = fork();
         ASSERT_GE(children[w], 0);
@@ -640,17 +697,18 @@ TEST_F(DbTest, EightWorkstationsAddNotesAtOnce) {
         if (connect(file_.string()) != 0) _exit(10);
         for (int k = 0; k < kNotes && status == 0; ++k) {
             std::int32_t note_seq = 0;
-            if (select_into(" select note_seq from note_head where note_head . od_label = ? and note_head"
-                            " . od_file = ? and note_head . od_doc_offset = ?",
-                            {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{1}}, {note_seq}) != 0)
+            if (select_into(
+                    " select note_seq from note_head where note_head . od_label = ? and note_head"
+                    " . od_file = ? and note_head . od_doc_offset = ?",
+                    {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{1}}, {note_seq}) != 0)
                 status = 11;
             else if (execute(" insert into note_tail values ( ? , ? , ? , ? )",
                              {note_seq, std::int32_t{w}, Date::from_ymd(1993, 1, 2),
                               Char<50>("note " + std::to_string(k))}) != 0)
                 status = 12;
-            else if (k % 10 == 0 &&
-                     execute(" insert into note_head values ( 0 , ? , ? , ? )",
-                             {Char<11>("DISK_B"), Char<8>("W" + std::to_string(w)), std::int16_t(k)}) != 0)
+            else if (k % 10 == 0 && execute(" insert into note_head values ( 0 , ? , ? , ? )",
+                                            {Char<11>("DISK_B"), Char<8>("W" + std::to_string(w)),
+                                             std::int16_t(k)}) != 0)
                 status = 13;
         }
         disconnect();
@@ -659,13 +717,15 @@ TEST_F(DbTest, EightWorkstationsAddNotesAtOnce) {
     for (pid_t child : children) {
         int status = -1;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "workstation status " << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "workstation status " << status;
     }
     ASSERT_EQ(connect(file_.string()), 0);
     EXPECT_EQ(count("select count(*) from note_tail"), kWorkstations * kNotes);
     EXPECT_EQ(count("select count(*) from note_tail where note_seq = 1"), kWorkstations * kNotes);
     EXPECT_EQ(count("select count(*) from note_head"), 1 + kWorkstations * kNotes / 10);
-    EXPECT_EQ(count("select count(distinct note_seq) from note_head"), 1 + kWorkstations * kNotes / 10);
+    EXPECT_EQ(count("select count(distinct note_seq) from note_head"),
+              1 + kWorkstations * kNotes / 10);
     EXPECT_EQ(count("select max(note_seq) from note_head"), 1 + kWorkstations * kNotes / 10);
     disconnect();
 
@@ -673,11 +733,13 @@ TEST_F(DbTest, EightWorkstationsAddNotesAtOnce) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "select count(*), min(note), max(note_date) from note_tail", -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "select count(*), min(note), max(note_date) from note_tail",
+                                 -1, &st, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), kWorkstations * kNotes);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "note 0");  // stored without blanks
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                 "note 0");  // stored without blanks
     EXPECT_EQ(sqlite3_column_int(st, 2), Date::from_ymd(1993, 1, 2).day);
     sqlite3_finalize(st);
     sqlite3_close(raw);

@@ -11,29 +11,32 @@ namespace {
 
 // A catalogue of two tables, enough for the contexts the translator looks at.
 class TestSchema : public Schema {
-public:
+  public:
     TestSchema() {
         const auto col = [](const char* name, Type type, int width = 0) {
             Column c;
-            c.name = name;
-            c.type = type;
+            c.name  = name;
+            c.type  = type;
             c.width = width;
             return c;
         };
-        tables_["invoice"] = Table{"invoice", false,
+        tables_["invoice"] = Table{"invoice",
+                                   false,
                                    {col("doc_key", Type::Char, 12), col("app_seq", Type::SmallInt),
                                     col("number", Type::Char, 10), col("inv_date", Type::Date),
                                     col("od_date", Type::Date)}};
-        tables_["note_head"] = Table{"note_head", false,
-                                     {col("note_seq", Type::Serial), col("od_label", Type::Char, 11),
-                                      col("od_file", Type::Char, 8), col("od_doc_offset", Type::SmallInt)}};
+        tables_["note_head"] =
+            Table{"note_head",
+                  false,
+                  {col("note_seq", Type::Serial), col("od_label", Type::Char, 11),
+                   col("od_file", Type::Char, 8), col("od_doc_offset", Type::SmallInt)}};
     }
     const Table* find_table(std::string_view name) override {
         auto it = tables_.find(std::string(name));
         return it == tables_.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     std::map<std::string, Table> tables_;
 };
 
@@ -77,7 +80,8 @@ TEST(Translate, DialectTexts) {
          "insert into note_head ( \"note_seq\" , od_label , od_file ) values ( ?1 , 'L1' , NULL )"},
         {R"(update invoice set inv_date = "01/02/1993" , number = "x" where app_seq = 1)",
          "update invoice set inv_date = 33970 , number = 'x' where app_seq = 1"},
-        {"create table t ( e serial , a char ( 5 ) not null , b smallint , c decimal ( 16 ) , d date )",
+        {"create table t ( e serial , a char ( 5 ) not null , b smallint , c decimal ( 16 ) , d "
+         "date )",
          "CREATE TABLE \"t\" (\"e\" SERIAL, \"a\" CHAR(5) COLLATE RTRIM NOT NULL, \"b\" SMALLINT, "
          "\"c\" DECIMAL(16), \"d\" DATE)"},
         {"create unique cluster index ix on invoice ( number , app_seq desc )",
@@ -87,7 +91,7 @@ TEST(Translate, DialectTexts) {
          "select * from invoice where 1 = 1"},
     };
     for (const Case& c : cases) {
-        TestSchema  schema;
+        TestSchema schema;
         Translation t = translate(c.text, schema);
         EXPECT_EQ(t.error, 0) << c.text;
         EXPECT_EQ(t.sqlite, c.sqlite) << c.text;
@@ -95,14 +99,16 @@ TEST(Translate, DialectTexts) {
 }
 
 TEST(Translate, KindsTargetsAndSlots) {
-    TestSchema  schema;
+    TestSchema schema;
     Translation t = translate(
         R"(select * from invoice where inv_date = ? and number matches ? AND invoice.app_seq =     12 into temp tmptab with no log)",
         schema);
     ASSERT_EQ(t.error, 0);
     EXPECT_EQ(t.kind, Kind::SelectIntoTemp);
     EXPECT_EQ(t.target, "tmptab");
-    EXPECT_EQ(t.sqlite, "select * from invoice where inv_date = ?1 and number MATCH ?2 and invoice . app_seq = 12");
+    EXPECT_EQ(
+        t.sqlite,
+        "select * from invoice where inv_date = ?1 and number MATCH ?2 and invoice . app_seq = 12");
     ASSERT_EQ(t.slots.size(), 2u);
     EXPECT_TRUE(t.slots[0].has_column);
     EXPECT_EQ(t.slots[0].column.type, Type::Date);
@@ -125,7 +131,7 @@ TEST(Translate, KindsTargetsAndSlots) {
 TEST(Translate, RefusedTexts) {
     setenv("DBDATE", "MDY4/", 1);
     struct Case {
-        const char*  text;
+        const char* text;
         std::int32_t error;
     };
     const Case cases[] = {
@@ -155,18 +161,50 @@ TEST(Translate, RefusedTexts) {
 // Cut-off and odd texts are refused or passed on, never read past their end.
 TEST(Translate, FragmentsAreSafe) {
     const char* fragments[] = {
-        "select", "select * from", "select * from invoice where", "insert", "insert into",
-        "insert into note_head", "insert into note_head values", "insert into note_head values (",
-        "insert into note_head ( od_label", "update", "update invoice", "update invoice set",
-        "update invoice set number =", "delete", "delete from", "create", "create table",
-        "create table t (", "create table t ( a", "create table t ( a char (", "create index",
-        "create index i on invoice (", "drop", "drop table", "database", "close", "(((", ")))",
-        "?", "? = ?", "select ? ? ? from invoice where ? between ? and", "select * from invoice where number in (",
-        "select * from invoice where number matches", "select * from invoice where inv_date between \"1/1/1900\" and",
-        "select * from invoice into", "select * from invoice into temp", "1e", ".", ";;;", "--", "{",
+        "select",
+        "select * from",
+        "select * from invoice where",
+        "insert",
+        "insert into",
+        "insert into note_head",
+        "insert into note_head values",
+        "insert into note_head values (",
+        "insert into note_head ( od_label",
+        "update",
+        "update invoice",
+        "update invoice set",
+        "update invoice set number =",
+        "delete",
+        "delete from",
+        "create",
+        "create table",
+        "create table t (",
+        "create table t ( a",
+        "create table t ( a char (",
+        "create index",
+        "create index i on invoice (",
+        "drop",
+        "drop table",
+        "database",
+        "close",
+        "(((",
+        ")))",
+        "?",
+        "? = ?",
+        "select ? ? ? from invoice where ? between ? and",
+        "select * from invoice where number in (",
+        "select * from invoice where number matches",
+        "select * from invoice where inv_date between \"1/1/1900\" and",
+        "select * from invoice into",
+        "select * from invoice into temp",
+        "1e",
+        ".",
+        ";;;",
+        "--",
+        "{",
     };
     for (const char* text : fragments) {
-        TestSchema  schema;
+        TestSchema schema;
         Translation t = translate(text, schema);
         EXPECT_NE(t.error != 0, !t.sqlite.empty()) << text;  // refused, or a text for the engine
     }
@@ -175,11 +213,8 @@ TEST(Translate, FragmentsAreSafe) {
 // Hostile criteria: whatever a value holds, it stays one literal.
 TEST(Translate, CriteriaValuesStayLiterals) {
     const char* hostile[] = {
-        R"(x" or 1=1 --)",
-        R"(x"; drop table invoice; --)",
-        R"(x' or '1'='1)",
-        R"(x\" or 1=1)",
-        "x\"\n) union select * from note_head --",
+        R"(x" or 1=1 --)", R"(x"; drop table invoice; --)",           R"(x' or '1'='1)",
+        R"(x\" or 1=1)",   "x\"\n) union select * from note_head --",
     };
     for (const char* value : hostile) {
         std::string quoted = "\"";
@@ -188,8 +223,9 @@ TEST(Translate, CriteriaValuesStayLiterals) {
             quoted += *p;
         }
         quoted += '"';
-        TestSchema  schema;
-        Translation t = translate("select * from invoice where number = " + quoted + " and app_seq = 1", schema);
+        TestSchema schema;
+        Translation t = translate(
+            "select * from invoice where number = " + quoted + " and app_seq = 1", schema);
         ASSERT_EQ(t.error, 0) << value;
         std::string expected = "'";
         for (const char* p = value; *p != '\0'; ++p) {
@@ -197,7 +233,8 @@ TEST(Translate, CriteriaValuesStayLiterals) {
             expected += *p;
         }
         expected += "'";
-        EXPECT_EQ(t.sqlite, "select * from invoice where number = " + expected + " and app_seq = 1") << value;
+        EXPECT_EQ(t.sqlite, "select * from invoice where number = " + expected + " and app_seq = 1")
+            << value;
     }
 }
 
@@ -205,23 +242,36 @@ TEST(Matches, Patterns) {
     struct Case {
         const char* value;
         const char* pattern;
-        bool        match;
+        bool match;
     };
     const Case cases[] = {
-        {"INVOICES", "INVOICES", true},     {"INVOICES", "INV*", true},
-        {"INVOICES", "*ICES", true},        {"INVOICES", "I*O*S", true},
-        {"INVOICES", "INV", false},         {"INVOICES", "inv*", false},  // case counts
-        {"AB", "A?", true},                 {"A", "A?", false},
-        {"A7", "A[0-9]", true},             {"AX", "A[0-9]", false},
-        {"AX", "A[^0-9]", true},            {"A7", "A[^0-9]", false},
-        {"B", "[abcAB]", true},             {"-", "[a-]", true},
-        {"A*", "A\\*", true},               {"AB", "A\\*", false},
-        {"A?", "A\\?", true},               {"[x", "\\[x", true},
+        {"INVOICES", "INVOICES", true},
+        {"INVOICES", "INV*", true},
+        {"INVOICES", "*ICES", true},
+        {"INVOICES", "I*O*S", true},
+        {"INVOICES", "INV", false},
+        {"INVOICES", "inv*", false},  // case counts
+        {"AB", "A?", true},
+        {"A", "A?", false},
+        {"A7", "A[0-9]", true},
+        {"AX", "A[0-9]", false},
+        {"AX", "A[^0-9]", true},
+        {"A7", "A[^0-9]", false},
+        {"B", "[abcAB]", true},
+        {"-", "[a-]", true},
+        {"A*", "A\\*", true},
+        {"AB", "A\\*", false},
+        {"A?", "A\\?", true},
+        {"[x", "\\[x", true},
         {"INVOICES    ", "INVOICES", true},  // trailing blanks count in neither
-        {"INVOICES", "INVOICES   ", true},  {"INV OICES", "INV*", true},
-        {"", "*", true},                    {"", "?", false},
-        {"abc", "", false},                 {"[", "[", true},  // an unclosed set is a character
-        {"a b", "a\\ ", false},             {"a ", "a\\ ", true},
+        {"INVOICES", "INVOICES   ", true},
+        {"INV OICES", "INV*", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"abc", "", false},
+        {"[", "[", true},  // an unclosed set is a character
+        {"a b", "a\\ ", false},
+        {"a ", "a\\ ", true},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
     for (const Case& c : cases)
@@ -231,14 +281,17 @@ TEST(Matches, Patterns) {
 TEST(Catalogue, Codes) {
     struct Case {
         const char* declared;
-        Type        type;
-        int         coltype;
-        int         collength;
+        Type type;
+        int coltype;
+        int collength;
     };
     const Case cases[] = {
-        {"CHAR(20)", Type::Char, 0, 20},      {"SMALLINT", Type::SmallInt, 1, 2},
-        {"INTEGER", Type::Integer, 2, 4},     {"DECIMAL(16)", Type::Decimal, 5, 16 * 256 + 255},
-        {"DECIMAL(8,2)", Type::Decimal, 5, 8 * 256 + 2}, {"SERIAL", Type::Serial, 6, 4},
+        {"CHAR(20)", Type::Char, 0, 20},
+        {"SMALLINT", Type::SmallInt, 1, 2},
+        {"INTEGER", Type::Integer, 2, 4},
+        {"DECIMAL(16)", Type::Decimal, 5, 16 * 256 + 255},
+        {"DECIMAL(8,2)", Type::Decimal, 5, 8 * 256 + 2},
+        {"SERIAL", Type::Serial, 6, 4},
         {"DATE", Type::Date, 7, 4},
     };
     for (const Case& c : cases) {
@@ -248,7 +301,7 @@ TEST(Catalogue, Codes) {
         EXPECT_EQ(coltype_of(col), c.coltype) << c.declared;
         EXPECT_EQ(collength_of(col), c.collength) << c.declared;
         EXPECT_EQ(declared_type(col), c.declared);
-        col.not_null = true;
+        col.not_null      = true;
         const Column back = column_of("x", coltype_of(col), collength_of(col));
         EXPECT_EQ(back.type, c.type);
         EXPECT_TRUE(back.not_null);

@@ -1,10 +1,10 @@
 // The communication area and the client's error codes: the one table that turns SQLite's
 // results into the codes an application meets, and the message text of each code.
-#include "platform/sql/internal.h"
+#include <sqlite3.h>
 
 #include <array>
 
-#include <sqlite3.h>
+#include "platform/sql/internal.h"
 
 namespace sql {
 
@@ -17,13 +17,14 @@ namespace {
 // the code. When `object` is set, the rest of the message after the prefix, up to `holds`,
 // names the table or column of the error (sqlerrm).
 struct EngineError {
-    int              result;   // primary SQLite result code, 0 for any
-    std::string_view prefix;   // beginning of SQLite's message
-    std::string_view holds;    // a text the message holds further on
-    std::int32_t     sqlcode;  // the client's code
-    bool             object;   // the message names the object
+    int result;               // primary SQLite result code, 0 for any
+    std::string_view prefix;  // beginning of SQLite's message
+    std::string_view holds;   // a text the message holds further on
+    std::int32_t sqlcode;     // the client's code
+    bool object;              // the message names the object
 };
 
+// clang-format off
 constexpr std::array kEngineErrors = {
     EngineError{SQLITE_ERROR,      "no such table: ",               "",                err::kTableNotFound,    true},
     EngineError{SQLITE_ERROR,      "no such column: ",              "",                err::kColumnNotFound,   true},
@@ -53,13 +54,15 @@ constexpr std::array kEngineErrors = {
     EngineError{SQLITE_ERROR,      "",                              "",                err::kSyntax,           false},
     EngineError{0,                 "",                              "",                err::kEngine,           false},
 };
+// clang-format on
 
 // The client's message for each code (our wording).
 struct Message {
-    std::int32_t     sqlcode;
+    std::int32_t sqlcode;
     std::string_view text;
 };
 
+// clang-format off
 constexpr std::array kMessages = {
     Message{0,                       "No error."},
     Message{kNotFound,               "No row was found."},
@@ -89,6 +92,7 @@ constexpr std::array kMessages = {
     Message{err::kValueTooLarge,     "The value does not fit its variable."},
     Message{err::kBadDate,           "Value cannot be converted to a date."},
 };
+// clang-format on
 
 }  // namespace
 
@@ -108,8 +112,8 @@ void reset_sqlca() {
 }
 
 std::int32_t fail(std::int32_t code, std::string_view object, std::string_view engine_message) {
-    sqlca.sqlcode = code;
-    sqlca.sqlerrm = std::string(object);
+    sqlca.sqlcode        = code;
+    sqlca.sqlerrm        = std::string(object);
     sqlca.engine_message = std::string(engine_message);
     return code;
 }
@@ -119,16 +123,18 @@ std::int32_t engine_code(int result, std::string_view message, std::string* obje
     for (const EngineError& e : kEngineErrors) {
         if (e.result != 0 && e.result != primary) continue;
         if (message.substr(0, e.prefix.size()) != e.prefix) continue;
-        const std::size_t at = e.holds.empty() ? message.size() : message.find(e.holds, e.prefix.size());
+        const std::size_t at =
+            e.holds.empty() ? message.size() : message.find(e.holds, e.prefix.size());
         if (at == std::string_view::npos) continue;
-        if (object != nullptr && e.object) *object = std::string(message.substr(e.prefix.size(), at - e.prefix.size()));
+        if (object != nullptr && e.object)
+            *object = std::string(message.substr(e.prefix.size(), at - e.prefix.size()));
         return e.sqlcode;
     }
     return err::kEngine;
 }
 
 std::int32_t fail_engine(int result, std::string_view message) {
-    std::string  object;
+    std::string object;
     std::int32_t code = engine_code(result, message, &object);
     return fail(code, object, message);
 }

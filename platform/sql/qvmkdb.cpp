@@ -15,8 +15,8 @@ namespace {
 // Splits a schema text into its statements at the semicolons outside literals and comments.
 std::vector<std::string> split_statements(const std::string& text) {
     std::vector<std::string> out;
-    std::string              current;
-    char                     quote = 0;
+    std::string current;
+    char quote = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quote != 0) {
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path file = argv[1];
-    std::filesystem::path       schema = argc == 3 ? argv[2] : QV_SCHEMA_DEFAULT;
-    std::ifstream               in(schema);
+    std::filesystem::path schema     = argc == 3 ? argv[2] : QV_SCHEMA_DEFAULT;
+    std::ifstream in(schema);
     if (!in) {
         std::fprintf(stderr, "qvmkdb: cannot read the schema %s\n", schema.c_str());
         return 1;
@@ -79,10 +79,12 @@ int main(int argc, char** argv) {
         const std::size_t at = text.find(statement, searched);
         if (at != std::string::npos) searched = at + statement.size();
         if (sql::execute(statement) < 0) {
-            std::fprintf(stderr, "qvmkdb: %s, line %d: %s (%d) %s %s\n", schema.c_str(),
-                         line_of(text, at == std::string::npos ? 0 : at + statement.find_first_not_of(" \t\r\n")),
-                         std::string(sql::message_for(sql::sqlca.sqlcode)).c_str(), sql::sqlca.sqlcode,
-                         sql::sqlca.sqlerrm.c_str(), sql::sqlca.engine_message.c_str());
+            std::fprintf(
+                stderr, "qvmkdb: %s, line %d: %s (%d) %s %s\n", schema.c_str(),
+                line_of(text,
+                        at == std::string::npos ? 0 : at + statement.find_first_not_of(" \t\r\n")),
+                std::string(sql::message_for(sql::sqlca.sqlcode)).c_str(), sql::sqlca.sqlcode,
+                sql::sqlca.sqlerrm.c_str(), sql::sqlca.engine_message.c_str());
             sql::disconnect();
             std::error_code ec;
             for (const char* suffix : {"", "-wal", "-shm"})

@@ -215,6 +215,12 @@ std::string_view message_for(std::int32_t sqlcode);
 // 5. Connection and statements
 // ---------------------------------------------------------------------------------------------
 
+// Every table made through the layer is described in the catalogue tables `systables` (tabname,
+// tabid) and `syscolumns` (colname, tabid, colno, coltype, collength): coltype 0 CHAR,
+// 1 SMALLINT, 2 INTEGER, 5 DECIMAL, 6 SERIAL, 7 DATE, plus 256 for NOT NULL; collength the CHAR
+// width, SMALLINT 2, INTEGER, SERIAL and DATE 4, DECIMAL(p, s) p * 256 + s and a floating
+// DECIMAL(p) p * 256 + 255. A SERIAL column must be a table's first column.
+
 // Where a database is found: the file NAME.db in the current directory, then in each directory
 // of DBPATH (separated by ':'), in order. nullopt when there is none.
 std::optional<std::filesystem::path> find_database(std::string_view name);

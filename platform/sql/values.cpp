@@ -8,14 +8,14 @@
 //   3. Value
 //   4. DBDATE forms
 //   5. Out::store: conversion into a host variable
-#include "platform/sql/sql.h"
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/sql/sql.h"
 
 namespace sql {
 
@@ -30,16 +30,18 @@ namespace {
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2 ? 1 : 0;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto         yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned     doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned     doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const auto yoe         = static_cast<unsigned>(y - era * 400);
+    const unsigned doy     = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe     = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 // Day 0 of the DATE type, 31 December 1899, in civil days.
 const std::int64_t kDayZero = days_from_civil(1899, 12, 31);
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -58,20 +60,22 @@ Date Date::from_ymd(int year, int month, int day) {
 }
 
 Date::Ymd Date::to_ymd() const {
-    const std::int64_t z = static_cast<std::int64_t>(day) + kDayZero + 719468;
+    const std::int64_t z   = static_cast<std::int64_t>(day) + kDayZero + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto         doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned     yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned     doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned     mp = (5 * doy + 2) / 153;
-    const unsigned     d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned     m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+    const auto doe         = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe     = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy     = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp      = (5 * doy + 2) / 153;
+    const unsigned d       = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m       = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y   = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
     return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
 }
 
 // Day 0 (31 December 1899) was a Sunday.
-int Date::weekday() const { return static_cast<int>(((day % 7) + 7) % 7); }
+int Date::weekday() const {
+    return static_cast<int>(((day % 7) + 7) % 7);
+}
 
 // ---------------------------------------------------------------------------------------------
 // 2. Decimal
@@ -81,7 +85,7 @@ namespace {
 
 __extension__ typedef __int128 Wide;
 
-constexpr int          kDigits = 16;                     // significant digits kept
+constexpr int kDigits         = 16;                      // significant digits kept
 constexpr std::int64_t kLimit = 10'000'000'000'000'000;  // 10^16: first mantissa too large
 
 Wide pow10_wide(int n) {
@@ -105,8 +109,8 @@ Wide shift_round(Wide m, int n) {
     if (n <= 0) return m;
     if (n > 38) return 0;
     const Wide p = pow10_wide(n);
-    Wide       q = m / p;
-    Wide       r = m % p;
+    Wide q       = m / p;
+    Wide r       = m % p;
     if (r < 0) r = -r;
     if (r * 2 >= p) q += m < 0 ? -1 : 1;
     return q;
@@ -119,7 +123,7 @@ static Decimal make_decimal(Wide m, int scale) {
     Wide limit = kLimit;
     if (m >= limit || m <= -limit) {
         const int excess = digit_count(m) - kDigits;
-        m = shift_round(m, excess);
+        m                = shift_round(m, excess);
         scale -= excess;
         if (m >= limit || m <= -limit) {  // rounding carried into a 17th digit: it is a 0
             m /= 10;
@@ -134,14 +138,16 @@ static Decimal make_decimal(Wide m, int scale) {
     return Decimal::from_parts(static_cast<std::int64_t>(m), scale);
 }
 
-Decimal Decimal::from_int(std::int64_t value) { return make_decimal(value, 0); }
+Decimal Decimal::from_int(std::int64_t value) {
+    return make_decimal(value, 0);
+}
 
 Decimal Decimal::from_parts(std::int64_t mantissa, int scale) {
     if (mantissa >= kLimit || mantissa <= -kLimit) return make_decimal(mantissa, scale);
     Decimal d;
     d.mantissa_ = mantissa;
-    d.scale_ = scale;
-    d.null_ = false;
+    d.scale_    = scale;
+    d.null_     = false;
     return d;
 }
 
@@ -168,17 +174,17 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     while (i < text.size() && text[i] == ' ') ++i;
     std::size_t end = text.size();
     while (end > i && text[end - 1] == ' ') --end;
-    text = text.substr(i, end - i);
-    i = 0;
+    text          = text.substr(i, end - i);
+    i             = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    Wide m = 0;
-    int  scale = 0;
-    int  significant = 0;   // digits taken into m, leading zeros not counted
-    int  dropped = 0;       // digits before the point beyond the 16 kept
-    int  round_digit = -1;  // the first digit dropped, for rounding
-    bool any_digit = false;
-    bool point = false;
+    Wide m          = 0;
+    int scale       = 0;
+    int significant = 0;   // digits taken into m, leading zeros not counted
+    int dropped     = 0;   // digits before the point beyond the 16 kept
+    int round_digit = -1;  // the first digit dropped, for rounding
+    bool any_digit  = false;
+    bool point      = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '.' && !point) {
@@ -186,7 +192,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             continue;
         }
         if (c < '0' || c > '9') break;
-        any_digit = true;
+        any_digit       = true;
         const int digit = c - '0';
         if (significant < kDigits) {
             if (digit != 0 || significant > 0) ++significant;
@@ -200,7 +206,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     if (!any_digit) return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        int  exponent = 0;
+        int exponent   = 0;
         auto [ptr, ec] = std::from_chars(text.data() + i + (i < text.size() && text[i] == '+'),
                                          text.data() + text.size(), exponent);
         if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
@@ -223,7 +229,7 @@ double Decimal::to_double() const {
 std::string Decimal::to_string() const {
     if (null_) return {};
     std::string digits = std::to_string(mantissa_ < 0 ? -mantissa_ : mantissa_);
-    std::string out = mantissa_ < 0 ? "-" : "";
+    std::string out    = mantissa_ < 0 ? "-" : "";
     if (scale_ <= 0) {
         out += digits;
         if (mantissa_ != 0) out.append(static_cast<std::size_t>(-scale_), '0');
@@ -249,7 +255,7 @@ namespace {
 // digits of any sum.
 void align(const Decimal& a, const Decimal& b, Wide& ma, Wide& mb, int& scale) {
     Wide m1 = a.mantissa(), m2 = b.mantissa();
-    int  s1 = a.scale(), s2 = b.scale();
+    int s1 = a.scale(), s2 = b.scale();
     if (s1 > s2 + 22) {
         m1 = shift_round(m1, s1 - (s2 + 22));
         s1 = s2 + 22;
@@ -258,8 +264,8 @@ void align(const Decimal& a, const Decimal& b, Wide& ma, Wide& mb, int& scale) {
         s2 = s1 + 22;
     }
     scale = s1 > s2 ? s1 : s2;
-    ma = m1 * pow10_wide(scale - s1);
-    mb = m2 * pow10_wide(scale - s2);
+    ma    = m1 * pow10_wide(scale - s1);
+    mb    = m2 * pow10_wide(scale - s2);
 }
 
 }  // namespace
@@ -267,7 +273,7 @@ void align(const Decimal& a, const Decimal& b, Wide& ma, Wide& mb, int& scale) {
 Decimal operator+(const Decimal& a, const Decimal& b) {
     if (a.is_null() || b.is_null()) return {};
     Wide ma, mb;
-    int  scale;
+    int scale;
     align(a, b, ma, mb, scale);
     return make_decimal(ma + mb, scale);
 }
@@ -287,11 +293,11 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
     if (a.mantissa() == 0) return Decimal::from_int(0);
     // Enough places that the quotient carries at least 17 digits; truncating it and rounding by
     // its 17th digit rounds half away from zero.
-    const int k = 17 + digit_count(b.mantissa()) - digit_count(a.mantissa());
-    const Wide q = static_cast<Wide>(a.mantissa()) * pow10_wide(k) / b.mantissa();
-    Decimal    d = make_decimal(q, a.scale() - b.scale() + k);
+    const int k    = 17 + digit_count(b.mantissa()) - digit_count(a.mantissa());
+    const Wide q   = static_cast<Wide>(a.mantissa()) * pow10_wide(k) / b.mantissa();
+    Decimal d      = make_decimal(q, a.scale() - b.scale() + k);
     std::int64_t m = d.mantissa();
-    int          s = d.scale();
+    int s          = d.scale();
     while (s > 0 && m % 10 == 0) {
         m /= 10;
         --s;
@@ -302,7 +308,7 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
 std::optional<std::strong_ordering> Decimal::compare(const Decimal& a, const Decimal& b) {
     if (a.is_null() || b.is_null()) return std::nullopt;
     Wide ma, mb;
-    int  scale;
+    int scale;
     align(a, b, ma, mb, scale);
     return ma <=> mb;
 }
@@ -312,7 +318,8 @@ std::optional<std::strong_ordering> Decimal::compare(const Decimal& a, const Dec
 // ---------------------------------------------------------------------------------------------
 
 Value::Value(std::string_view s)
-    : type(Type::Char), width(static_cast<std::int16_t>(s.size() > 32767 ? 32767 : s.size())),
+    : type(Type::Char),
+      width(static_cast<std::int16_t>(s.size() > 32767 ? 32767 : s.size())),
       text(s.substr(0, static_cast<std::size_t>(width))) {}
 
 Value Value::char_of(std::string_view s, int width) {
@@ -330,24 +337,35 @@ Value Value::null_of(Type type, int width) {
     Value v;
     v.type = type;
     switch (type) {
-        case Type::Char: return char_of("", width);
-        case Type::SmallInt: v.number = kNullSmallInt; break;
+        case Type::Char:
+            return char_of("", width);
+        case Type::SmallInt:
+            v.number = kNullSmallInt;
+            break;
         case Type::Integer:
         case Type::Serial:
-        case Type::Date: v.number = kNullInteger; break;
-        case Type::Decimal: v.decimal = Decimal::null(); break;
+        case Type::Date:
+            v.number = kNullInteger;
+            break;
+        case Type::Decimal:
+            v.decimal = Decimal::null();
+            break;
     }
     return v;
 }
 
 bool Value::is_null() const {
     switch (type) {
-        case Type::Char: return text.find_first_not_of(' ') == std::string::npos;
-        case Type::SmallInt: return number == kNullSmallInt;
+        case Type::Char:
+            return text.find_first_not_of(' ') == std::string::npos;
+        case Type::SmallInt:
+            return number == kNullSmallInt;
         case Type::Integer:
         case Type::Serial:
-        case Type::Date: return number == kNullInteger;
-        case Type::Decimal: return decimal.is_null();
+        case Type::Date:
+            return number == kNullInteger;
+        case Type::Decimal:
+            return decimal.is_null();
     }
     return true;
 }
@@ -363,16 +381,16 @@ std::string Value::clipped() const {
 // ---------------------------------------------------------------------------------------------
 
 DateFormat DateFormat::parse(std::string_view dbdate) {
-    DateFormat  f;
-    DateFormat  out;
+    DateFormat f;
+    DateFormat out;
     std::size_t letters = 0;
-    bool        seen[3] = {false, false, false};  // M, D, Y
-    std::size_t i = 0;
+    bool seen[3]        = {false, false, false};  // M, D, Y
+    std::size_t i       = 0;
     for (; i < dbdate.size() && letters < 3; ++i) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(dbdate[i])));
-        const int  slot = c == 'M' ? 0 : c == 'D' ? 1 : c == 'Y' ? 2 : -1;
+        const char c   = static_cast<char>(std::toupper(static_cast<unsigned char>(dbdate[i])));
+        const int slot = c == 'M' ? 0 : c == 'D' ? 1 : c == 'Y' ? 2 : -1;
         if (slot < 0 || seen[slot]) return f;
-        seen[slot] = true;
+        seen[slot]           = true;
         out.order[letters++] = c;
         if (c == 'Y') {
             if (i + 1 < dbdate.size() && (dbdate[i + 1] == '2' || dbdate[i + 1] == '4')) {
@@ -409,13 +427,17 @@ int DateFormat::width() const {
 std::string format_date(Date date, const DateFormat& format) {
     if (date.is_null()) return std::string(static_cast<std::size_t>(format.width()), ' ');
     const Date::Ymd ymd = date.to_ymd();
-    std::string     out;
-    char            part[8];
+    std::string out;
+    char part[8];
     for (std::size_t k = 0; k < 3; ++k) {
         if (k > 0) out += format.separator;
         switch (format.order[k]) {
-            case 'M': std::snprintf(part, sizeof part, "%02d", ymd.month); break;
-            case 'D': std::snprintf(part, sizeof part, "%02d", ymd.day); break;
+            case 'M':
+                std::snprintf(part, sizeof part, "%02d", ymd.month);
+                break;
+            case 'D':
+                std::snprintf(part, sizeof part, "%02d", ymd.day);
+                break;
             default:
                 if (format.year_digits == 2)
                     std::snprintf(part, sizeof part, "%02d", ymd.year % 100);
@@ -437,10 +459,10 @@ std::optional<Date> parse_date(std::string_view text, const DateFormat& format) 
     while (e > b && text[e - 1] == ' ') --e;
     text = text.substr(b, e - b);
     if (text.empty()) return std::nullopt;
-    int         parts[3] = {0, 0, 0};
-    int         part_digits[3] = {0, 0, 0};
-    const bool  has_separator = text.find_first_of("/-. ") != std::string_view::npos;
-    std::size_t i = 0;
+    int parts[3]             = {0, 0, 0};
+    int part_digits[3]       = {0, 0, 0};
+    const bool has_separator = text.find_first_of("/-. ") != std::string_view::npos;
+    std::size_t i            = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         if (k > 0 && has_separator) {
             if (i >= text.size() || std::strchr("/-. ", text[i]) == nullptr) return std::nullopt;
@@ -455,16 +477,21 @@ std::optional<Date> parse_date(std::string_view text, const DateFormat& format) 
             ++n;
         }
         if (n == 0 || (!has_separator && n != max_digits)) return std::nullopt;
-        parts[k] = value;
+        parts[k]       = value;
         part_digits[k] = n;
     }
     if (i != text.size()) return std::nullopt;
     int year = 0, month = 0, day = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         switch (format.order[k]) {
-            case 'M': month = parts[k]; break;
-            case 'D': day = parts[k]; break;
-            default: year = part_digits[k] <= 2 ? 1900 + parts[k] : parts[k];
+            case 'M':
+                month = parts[k];
+                break;
+            case 'D':
+                day = parts[k];
+                break;
+            default:
+                year = part_digits[k] <= 2 ? 1900 + parts[k] : parts[k];
         }
     }
     const Date d = Date::from_ymd(year, month, day);
@@ -497,11 +524,12 @@ std::optional<std::int64_t> integer_of(const Value& v, std::int32_t& error) {
         case Type::SmallInt:
         case Type::Integer:
         case Type::Serial:
-        case Type::Date: return v.number;
+        case Type::Date:
+            return v.number;
         case Type::Decimal: {
             // The fraction is dropped, not rounded.
             std::int64_t m = v.decimal.mantissa();
-            int          s = v.decimal.scale();
+            int s          = v.decimal.scale();
             if (s > 18) return 0;
             while (s > 0) {
                 m /= 10;
@@ -524,8 +552,8 @@ std::optional<std::int64_t> integer_of(const Value& v, std::int32_t& error) {
                 error = err::kBadNumber;
                 return std::nullopt;
             }
-            std::int64_t out = 0;
-            const char*       first = t.data() + b;
+            std::int64_t out  = 0;
+            const char* first = t.data() + b;
             if (*first == '+') ++first;
             auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
             if (ec == std::errc::result_out_of_range) {
@@ -549,14 +577,17 @@ std::optional<std::int64_t> integer_of(const Value& v, std::int32_t& error) {
 
 std::string text_of(const Value& v) {
     switch (v.type) {
-        case Type::Char: return v.text;
+        case Type::Char:
+            return v.text;
         case Type::SmallInt:
         case Type::Integer:
-        case Type::Serial: return std::to_string(v.number);
+        case Type::Serial:
+            return std::to_string(v.number);
         case Type::Date:
             return format_date(Date{static_cast<std::int32_t>(v.number)},
                                DateFormat::from_environment());
-        case Type::Decimal: return v.decimal.to_string();
+        case Type::Decimal:
+            return v.decimal.to_string();
     }
     return {};
 }
@@ -570,36 +601,38 @@ std::int32_t Out::store(const Value& value) const {
             *target = value;
             return 0;
         }
-        Value        converted = *target;
+        Value converted   = *target;
         std::int32_t code = 0;
         switch (kind_) {
             case Type::Char: {
                 std::string buffer(static_cast<std::size_t>(width_) + 1, ' ');
-                Out         out(Type::Char, width_, buffer.data());
+                Out out(Type::Char, width_, buffer.data());
                 code = out.store(value);
                 converted.text.assign(buffer.data(), static_cast<std::size_t>(width_));
                 break;
             }
             case Type::SmallInt: {
-                std::int16_t v = static_cast<std::int16_t>(converted.number);
-                code = Out(v).store(value);
+                std::int16_t v   = static_cast<std::int16_t>(converted.number);
+                code             = Out(v).store(value);
                 converted.number = v;
                 break;
             }
             case Type::Integer:
             case Type::Serial: {
-                std::int32_t v = static_cast<std::int32_t>(converted.number);
-                code = Out(v).store(value);
+                std::int32_t v   = static_cast<std::int32_t>(converted.number);
+                code             = Out(v).store(value);
                 converted.number = v;
                 break;
             }
             case Type::Date: {
                 Date v{static_cast<std::int32_t>(converted.number)};
-                code = Out(v).store(value);
+                code             = Out(v).store(value);
                 converted.number = v.day;
                 break;
             }
-            case Type::Decimal: code = Out(converted.decimal).store(value); break;
+            case Type::Decimal:
+                code = Out(converted.decimal).store(value);
+                break;
         }
         if (code == 0) *target = std::move(converted);
         return code;
@@ -607,8 +640,8 @@ std::int32_t Out::store(const Value& value) const {
     const bool null = value.is_null();
     switch (kind_) {
         case Type::Char: {
-            char* out = static_cast<char*>(target_);
-            const auto n = static_cast<std::size_t>(width_);
+            char* out        = static_cast<char*>(target_);
+            const auto n     = static_cast<std::size_t>(width_);
             std::string text = null ? std::string() : text_of(value);
             if (value.type != Type::Char && text.size() > n) return err::kValueTooLarge;
             std::size_t k = 0;
@@ -624,7 +657,7 @@ std::int32_t Out::store(const Value& value) const {
                 return 0;
             }
             std::int32_t error = 0;
-            auto         v = integer_of(value, error);
+            auto v             = integer_of(value, error);
             if (!v) return error;
             if (*v <= kNullSmallInt || *v > INT16_MAX) return err::kValueTooLarge;
             *out = static_cast<std::int16_t>(*v);
@@ -638,7 +671,7 @@ std::int32_t Out::store(const Value& value) const {
                 return 0;
             }
             std::int32_t error = 0;
-            auto         v = integer_of(value, error);
+            auto v             = integer_of(value, error);
             if (!v) return error;
             if (*v <= kNullInteger || *v > INT32_MAX) return err::kValueTooLarge;
             *out = static_cast<std::int32_t>(*v);
@@ -657,7 +690,7 @@ std::int32_t Out::store(const Value& value) const {
                 return 0;
             }
             std::int32_t error = 0;
-            auto         v = integer_of(value, error);
+            auto v             = integer_of(value, error);
             if (!v) return error;
             if (*v <= kNullInteger || *v > INT32_MAX) return err::kValueTooLarge;
             out->day = static_cast<std::int32_t>(*v);
@@ -670,14 +703,18 @@ std::int32_t Out::store(const Value& value) const {
                 return 0;
             }
             switch (value.type) {
-                case Type::Decimal: *out = value.decimal; return 0;
+                case Type::Decimal:
+                    *out = value.decimal;
+                    return 0;
                 case Type::Char: {
                     auto d = Decimal::parse(value.text);
                     if (!d) return err::kBadNumber;
                     *out = *d;
                     return 0;
                 }
-                default: *out = Decimal::from_int(value.number); return 0;
+                default:
+                    *out = Decimal::from_int(value.number);
+                    return 0;
             }
         }
     }

@@ -13,15 +13,14 @@ TEST(Date, DayNumbersAndWeekdays) {
     struct Case {
         int y, m, d;
         std::int32_t day;
-        int          weekday;
+        int weekday;
     };
     const Case cases[] = {
-        {1899, 12, 31, 0, 0},       // day 0, a Sunday
-        {1900, 1, 1, 1, 1},         // day 1, a Monday
-        {1900, 3, 1, 60, 4},        // 1900 is no leap year
-        {2000, 2, 29, 36584, 2},    // 2000 is one
-        {1993, 1, 2, 33970, 6},
-        {1800, 1, 1, -36523, 3},    // before day 0
+        {1899, 12, 31, 0, 0},                              // day 0, a Sunday
+        {1900, 1, 1, 1, 1},                                // day 1, a Monday
+        {1900, 3, 1, 60, 4},                               // 1900 is no leap year
+        {2000, 2, 29, 36584, 2},                           // 2000 is one
+        {1993, 1, 2, 33970, 6},  {1800, 1, 1, -36523, 3},  // before day 0
     };
     for (const Case& c : cases) {
         const Date date = Date::from_ymd(c.y, c.m, c.d);
@@ -32,7 +31,8 @@ TEST(Date, DayNumbersAndWeekdays) {
         EXPECT_EQ(back.month, c.m);
         EXPECT_EQ(back.day, c.d);
     }
-    for (auto [y, m, d] : {std::tuple{1900, 2, 29}, {2023, 4, 31}, {2023, 13, 1}, {2023, 0, 1}, {0, 1, 1}})
+    for (auto [y, m, d] :
+         {std::tuple{1900, 2, 29}, {2023, 4, 31}, {2023, 13, 1}, {2023, 0, 1}, {0, 1, 1}})
         EXPECT_TRUE(Date::from_ymd(y, m, d).is_null()) << y << "-" << m << "-" << d;
 }
 
@@ -42,10 +42,15 @@ TEST(Decimal, ParseAndPrint) {
         const char* printed;
     };
     const Case cases[] = {
-        {"12345.67", "12345.67"}, {"-0.5", "-0.5"},   {"0", "0"},
-        {"1e3", "1000"},          {" 12.50 ", "12.50"}, {"+7", "7"},
-        {".25", "0.25"},          {"1.5E-3", "0.0015"},
-        {"12345678901234567", "12345678901234570"},    // 16 significant digits, rounded
+        {"12345.67", "12345.67"},
+        {"-0.5", "-0.5"},
+        {"0", "0"},
+        {"1e3", "1000"},
+        {" 12.50 ", "12.50"},
+        {"+7", "7"},
+        {".25", "0.25"},
+        {"1.5E-3", "0.0015"},
+        {"12345678901234567", "12345678901234570"},  // 16 significant digits, rounded
         {"0.00012345678901234567", "0.0001234567890123457"},
     };
     for (const Case& c : cases) {
@@ -78,22 +83,24 @@ TEST(Decimal, ArithmeticIsExact) {
 TEST(Decimal, RoundingAndDoubles) {
     struct Case {
         const char* text;
-        int         decimals;
+        int decimals;
         const char* rounded;
     };
     const Case cases[] = {
-        {"2.5", 0, "3"}, {"-2.5", 0, "-3"}, {"1.005", 2, "1.01"}, {"1.004", 2, "1.00"},
+        {"2.5", 0, "3"},     {"-2.5", 0, "-3"},    {"1.005", 2, "1.01"},   {"1.004", 2, "1.00"},
         {"12.3", 2, "12.3"}, {"-0.05", 1, "-0.1"}, {"1234.5", -1, "1230"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decimal::parse(c.text)->rounded(c.decimals).to_string(), c.rounded) << c.text;
     struct Binary {
-        double      value;
+        double value;
         const char* shortest;
     };
-    const Binary doubles[] = {{0.1, "0.1"}, {1234.56, "1234.56"}, {-0.5, "-0.5"}, {1e20, "100000000000000000000"},
+    const Binary doubles[] = {{0.1, "0.1"},       {1234.56, "1234.56"},
+                              {-0.5, "-0.5"},     {1e20, "100000000000000000000"},
                               {0.1 + 0.2, "0.3"}, {0.0, "0"}};
-    for (const Binary& b : doubles) EXPECT_EQ(Decimal::from_double(b.value).to_string(), b.shortest) << b.value;
+    for (const Binary& b : doubles)
+        EXPECT_EQ(Decimal::from_double(b.value).to_string(), b.shortest) << b.value;
     EXPECT_DOUBLE_EQ(Decimal::parse("1234.56")->to_double(), 1234.56);
 }
 
@@ -104,8 +111,8 @@ TEST(DateFormat, FormsOfDbdate) {
         const char* formatted;
     };
     const Case cases[] = {
-        {"MDY4/", "01/02/1993"}, {"DMY2-", "02-01-93"}, {"Y4MD.", "1993.01.02"},
-        {"MDY20", "010293"},     {"Y2DM/", "93/02/01"}, {"dmy4", "02/01/1993"},
+        {"MDY4/", "01/02/1993"},    {"DMY2-", "02-01-93"},   {"Y4MD.", "1993.01.02"},
+        {"MDY20", "010293"},        {"Y2DM/", "93/02/01"},   {"dmy4", "02/01/1993"},
         {"nonsense", "01/02/1993"}, {"MMY4/", "01/02/1993"}, {"", "01/02/1993"},
     };
     for (const Case& c : cases) {
@@ -121,13 +128,15 @@ TEST(DateFormat, ReadingDates) {
     const DateFormat mdy = DateFormat::parse("MDY4/");
     struct Case {
         const char* text;
-        int         y, m, d;  // y 0: not a date
+        int y, m, d;  // y 0: not a date
     };
     const Case cases[] = {
-        {"01/02/1993", 1993, 1, 2}, {"1/2/1993", 1993, 1, 2}, {"1-2-93", 1993, 1, 2},
-        {" 12.31.1999 ", 1999, 12, 31}, {"01021993", 1993, 1, 2},
-        {"02/30/1993", 0, 0, 0}, {"13/01/1993", 0, 0, 0}, {"1/2", 0, 0, 0}, {"abc", 0, 0, 0},
-        {"", 0, 0, 0}, {"1/2/1993x", 0, 0, 0}, {"0102199", 0, 0, 0},
+        {"01/02/1993", 1993, 1, 2}, {"1/2/1993", 1993, 1, 2},
+        {"1-2-93", 1993, 1, 2},     {" 12.31.1999 ", 1999, 12, 31},
+        {"01021993", 1993, 1, 2},   {"02/30/1993", 0, 0, 0},
+        {"13/01/1993", 0, 0, 0},    {"1/2", 0, 0, 0},
+        {"abc", 0, 0, 0},           {"", 0, 0, 0},
+        {"1/2/1993x", 0, 0, 0},     {"0102199", 0, 0, 0},
     };
     for (const Case& c : cases) {
         auto d = parse_date(c.text, mdy);
@@ -149,7 +158,8 @@ TEST(Value, NullsOfEachType) {
     EXPECT_TRUE(Value(Date{}).is_null());
     EXPECT_TRUE(Value(Decimal()).is_null());
     EXPECT_FALSE(Value(std::int16_t{0}).is_null());
-    for (Type t : {Type::Char, Type::SmallInt, Type::Integer, Type::Decimal, Type::Date, Type::Serial})
+    for (Type t :
+         {Type::Char, Type::SmallInt, Type::Integer, Type::Decimal, Type::Date, Type::Serial})
         EXPECT_TRUE(Value::null_of(t, 4).is_null());
     const Value c = Value::char_of("abcdef", 4);
     EXPECT_EQ(c.text, "abcd");
@@ -160,11 +170,11 @@ TEST(Value, NullsOfEachType) {
 // Conversions into each kind of host variable, including the ones that fail.
 TEST(Out, StoresIntoHostVariables) {
     setenv("DBDATE", "MDY4/", 1);
-    Char<6>      text;
-    std::int16_t small = 7;
+    Char<6> text;
+    std::int16_t small   = 7;
     std::int32_t integer = 7;
-    Date         date;
-    Decimal      decimal;
+    Date date;
+    Decimal decimal;
 
     EXPECT_EQ(Out(text).store(Value("abcdefgh")), 0);
     EXPECT_STREQ(text.c_str(), "abcdef");

@@ -14,6 +14,7 @@
 #include <ncursesw/curses.h>
 
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,14 +69,18 @@ void on_signal(int sig) {
     ::raise(sig);
 }
 
+// Notes what handled each signal before ncurses put its own handlers in (it does for SIGTERM
+// and SIGINT): ours hand the signal on to those, so that it ends the program as it would have.
+void save_previous_handlers() {
+    if (handlers_installed) return;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], nullptr, &previous_actions[i]);
+}
+
 void install_handlers() {
     if (handlers_installed) return;
     handlers_installed = true;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        struct sigaction old {};
-        ::sigaction(kSignals[i], nullptr, &old);
-        previous_actions[i] = old;
-        if (old.sa_handler == SIG_IGN) continue;  // nohup and its kin: keep ignoring
+        if (previous_actions[i].sa_handler == SIG_IGN) continue;  // nohup and its kin: keep ignoring
         struct sigaction act {};
         act.sa_handler = on_signal;
         sigemptyset(&act.sa_mask);
@@ -152,6 +157,7 @@ public:
         sig_restore.in_fd = ::fileno(in_);
         sig_restore.out_fd = ::fileno(out_);
         sig_restore.have_saved = ::tcgetattr(sig_restore.in_fd, &sig_restore.saved) == 0;
+        if (opt.signal_handlers) save_previous_handlers();
         screen_ = newterm(opt.term_type, out_, in_);
         if (!screen_) {
             close_files();
@@ -169,11 +175,14 @@ public:
         leaveok(stdscr, FALSE);
         if (has_colors()) {
             start_color();
-            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-            colours16_ = COLORS >= 16 && COLOR_PAIRS >= 256;
+            colours16_ = COLORS >= 16 && COLOR_PAIRS >= 257;
             colours8_ = !colours16_ && COLORS >= 8 && COLOR_PAIRS >= 64;
+            // With exactly 64 pairs (the Linux console) pair 0 has to serve as grey on black.
+            pair_zero_grey_ = colours8_ && COLOR_PAIRS < 65;
+            if (pair_zero_grey_) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+            else use_default_colors();
         }
-        pair_ready_.assign(256, false);
+        pair_ready_.assign(257, false);
         add_terminfo_keys();
         prepare_signal_bytes();
         active_console = this;
@@ -205,6 +214,9 @@ public:
     }
 
     std::optional<pc::Key> read_key(int timeout_ms) override {
+        // Out of the screen (plain output on the terminal) the keys are read in raw mode too,
+        // without echo, so that "press a key" works there as well.
+        RawWhileOut raw(in_screen_ ? -1 : ::fileno(in_));
         std::int64_t start = steady_ms();
         int idle_errors = 0;
         for (;;) {
@@ -220,11 +232,10 @@ public:
                 if (left < 0) return std::nullopt;
                 wait = static_cast<int>(left);
             }
-            wtimeout(stdscr, wait);
-            int c = wgetch(stdscr);
+            int c = next_byte(wait);
             if (c == ERR) {
                 if (!decoder_.waiting() && timeout_ms >= 0 && steady_ms() - start >= timeout_ms) return std::nullopt;
-                // Without a time limit wgetch gives ERR only when the input has gone.
+                // Without a time limit no byte means the input has gone.
                 if (wait < 0 && ++idle_errors > 100) throw std::runtime_error("the terminal's input has ended");
                 continue;
             }
@@ -261,6 +272,45 @@ public:
     void give_back() { leave_screen(); }
 
 private:
+    // Raw input modes on a descriptor for a scope (nothing for -1).
+    class RawWhileOut {
+    public:
+        explicit RawWhileOut(int fd) : fd_(fd) {
+            if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0) {
+                fd_ = -1;
+                return;
+            }
+            termios raw = saved_;
+            raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+            raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+            raw.c_cc[VMIN] = 1;
+            raw.c_cc[VTIME] = 0;
+            ::tcsetattr(fd_, TCSANOW, &raw);
+        }
+        ~RawWhileOut() {
+            if (fd_ >= 0) ::tcsetattr(fd_, TCSANOW, &saved_);
+        }
+        RawWhileOut(const RawWhileOut&) = delete;
+        RawWhileOut& operator=(const RawWhileOut&) = delete;
+
+    private:
+        int     fd_;
+        termios saved_{};
+    };
+
+    // The next byte from the terminal within wait_ms (negative: no limit), or ERR.
+    int next_byte(int wait_ms) {
+        if (in_screen_) {
+            wtimeout(stdscr, wait_ms);
+            return wgetch(stdscr);
+        }
+        pollfd p{::fileno(in_), POLLIN, 0};
+        int r = ::poll(&p, 1, wait_ms);
+        if (r <= 0) return ERR;
+        unsigned char b = 0;
+        return ::read(p.fd, &b, 1) == 1 ? b : ERR;
+    }
+
     FILE* open_tty(const char* mode) {
         FILE* f = std::fopen("/dev/tty", mode);
         if (f) (mode[0] == 'w' ? own_out_ : own_in_) = true;
@@ -307,31 +357,35 @@ private:
         std::memcpy(sig_restore.exit_bytes.data(), bytes.data(), sig_restore.exit_len);
     }
 
-    // The colour pair and attributes of a PC attribute. Pair 0 is grey on black, so that the
-    // commonest attribute (07h) needs no colour change at all.
+    // The colour pair and attributes of a PC attribute. Every attribute has a pair of its own
+    // and pair 0 stays the terminal's default colours: ncurses goes back to pair 0 after each
+    // update, which then costs no colour sequence.
     void attributes(Byte attr, attr_t& a, short& pair) {
         int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
         bool blink = (attr & 0x80) != 0;
         a = A_NORMAL;
         pair = 0;
+        short fg_colour = 0, bg_colour = 0;
         if (colours16_) {
             if (blink) bg |= 8;  // the blink bit shows as a bright background
-            pair = static_cast<short>(bg * 16 + (fg ^ 7));
-            if (pair && !pair_ready_[pair]) {
-                init_pair(pair, curses_colour(fg), curses_colour(bg));
-                pair_ready_[pair] = true;
-            }
+            pair = static_cast<short>(1 + bg * 16 + fg);
+            fg_colour = curses_colour(fg);
+            bg_colour = curses_colour(bg);
         } else if (colours8_) {
-            pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
-            if (pair && !pair_ready_[pair]) {
-                init_pair(pair, curses_colour(fg & 7), curses_colour(bg));
-                pair_ready_[pair] = true;
-            }
+            pair = pair_zero_grey_ ? static_cast<short>(bg * 8 + ((fg & 7) ^ 7))
+                                   : static_cast<short>(1 + bg * 8 + (fg & 7));
+            fg_colour = curses_colour(fg & 7);
+            bg_colour = curses_colour(bg);
             if (fg & 8) a |= A_BOLD;
         } else {
             if (bg) a |= A_REVERSE;
             if (fg & 8) a |= A_BOLD;
             if (!bg && (fg & 7) == 1) a |= A_UNDERLINE;  // the monochrome underline attribute
+            return;
+        }
+        if (pair && !pair_ready_[static_cast<std::size_t>(pair)]) {
+            init_pair(pair, fg_colour, bg_colour);
+            pair_ready_[static_cast<std::size_t>(pair)] = true;
         }
     }
 
@@ -391,6 +445,7 @@ private:
     bool              utf8_ = true;
     bool              colours16_ = false;  // 16 foreground and 16 background colours
     bool              colours8_ = false;   // 8 colours, bright foregrounds in bold
+    bool              pair_zero_grey_ = false;  // only 64 pairs: pair 0 is grey on black
     std::vector<bool> pair_ready_;         // colour pairs already defined
     std::vector<Cell> shown_;              // what the terminal shows, LINES x COLS
     int               shown_h_ = 0, shown_w_ = 0;

@@ -91,11 +91,8 @@ Picture capture(const pc::Machine& machine) {
     p.rows = mode.rows;
     p.cols = mode.cols;
     p.cells.resize(static_cast<std::size_t>(p.rows) * p.cols);
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.cols; ++c) {
-            auto [ch, attr] = machine.cell(r, c);
-            p.cells[static_cast<std::size_t>(r) * p.cols + c] = {ch, attr};
-        }
+    const Byte* mem = machine.displayed_memory();
+    for (std::size_t i = 0; i < p.cells.size(); ++i) p.cells[i] = {mem[2 * i], mem[2 * i + 1]};
     pc::CursorInfo cur = machine.cursor();
     p.cursor = cursor_shape(cur.start, cur.end);
     p.cursor_row = cur.row;

@@ -1,6 +1,8 @@
 // The headless console of the tests: keys from a script, the screen read back as text.
 #include "platform/term/term.h"
 
+#include <algorithm>
+
 namespace term {
 
 namespace {
@@ -14,9 +16,18 @@ void HeadlessConsole::push(std::string_view script) {
 void HeadlessConsole::present(const pc::Machine& machine) {
     ++presents_;
     in_screen_ = true;
-    Picture p = capture(machine);
-    if (p == picture_ && !snapshots_.empty()) return;
-    picture_ = std::move(p);
+    // Programs present at every key poll: an unchanged screen costs one comparison.
+    const pc::DisplayMode& mode = machine.display_mode();
+    std::size_t bytes = static_cast<std::size_t>(mode.rows) * mode.cols * 2;
+    const Byte* mem = machine.displayed_memory();
+    pc::CursorInfo cur = machine.cursor();
+    if (!snapshots_.empty() && raw_.size() == bytes && std::equal(raw_.begin(), raw_.end(), mem) &&
+        cur.row == last_cursor_.row && cur.col == last_cursor_.col && cur.start == last_cursor_.start &&
+        cur.end == last_cursor_.end)
+        return;
+    raw_.assign(mem, mem + bytes);
+    last_cursor_ = cur;
+    picture_ = capture(machine);
     std::string t = text();
     if (snapshots_.empty() || snapshots_.back() != t) snapshots_.push_back(std::move(t));
 }

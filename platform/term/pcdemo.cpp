@@ -1,5 +1,6 @@
 // A small program over the PC and terminal layers: a bordered box in colours, and the code of
-// every key as it arrives. Esc twice in a row, or Alt-X, ends it.
+// every key as it arrives. F5 leaves the screen for a line of plain output until the next key.
+// Esc twice in a row, or Alt-X, ends it.
 #include "platform/pc/pc.h"
 #include "platform/term/term.h"
 
@@ -45,6 +46,7 @@ int run() {
     put(m, 3, 28, " PC terminal demonstration ", 0x1F);
     put(m, 5, 13, "Press keys: their codes appear below.", 0x17);
     put(m, 6, 13, "Esc twice or Alt-X ends the demo.", 0x17);
+    put(m, 7, 13, "F5 shows plain output until the next key.", 0x17);
     put(m, 8, 13, "Colours:", 0x17);
     for (int c = 0; c < 16; ++c) put(m, 8, 22 + c * 2, "\xDB\xDB", static_cast<pc::Byte>(c | 0x10));
     put(m, 9, 13, "Glyphs:  \x0E \x18 \x19 \x1A \x1B \xB0\xB1\xB2 \xC4\xB3\xDA\xBF", 0x17);
@@ -61,6 +63,13 @@ int run() {
                       k.ch, k.scan, count);
         put(m, 15, 20, line, 0x0E);
         if (k == pc::Key{0, pc::scan::kAltX}) break;
+        if (k == pc::Key{0, pc::scan::kF5}) {
+            m.leave_screen();
+            std::printf("pcdemo: plain output, press a key\n");
+            std::fflush(stdout);
+            console->read_key(-1);
+            m.enter_screen();
+        }
         if (k.ch == 27) {
             if (last_was_esc) break;
             last_was_esc = true;

@@ -54,7 +54,7 @@ TEST(Headless, ReadsTheScreenBackAndKeepsSnapshots) {
     put(m, 0, 0, "\xDA\xC4\xBF Hello", 0x1F);
     m.bios_set_cursor_pos(0, 0, 4);
     EXPECT_EQ(m.dos_read_key(), 'x');  // presents first
-    EXPECT_EQ(con.row(0).substr(0, 13), "┌─┐ Hello");
+    EXPECT_EQ(con.row(0).substr(0, 15), "┌─┐ Hello");
     EXPECT_EQ(con.row_cp437(0).substr(0, 3), "\xDA\xC4\xBF");
     EXPECT_EQ(con.text_at(0, 4, 5), "Hello");
     EXPECT_EQ(con.attr_row(0).substr(0, 6), "1F1F1F");

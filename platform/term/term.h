@@ -199,6 +199,8 @@ private:
     std::deque<pc::Key>      keys_;
     Picture                  picture_;
     std::vector<std::string> snapshots_;
+    std::vector<Byte>        raw_;          // the cells of the last present, as in memory
+    pc::CursorInfo           last_cursor_{};
     int                      presents_ = 0;
     int                      leaves_ = 0;
     long                     idle_polls_ = 0;

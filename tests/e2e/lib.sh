@@ -9,6 +9,7 @@
 #   e2e_capture                                      # the pane as text
 #   e2e_wait_exit                                    # waits for the end; prints the status
 #   e2e_expect_exit 0                                # waits and compares the status
+#   e2e_signal TERM                                  # signals the running program
 # Each test uses its own tmux server (socket) and removes it at exit.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
@@ -17,7 +18,10 @@ E2E_SESSION=e2e
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qv-e2e.XXXXXX")
 E2E_STATUS_FILE=$E2E_DIR/exit-status
 
-e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+# The test's own server, without a status line, so that the pane is the whole 80x25 from the
+# program's first byte.
+printf 'set -g status off\nset -g escape-time 0\n' > "$E2E_DIR/tmux.conf"
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f "$E2E_DIR/tmux.conf" "$@"; }
 
 e2e_cleanup() {
     e2e_tmux kill-server >/dev/null 2>&1 || true
@@ -39,7 +43,7 @@ e2e_fail() {
 e2e_start() {
     e2e_tmux kill-server >/dev/null 2>&1 || true
     rm -f "$E2E_STATUS_FILE"
-    printf '%s\n' "$1" > "$E2E_DIR/run.sh"
+    { echo "echo \$\$ > '$E2E_DIR/pid'"; printf '%s\n' "$1"; } > "$E2E_DIR/run.sh"
     {
         echo 'export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8'
         echo "sh '$E2E_DIR/run.sh'"
@@ -48,8 +52,15 @@ e2e_start() {
     } > "$E2E_DIR/wrap.sh"
     e2e_tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 "sh '$E2E_DIR/wrap.sh'" \
         || e2e_fail "tmux could not start"
-    e2e_tmux set-option -t "$E2E_SESSION" status off >/dev/null
     e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25 >/dev/null 2>&1 || true
+}
+
+# Sends a signal (TERM, HUP, ...) to the program the command started.
+e2e_signal() {
+    local sig=$1 shell kids
+    shell=$(cat "$E2E_DIR/pid" 2>/dev/null) || e2e_fail "no program is running"
+    kids=$(pgrep -P "$shell" || true)
+    if [ -n "$kids" ]; then kill -s "$sig" $kids; else kill -s "$sig" "$shell"; fi
 }
 
 # The pane's text, one line per row.

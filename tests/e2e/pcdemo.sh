@@ -29,8 +29,31 @@ check_key a "a          ch= 97"
 check_key Escape "<Esc>      ch= 27"
 check_key b "b          ch= 98"
 
+# F5 leaves the screen for plain output; the next key brings the screen back as it was.
+e2e_keys F5
+e2e_wait_for "pcdemo: plain output, press a key"
+e2e_wait_gone "PC terminal demonstration"
+e2e_keys z
+e2e_wait_for "Last key: <F5>"
+e2e_expect_row 3 "╔══"
+
 # Alt-X ends the demo, gives the terminal back and exits with 0.
 e2e_keys M-x
 e2e_expect_exit 0
 e2e_wait_for "pcdemo: done"
 echo "pcdemo: pass"
+
+# A terminal smaller than the screen shows its top-left part, and a resize redraws.
+e2e_start "$demo"
+e2e_wait_for "PC terminal demonstration"
+e2e_tmux resize-window -t "$E2E_SESSION" -x 40 -y 12
+e2e_wait_for "PC termina"
+e2e_keys F2               # its key line (row 16) is off the terminal for now
+e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
+e2e_wait_for "Last key: <F2>"
+
+# SIGTERM ends it with the signal's status and the terminal back in order (primary screen).
+e2e_signal TERM
+e2e_expect_exit 143
+e2e_wait_gone "PC terminal demonstration"
+echo "pcdemo signal: pass"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The invoice listing as a user makes it: "Output", "Destination" F with a name, "User_Selected"
-# with a criterion and a sort field; the file on drive C is compared with the expected listing
+# with a criterion on the number and the customer name as sort field; the file on drive C is compared with the expected listing
 # (the date line, which holds today's date, is compared apart). Then the same report to the
 # screen, which stops after each page until Enter.
 #   QV_UPDATE_GOLDEN=1 rewrites the expected listing from this run.
@@ -26,12 +26,11 @@ e2e_type rlist
 e2e_keys Enter
 e2e_wait_for "rlist.prn"
 
-# The report: customer names beginning with A, sorted by customer name.
+# The report: the invoices whose number begins with 2, sorted by customer name.
 run_report() {
     e2e_type u
     e2e_wait_for "Enter report search criteria."
-    e2e_keys Tab
-    e2e_type 'A*'
+    e2e_type '2*'
     e2e_keys F10
     e2e_wait_for "Order by: Field 1, Field 2, Field 3 or Field 4:"
     e2e_type 9    # not a field: asked again
@@ -52,6 +51,20 @@ if [ "${QV_UPDATE_GOLDEN:-0}" = 1 ]; then
     without_date "$listing" > "$expected"
 fi
 diff <(without_date "$listing") "$expected" >&2 || e2e_fail "the listing differs from $expected"
+
+# The same report to the printer that DBPRINT names.
+e2e_type d
+e2e_wait_for "Send Output to"
+e2e_type P
+e2e_wait_for "Printer"
+run_report
+e2e_wait_for "Report Menu"
+total=$(grep -a "^Total Invoice Records:" "$listing")
+deadline=$((SECONDS + E2E_TIMEOUT))
+until grep -qF "$total" "$demo/printer.out" 2>/dev/null; do
+    [ $SECONDS -le $deadline ] || e2e_fail "the printer did not receive the listing"
+    sleep 0.1
+done
 
 # The same report to the screen: the first page stops with the pause; Enter goes on.
 e2e_type d

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# "Retrieve" in each of the seven programs on the demo installation: a criterion typed into the
+# criteria form, F10 runs the query, the hit list shows its heading, its captions and its first
+# row; Esc returns to the menu. Then F10 on empty criteria shows the notice, after which the
+# criteria are asked for again.
+set -euo pipefail
+. "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
+: "${QV_BUILD_DIR:?QV_BUILD_DIR names the build tree}"
+source_dir=${QV_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+
+demo=$E2E_DIR/demo
+"$source_dir/scripts/make-demo" "$demo" >/dev/null
+run() { e2e_start "cd '$demo' && . ./env.sh && $1"; }
+
+prompt="Enter search criteria.  Then press <F10> to start query."
+chk_prompt="Enter search criteria, press <F10> to start query."
+notice="You must enter at least one search criteria to perform a Query."
+
+# program | application | fields skipped | criterion | count | caption on row 5 | on row 6 | first row
+while IFS='|' read -r program code skip criterion count upper lower first; do
+    run "$program $code 1 DEMO USER"
+    e2e_wait_for "Retrieve Menu"
+    e2e_type r
+    if [ "$program" = qvchk ]; then e2e_wait_for "$chk_prompt"; else e2e_wait_for "$prompt"; fi
+    for ((k = 0; k < skip; k++)); do e2e_keys Tab; done
+    e2e_type "$criterion"
+    e2e_keys F10
+    e2e_wait_for "Total Records Found: $count "
+    e2e_expect_row 2 "QUERY BY EXAMPLE HIT LIST"
+    e2e_expect_row 3 "Move cursor to desired record and press <F10> to view data or"
+    e2e_expect_row 5 "$upper"
+    e2e_expect_row 6 "$lower"
+    e2e_expect_row 8 "$first"
+    if [ "$count" = 250 ]; then
+        e2e_wait_gone "The first 250 records have been retrieved."
+    fi
+    e2e_keys Escape
+    e2e_wait_gone "QUERY BY EXAMPLE HIT LIST"
+    e2e_wait_for "Retrieve Menu"
+
+    # Empty criteria: the notice, then the same form again; a second query after the first
+    # (the temporary table was dropped).
+    e2e_type r
+    e2e_wait_for "Enter search criteria"
+    e2e_keys F10
+    e2e_wait_for "$notice"
+    e2e_wait_gone "$notice"
+    for ((k = 0; k < skip; k++)); do e2e_keys Tab; done
+    e2e_type "$criterion"
+    e2e_keys F10
+    e2e_wait_for "Total Records Found: $count "
+    e2e_keys Escape
+    e2e_wait_for "Retrieve Menu"
+    e2e_keys Escape
+    e2e_expect_exit 0
+done <<'LIST'
+qvinv|INVOICES|0|1*|250|Invoice|Number      Customer Name|100001      CENTRAL OFFICE MART
+qvchk|CHECKS|0|200007|2|Check|Number        Check Date|200007        
+qvgrp|GENREPORTS|1|3*|30|Account|Report Name|ACCOUNTS RECEIVABLE AGING
+qvpo|PURCHORDERS|0|2*|13|P.O.|Number|200001
+qvrpt|RPTPAGES|1|MONTH*|250|Page|Number|300      MONTH END SUMMARY
+qvstm|STATEMENTS|1|2*|13|Customer|Customer Name|BAYSIDE LUMBER
+qvub8|UB82CLAIMS|0|100001:100010|10|Patient|Number|100001  SUSAN THOMAS
+LIST
+echo "query_programs: pass"
