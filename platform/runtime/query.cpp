@@ -145,6 +145,10 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
     const detail::State& s = detail::state();
     std::vector<std::string> typed(entry.size());
     const pc::Byte own = detail::own_attribute(w0);
+    // While the entry runs its fields show in reverse video, so the user sees where to type;
+    // afterwards they take the window's own attribute again.
+    const auto reverse = static_cast<pc::Byte>(((own & 0x07) << 4) | ((own >> 4) & 0x07));
+    pc::Byte field_attr = reverse;
     // A value may be longer than its field: the field then shows the part around the cursor.
     std::size_t field = 0, pos = 0;
     auto shown_from = [&](std::size_t i) -> std::size_t {
@@ -154,7 +158,7 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
     auto show = [&](std::size_t i) {
         std::string t = typed[i].substr(std::min(shown_from(i), typed[i].size()));
         t.resize(static_cast<std::size_t>(entry[i].width), ' ');
-        detail::put_text(window(), entry[i].row - 1, entry[i].col - 1, t, own);
+        detail::put_text(window(), entry[i].row - 1, entry[i].col - 1, t, field_attr);
     };
     for (std::size_t i = 0; i < entry.size(); ++i) show(i);
 
@@ -202,6 +206,11 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
             if (k == s.accept_key || k == key::kInterrupt) break;
         }
     }
+
+    field_attr = own;
+    pos = 0;
+    field = n;  // no field is being edited: each shows from its start
+    for (std::size_t i = 0; i < n; ++i) show(i);
 
     const std::string text = detail::criteria_text(columns, typed);
     if (text.size() > width) {
