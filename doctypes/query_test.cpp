@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "doctypes/doc_type.h"
 #include "doctypes/types/records.h"
 #include "platform/runtime/test_support.h"
+#include "platform/sql/test_support.h"
 #include "shell/qvglobal.h"
 #include "shell/qvmain.h"
 
@@ -24,37 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-fs::path source_dir() {
-    const char* src = std::getenv("QV_SOURCE_DIR");
-    return src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path();
-}
-
-// Runs the schema file statement by statement (";" ends one, "--" starts a comment).
-void load_schema(const fs::path& file) {
-    std::ifstream in(file);
-    ASSERT_TRUE(in) << file;
-    std::string statement, line;
-    while (std::getline(in, line)) {
-        if (const auto dash = line.find("--"); dash != std::string::npos) line.erase(dash);
-        statement += line + '\n';
-        if (line.find(';') == std::string::npos) continue;
-        statement.erase(statement.find_last_of(';'));
-        if (statement.find_first_not_of(" \n\t\r") != std::string::npos) {
-            ASSERT_GE(sql::execute(statement), 0) << statement << sql::sqlca.engine_message;
-        }
-        statement.clear();
-    }
-}
-
 class QueryTest : public rt::testing::RuntimeTest {
 protected:
     void SetUp() override {
         const fs::path frm = dir() / "QV" / "FRM";
         fs::create_directories(frm);
-        for (const auto& e : fs::directory_iterator(source_dir() / "install" / "frm"))
+        for (const auto& e : fs::directory_iterator(sql::testing::source_dir() / "install" / "frm"))
             fs::copy_file(e.path(), frm / e.path().filename());
-        ASSERT_GE(sql::create_database(dir() / "quorvane.db"), 0);
-        load_schema(source_dir() / "install" / "schema.sql");
+        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
         app_code = "INVOICES";
         app_seq = 1;
         description = "Customer Invoices";

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/pc/pc.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
+#include "platform/sql/test_support.h"
 #include "shell/qvglobal.h"
 #include "shell/qvmain.h"
 
@@ -101,24 +101,6 @@ void dump_pictures() {
     for (const std::string& p : exiting_console->pictures) std::fputs(p.c_str(), stderr);
 }
 
-// Runs the schema file statement by statement (";" ends one, "--" starts a comment).
-void load_schema(const fs::path& file) {
-    std::ifstream in(file);
-    ASSERT_TRUE(in) << file;
-    std::string statement, line;
-    while (std::getline(in, line)) {
-        if (const auto dash = line.find("--"); dash != std::string::npos) line.erase(dash);
-        statement += line + '\n';
-        if (line.find(';') != std::string::npos) {
-            statement.erase(statement.find_last_of(';'));
-            if (statement.find_first_not_of(" \n\t\r") != std::string::npos) {
-                ASSERT_GE(sql::execute(statement), 0) << statement << sql::sqlca.engine_message;
-            }
-            statement.clear();
-        }
-    }
-}
-
 void insert(std::string_view statement, const sql::Inputs& inputs) {
     ASSERT_GE(sql::execute(statement, inputs), 0) << statement << sql::sqlca.engine_message;
 }
@@ -132,8 +114,7 @@ protected:
     std::vector<char*>           argv;
 
     void SetUp() override {
-        const char* src = std::getenv("QV_SOURCE_DIR");
-        const fs::path source = src ? src : fs::path(__FILE__).parent_path().parent_path();
+        const fs::path source = sql::testing::source_dir();
         dir = fs::temp_directory_path() /
               ("qvshell-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -142,8 +123,7 @@ protected:
         for (const char* f : {"APMAIN.frm", "QV_XXX.HLP"})
             fs::copy_file(source / "install" / "frm" / f, dir / "c" / "QV" / "FRM" / f);
 
-        ASSERT_GE(sql::create_database(dir / "quorvane.db"), 0);
-        load_schema(source / "install" / "schema.sql");
+        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir / "quorvane.db"));
         struct User {
             const char *first, *last, *status, *app;
         };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doctypes/report/report_type.h"
+#include "platform/sql/test_support.h"
 #include "shell/qvglobal.h"
 
 namespace fs = std::filesystem;
@@ -124,8 +125,7 @@ int listing(int nargs) { return report::listing_report(*current_type, nargs); }
 int interface(int nargs) { return report::interface_report(*current_type, nargs); }
 
 void compare_golden(const std::string& name, const std::string& output) {
-    const char* src = std::getenv("QV_SOURCE_DIR");
-    fs::path    file = fs::path(src ? src : ".") / "doctypes/report/testdata" / name;
+    const fs::path file = sql::testing::source_dir() / "doctypes/report/testdata" / name;
     if (const char* up = std::getenv("QV_UPDATE_GOLDEN"); up && *up == '1') {
         std::ofstream(file, std::ios::binary) << output;
         return;

@@ -3,17 +3,17 @@
 // report on each destination.
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <strings.h>
-#include <unistd.h>
 
 #include "doctypes/report/report_type.h"
+#include "platform/runtime/test_support.h"
+#include "platform/sql/test_support.h"
 #include "shell/qvglobal.h"
 
 namespace {
@@ -21,57 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-// Hands over scripted keys; the screen is not looked at.
-class ScriptConsole : public pc::Console {
-public:
-    std::deque<pc::Key> keys;
-    void present(const pc::Machine&) override {}
-    std::optional<pc::Key> read_key(int) override {
-        if (keys.empty()) throw pc::KeysExhausted();
-        pc::Key k = keys.front();
-        keys.pop_front();
-        return k;
-    }
-    void leave_screen() override { ++leaves; }
-    void enter_screen() override {}
-    bool stdin_is_console() const override { return false; }
-    bool stdout_is_console() const override { return false; }
-    int  leaves = 0;
-};
-
-void load_schema(const fs::path& file) {
-    std::ifstream in(file);
-    ASSERT_TRUE(in) << file;
-    std::string statement, line;
-    while (std::getline(in, line)) {
-        if (auto dash = line.find("--"); dash != std::string::npos) line.erase(dash);
-        statement += line + '\n';
-        if (line.find(';') != std::string::npos) {
-            statement.erase(statement.find_last_of(';'));
-            if (statement.find_first_not_of(" \n\t\r") != std::string::npos) {
-                ASSERT_GE(sql::execute(statement), 0) << statement << sql::sqlca.engine_message;
-            }
-            statement.clear();
-        }
-    }
-}
-
 int listing(int nargs) { return report::listing_report(report::report_inv, nargs); }
 int interface(int nargs) { return report::interface_report(report::report_inv, nargs); }
 
-class ReportFlow : public ::testing::Test {
+// The run-time on a scripted console that is not the terminal, drive C with the invoice's
+// criteria form, and a database made from the installation's schema with four invoices.
+class ReportFlow : public rt::testing::RuntimeTest {
 protected:
     void SetUp() override {
-        const char* src = std::getenv("QV_SOURCE_DIR");
-        source_ = src ? src : fs::path(__FILE__).parent_path().parent_path().parent_path();
-        dir_ = fs::temp_directory_path() /
-               ("qv_rflow_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "c" / "QV" / "FRM");
-        fs::copy_file(source_ / "install/frm/APINVQBE.frm", dir_ / "c/QV/FRM/APINVQBE.frm");
-        ASSERT_GE(sql::create_database(dir_ / "quorvane.db"), 0);
-        load_schema(source_ / "install/schema.sql");
+        console().set_console_streams(false, false);
+        fs::create_directories(dir() / "QV" / "FRM");
+        fs::copy_file(sql::testing::source_dir() / "install/frm/APINVQBE.frm",
+                      dir() / "QV/FRM/APINVQBE.frm");
+        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
         struct Row {
             std::int16_t seq;
             const char * number, *name;
@@ -85,30 +47,20 @@ protected:
                       0)
                 << sql::sqlca.engine_message;
         }
-        pc::Config config;
-        config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c"});
-        machine_ = std::make_unique<pc::Machine>(config, pc::make_simulated_clock());
-        machine_->attach(&console_);
-        char  name[] = "qvinv";
-        char* argv[] = {name, nullptr};
-        rt::StartProgram(1, argv, machine_.get());
         rt::SetAcceptKey(rt::key::kF10);
         ::unsetenv("DBDATE");
         app_code = "INVOICES";
         app_seq = 1;
         description = "Customer Invoices";
     }
-    void TearDown() override {
-        sql::disconnect();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { sql::disconnect(); }
     void type(std::string_view text) {
-        for (char c : text) console_.keys.push_back({static_cast<pc::Byte>(c), 0});
+        for (char c : text) console().push(pc::Key{static_cast<pc::Byte>(c), 0});
     }
-    void tab() { console_.keys.push_back({9, 0}); }
-    void f10() { console_.keys.push_back({0, pc::scan::kF10}); }
+    void tab() { console().push(pc::Key{9, 0}); }
+    void f10() { console().push(pc::Key{0, pc::scan::kF10}); }
     std::string output(const char* name) {
-        for (const auto& e : fs::directory_iterator(dir_ / "c")) {
+        for (const auto& e : fs::directory_iterator(dir())) {
             std::string file = e.path().filename().string();
             if (strcasecmp(file.c_str(), name) != 0) continue;
             std::ifstream in(e.path(), std::ios::binary);
@@ -119,10 +71,6 @@ protected:
         ADD_FAILURE() << "no file " << name;
         return {};
     }
-
-    fs::path                     source_, dir_;
-    ScriptConsole                console_;
-    std::unique_ptr<pc::Machine> machine_;
 };
 
 // Customer names beginning with A, sorted by name (field 2); rows of another sequence number
@@ -153,7 +101,7 @@ TEST_F(ReportFlow, CriteriaOrderAndDestinations) {
         int depth = rt::stack_depth();
         report::report_query(report::report_inv, listing, interface);
         EXPECT_EQ(rt::stack_depth(), depth);
-        EXPECT_TRUE(console_.keys.empty());
+        EXPECT_EQ(console().keys_left(), 0u);
         EXPECT_EQ(std::string(rpt_where.clipped()), "invoice.cust_name matches \"A*\"");
         std::string out = output(c.file);
         EXPECT_NE(out.find(c.rows), std::string::npos) << out;
@@ -170,7 +118,7 @@ TEST_F(ReportFlow, NoDestinationGoesToStandardOutput) {
     ::testing::internal::CaptureStdout();
     report::report_query(report::report_inv, listing, interface);
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_GE(console_.leaves, 1);
+    EXPECT_GE(console().leaves(), 1);
     EXPECT_LT(out.find("I-1 "), out.find("I-2 "));
     EXPECT_LT(out.find("I-2 "), out.find("I-3 "));
     EXPECT_NE(out.find("Total Invoice Records:     3"), std::string::npos);

@@ -2,18 +2,13 @@
 // pages, the key list before the accept key, going on after an action, nested displays.
 #include "platform/runtime/test_support.h"
 
-#include <sstream>
-
 namespace rt {
 namespace {
 
 class ArrayTest : public testing::RuntimeTest {
 protected:
     ArrayTest() {
-        std::ifstream in(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        write_file("DEMO.frm", all.str());
+        copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "DEMO.frm");
         ::setenv("DBDATE", "MDY4/", 1);
         for (int i = 1; i <= 12; ++i)
             rows.push_back({Value(std::int32_t{i * 10}), Value(Char<20>("name " + std::to_string(i))),

@@ -1,18 +1,13 @@
 // Reading compiled form files, and windows opened with a form.
 #include "platform/runtime/test_support.h"
 
-#include <sstream>
-
 namespace rt {
 namespace {
 
 class FormTest : public testing::RuntimeTest {
 protected:
     FormTest() {
-        std::ifstream in(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        write_file("QV/FRM/DEMO.frm", all.str());
+        copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "QV/FRM/DEMO.frm");
     }
 };
 

@@ -2,18 +2,13 @@
 // notice on the message line and the program goes on.
 #include "platform/runtime/test_support.h"
 
-#include <sstream>
-
 namespace rt {
 namespace {
 
 class HelpTest : public testing::RuntimeTest {
 protected:
     HelpTest() {
-        std::ifstream in(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.HLP", std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        write_file("QV/FRM/DEMO.HLP", all.str());
+        copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.HLP", "QV/FRM/DEMO.HLP");
         SetHelpFile("\\QV\\FRM\\DEMO.HLP");
         WindowOptions o;
         o.border = true;

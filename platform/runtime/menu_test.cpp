@@ -2,18 +2,13 @@
 // hidden items, pages.
 #include "platform/runtime/test_support.h"
 
-#include <sstream>
-
 namespace rt {
 namespace {
 
 class MenuTest : public testing::RuntimeTest {
 protected:
     MenuTest() {
-        std::ifstream in(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.HLP", std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        write_file("QV/FRM/DEMO.HLP", all.str());
+        copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.HLP", "QV/FRM/DEMO.HLP");
         SetHelpFile("\\QV\\FRM\\DEMO.HLP");
         SetHelpKey(key::kF1);
         WindowOptions o;

@@ -4,7 +4,6 @@
 #include "platform/runtime/test_support.h"
 
 #include <cstdlib>
-#include <sstream>
 
 namespace rt {
 namespace {
@@ -46,10 +45,7 @@ TEST(Criteria, ConditionsOfTypedValues) {
 class QueryTest : public testing::RuntimeTest {
 protected:
     QueryTest() {
-        std::ifstream in(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        write_file("DEMO.frm", all.str());
+        copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "DEMO.frm");
         ::setenv("DBDATE", "MDY4/", 1);
         EXPECT_EQ(sql::create_database(dir() / "test.db"), 0) << sql::sqlca.engine_message;
         run("create table invoice ( number integer , name char ( 20 ) , inv_date date )");

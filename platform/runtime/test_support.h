@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,13 @@ protected:
         const std::filesystem::path p = dir_ / relative;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
+    }
+    // A host file (such as one of the test data) copied onto drive C, named as for write_file.
+    void copy_to_drive(const std::filesystem::path& from, const std::string& relative) {
+        std::ifstream     in(from, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        write_file(relative, all.str());
     }
     std::filesystem::path dir() const { return dir_; }
     pc::Machine& machine() { return machine_; }

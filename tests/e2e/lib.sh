@@ -10,6 +10,8 @@
 #   e2e_wait_exit                                    # waits for the end; prints the status
 #   e2e_expect_exit 0                                # waits and compares the status
 #   e2e_signal TERM                                  # signals the running program
+#   e2e_make_demo                                    # the demo installation in $E2E_DEMO
+#   e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"     # starts a command in it
 # Each test uses its own tmux server (socket) and removes it at exit.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
@@ -17,6 +19,9 @@ E2E_SOCKET=${E2E_SOCKET:-qv-e2e-$$-$RANDOM}
 E2E_SESSION=e2e
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qv-e2e.XXXXXX")
 E2E_STATUS_FILE=$E2E_DIR/exit-status
+# The source tree (QV_SOURCE_DIR, else the tree this file is in) and the test's demo installation.
+E2E_SOURCE_DIR=${QV_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+E2E_DEMO=$E2E_DIR/demo
 
 # The test's own server, without a status line, so that the pane is the whole 80x25 from the
 # program's first byte.
@@ -121,3 +126,12 @@ e2e_expect_row() {
         *) e2e_fail "row $n is '$line', expected it to contain '$text'" ;;
     esac
 }
+
+# Makes the demo installation in $E2E_DEMO from the programs of the build tree QV_BUILD_DIR.
+e2e_make_demo() {
+    : "${QV_BUILD_DIR:?QV_BUILD_DIR names the build tree}"
+    "$E2E_SOURCE_DIR/scripts/make-demo" "$E2E_DEMO" >/dev/null
+}
+
+# Starts the command (a shell command line) in the demo installation, with its environment.
+e2e_run_in_demo() { e2e_start "cd '$E2E_DEMO' && . ./env.sh && $1"; }

@@ -5,12 +5,7 @@
 # criteria are asked for again.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
-: "${QV_BUILD_DIR:?QV_BUILD_DIR names the build tree}"
-source_dir=${QV_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-
-demo=$E2E_DIR/demo
-"$source_dir/scripts/make-demo" "$demo" >/dev/null
-run() { e2e_start "cd '$demo' && . ./env.sh && $1"; }
+e2e_make_demo
 
 prompt="Enter search criteria.  Then press <F10> to start query."
 chk_prompt="Enter search criteria, press <F10> to start query."
@@ -18,7 +13,7 @@ notice="You must enter at least one search criteria to perform a Query."
 
 # program | application | fields skipped | criterion | count | caption on row 5 | on row 6 | first row
 while IFS='|' read -r program code skip criterion count upper lower first; do
-    run "$program $code 1 DEMO USER"
+    e2e_run_in_demo "$program $code 1 DEMO USER"
     e2e_wait_for "Retrieve Menu"
     e2e_type r
     if [ "$program" = qvchk ]; then e2e_wait_for "$chk_prompt"; else e2e_wait_for "$prompt"; fi

@@ -6,13 +6,9 @@
 #   QV_UPDATE_GOLDEN=1 rewrites the expected listing from this run.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
-: "${QV_BUILD_DIR:?QV_BUILD_DIR names the build tree}"
-source_dir=${QV_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-expected=$source_dir/doctypes/report/testdata/e2e_inv_listing.txt
-
-demo=$E2E_DIR/demo
-"$source_dir/scripts/make-demo" "$demo" >/dev/null
-e2e_start "cd '$demo' && . ./env.sh && qvinv INVOICES 1 DEMO USER"
+e2e_make_demo
+expected=$E2E_SOURCE_DIR/doctypes/report/testdata/e2e_inv_listing.txt
+e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"
 e2e_wait_for "Retrieve Menu"
 
 # Destination: a file.
@@ -40,7 +36,7 @@ run_report() {
 run_report
 e2e_wait_for "Report Menu"
 
-listing=$(find "$demo/drive_c" -maxdepth 1 -iname rlist.prn -print -quit)
+listing=$(find "$E2E_DEMO/drive_c" -maxdepth 1 -iname rlist.prn -print -quit)
 [ -n "$listing" ] || e2e_fail "no rlist.prn on drive C"
 [ "$(wc -l < "$listing")" -eq 66 ] || [ "$(wc -l < "$listing")" -eq 132 ] ||
     e2e_fail "the listing is not made of 66-line pages"
@@ -61,7 +57,7 @@ run_report
 e2e_wait_for "Report Menu"
 total=$(grep -a "^Total Invoice Records:" "$listing")
 deadline=$((SECONDS + E2E_TIMEOUT))
-until grep -qF "$total" "$demo/printer.out" 2>/dev/null; do
+until grep -qF "$total" "$E2E_DEMO/printer.out" 2>/dev/null; do
     [ $SECONDS -le $deadline ] || e2e_fail "the printer did not receive the listing"
     sleep 0.1
 done

@@ -3,21 +3,16 @@
 # signing in, each report destination set through the Output menu, and leaving with Esc.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
-: "${QV_BUILD_DIR:?QV_BUILD_DIR names the build tree}"
-source_dir=${QV_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-
-demo=$E2E_DIR/demo
-"$source_dir/scripts/make-demo" "$demo" >/dev/null
-run() { e2e_start "cd '$demo' && . ./env.sh && $1"; }
+e2e_make_demo
 
 # An inactive user sees the refusal for four seconds; the program ends with status 0.
-run "qvinv INVOICES 1 IDLE USER"
+e2e_run_in_demo "qvinv INVOICES 1 IDLE USER"
 e2e_wait_for "The user name was not found."
 e2e_expect_row 13 "Or, the user is not authorized for this application."
 e2e_expect_exit 0
 
 # A user who may run the application sees the heading and the main menu.
-run "qvinv INVOICES 1 DEMO USER"
+e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"
 e2e_wait_for "Retrieve Menu"
 e2e_expect_row 6 "Retrieval Program:  Customer Invoices - Main Office"
 e2e_expect_row 8 "Output Destination............Not Selected"
