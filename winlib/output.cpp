@@ -60,6 +60,7 @@ pc::Byte clamp_byte(int value) { return static_cast<pc::Byte>(std::clamp(value, 
 
 void WinWrite(std::int16_t& x, std::int16_t& y, std::string_view text) {
     ScreenState& s = screen_state;
+    text = text.substr(0, text.find('\0'));  // a text ends at its NUL
     const int W = window_width(), H = window_height();
     if (y > H) {
         y = static_cast<std::int16_t>(H);

@@ -26,11 +26,11 @@ protected:
 };
 
 struct WriteCase {
-    const char*  name;
-    std::int16_t x, y;
-    const char*  text;
-    std::int16_t out_x, out_y;
-    const char*  rows[3];
+    const char*      name;
+    std::int16_t     x, y;
+    std::string_view text;
+    std::int16_t     out_x, out_y;
+    const char*      rows[3];
 };
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WinWriteTest, ::testing::Values(
     WriteCase{"PastBottom",     1,  2, "0123456789ABCDEFGHIJKL",   3,  4, {"0123456789", "ABCDEFGHIJ", "KL        "}},
     WriteCase{"RowBelow",       1,  4, "xy",                       3,  3, {"2222222222", "3333333333", "xy        "}},
     WriteCase{"ColumnBeyond",  15,  2, "xy",                       2,  3, {"1111111111", "222222222x", "y333333333"}},
-    WriteCase{"Empty",          4,  2, "",                         4,  2, {"1111111111", "2222222222", "3333333333"}}),
+    WriteCase{"Empty",          4,  2, "",                         4,  2, {"1111111111", "2222222222", "3333333333"}},
+    WriteCase{"EndsAtItsNul",   2,  2, {"ab\0cd", 5},              4,  2, {"1111111111", "2ab2222222", "3333333333"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputTest, PrintingToTheLastCellPutsTheCursorOnTheLastColumn) {

@@ -187,6 +187,7 @@ void DrawBox(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t he
     ScreenState& s = screen_state;
     const pc::Byte kept = s.cur_attr;
     s.cur_attr = attr;
+    title = title.substr(0, title.find('\0'));  // a title ends at its NUL
 
     // A short border string draws blanks for the pieces it lacks.
     auto piece = [&](std::size_t i) { return i < border.size() ? border[i] : ' '; };

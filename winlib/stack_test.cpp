@@ -117,10 +117,10 @@ TEST_F(WinlibTest, TheTwentyFirstWindowIsRefusedAndChangesNothing) {
 }
 
 struct TitleCase {
-    const char*  name;
-    std::int16_t width;
-    const char*  title;
-    const char*  top_row;  // the border row, corners included
+    const char*      name;
+    std::int16_t     width;
+    std::string_view title;
+    const char*      top_row;  // the border row, corners included
 };
 void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -133,10 +133,11 @@ TEST_P(TitleTest, TheTitleIsShownOnlyWhenItFits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TitleTest, ::testing::Values(
-    TitleCase{"Fits",       8, " Menu ",    "\xDA Menu \xC4\xC4\xBF"},
-    TitleCase{"Exactly",    6, " Menu ",    "\xDA Menu \xBF"},
-    TitleCase{"TooLong",    5, " Menu ",    "\xDA\xC4\xC4\xC4\xC4\xC4\xBF"},
-    TitleCase{"Empty",      3, "",          "\xDA\xC4\xC4\xC4\xBF"}),
+    TitleCase{"Fits",         8, " Menu ",               "\xDA Menu \xC4\xC4\xBF"},
+    TitleCase{"Exactly",      6, " Menu ",               "\xDA Menu \xBF"},
+    TitleCase{"TooLong",      5, " Menu ",               "\xDA\xC4\xC4\xC4\xC4\xC4\xBF"},
+    TitleCase{"Empty",        3, "",                     "\xDA\xC4\xC4\xC4\xBF"},
+    TitleCase{"EndsAtItsNul", 6, {" Menu \0 long", 12}, "\xDA Menu \xBF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WinlibTest, TheSavedAreaIsTheInnerAreaWidenedByTheBorder) {
