@@ -100,6 +100,14 @@ bool valid_name(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// A drive without a host directory (configured as "-") stays not ready even when it is made
+// ready: its paths must never fall back on the program's own working directory.
+bool drive_ready(const DriveConfig& d) { return !d.not_ready && !d.host_dir.empty(); }
+
+}  // namespace
+
 const DriveConfig* Machine::Impl::drive(const Machine& m, char letter) {
     letter = upper_ascii(letter);
     for (const DriveConfig& d : m.config_.drives)
@@ -116,7 +124,7 @@ bool Machine::Impl::critical_not_ready(Machine& m, char letter, bool write, int 
         CriticalAction action = m.crit_handler_(ce);
         if (action != CriticalAction::Retry) return false;  // Ignore and Abort fail it too
         const DriveConfig* d = drive(m, letter);
-        if (d && !d->not_ready) return true;
+        if (d && drive_ready(*d)) return true;
     }
     return false;
 }
@@ -124,7 +132,7 @@ bool Machine::Impl::critical_not_ready(Machine& m, char letter, bool write, int 
 bool Machine::Impl::ensure_ready(Machine& m, char letter, bool write, int area) {
     const DriveConfig* d = drive(m, letter);
     if (!d) return false;
-    if (!d->not_ready) return true;
+    if (drive_ready(*d)) return true;
     return critical_not_ready(m, letter, write, area);
 }
 
@@ -182,16 +190,33 @@ int split_path(std::string_view path, char current_drive, std::string_view curre
     return push(path);
 }
 
+// A name as DOS compares it: upper case, and blanks at the end of the name or of its
+// extension do not count, as in the blank-padded form of a directory entry ("DISK1   .   " is
+// "DISK1", "OUT  .PRN" is "OUT.PRN"). A jukebox path built from a short label relies on it.
+std::string dos_name_key(std::string_view name) {
+    auto cut = [](std::string_view s) {
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        return s;
+    };
+    std::string u = upper_ascii(name);
+    if (u == "." || u == "..") return u;
+    std::size_t dot = u.find('.');
+    if (dot == std::string::npos) return std::string(cut(u));
+    std::string_view base = cut(std::string_view(u).substr(0, dot));
+    std::string_view ext = cut(std::string_view(u).substr(dot + 1));
+    return ext.empty() ? std::string(base) : std::string(base) + "." + std::string(ext);
+}
+
 // The entry of a host directory whose name matches without regard to case; an exact match
 // wins, then the first in name order.
 std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name, bool want_dir) {
     std::error_code ec;
     std::optional<fs::path> best;
-    std::string want = upper_ascii(name);
+    std::string want = dos_name_key(name);
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         std::string entry = it->path().filename().string();
-        if (upper_ascii(entry) != want) continue;
+        if (dos_name_key(entry) != want) continue;
         std::error_code sec;
         if (want_dir && !it->is_directory(sec)) continue;
         if (entry == name) return it->path();
@@ -211,7 +236,7 @@ int walk(const fs::path& root, const std::vector<std::string>& names, bool last_
         if (!e) {
             if (!last) return doserr::kPathNotFound;
             if (!last_may_be_new) return doserr::kFileNotFound;
-            cur /= upper_ascii(names[i]);
+            cur /= dos_name_key(names[i]);
             break;
         }
         cur = *e;

@@ -76,6 +76,11 @@ TEST_F(Dos, PathsResolveWithoutRegardToCase) {
         {"\\QV\\FRM\\PRN_CODE.SET   ", 0, "c/Qv/Frm/prn_code.SET"},  // blank-padded
         {"\\QV\\FRM\\new.out", 0, "c/Qv/Frm/NEW.OUT"},          // not there yet
         {"OUT.PRN", 0, "c/Qv/OUT.PRN"},
+        // Blanks at the end of a name or an extension do not count (a jukebox directory named
+        // after a short, blank-padded label).
+        {"E:\\DIR0001 .   \\FILE0001.ODT", 0, "e/Dir0001/File0001.odt"},
+        {"\\QV\\FRM\\PRN_CODE  .SET", 0, "c/Qv/Frm/prn_code.SET"},
+        {"\\QV\\OUT  .PRN", 0, "c/Qv/OUT.PRN"},
         {"\\QV\\NOPE\\X.SET", pc::doserr::kPathNotFound, ""},
         {"\\QV\\FRM\\PRN_CODE.SET\\X", pc::doserr::kPathNotFound, ""},  // a file is no directory
         {"Z:\\X", pc::doserr::kInvalidDrive, ""},
@@ -213,6 +218,15 @@ TEST_F(Dos, NotReadyDriveReachesTheHandlerWithoutAPrompt) {
     m.set_critical_error_handler(nullptr);  // none: the request fails silently
     EXPECT_EQ(f->write("data"), 0u);
     EXPECT_EQ(f->error(), pc::doserr::kNotReady);
+
+    // A drive that has no host directory stays not ready when it is made ready: nothing of it
+    // may land in the program's working directory.
+    config_.drives.push_back({'G', {}, "", true, {}});
+    Machine no_dir = make();
+    no_dir.set_drive_ready('G', true);
+    EXPECT_EQ(no_dir.open("G:QV_NODIR.TXT", OpenMode::Write, Translation::Binary, err), nullptr);
+    EXPECT_EQ(err, pc::doserr::kNotReady);
+    EXPECT_FALSE(fs::exists("QV_NODIR.TXT"));
 }
 
 TEST_F(Dos, FreeSpaceIsReportedExactlyInSectorsAndCappedForLargeDisks) {

@@ -381,8 +381,10 @@ Machine& machine() {
 bool machine_bound() { return bound_machine != nullptr; }
 void bind_machine(Machine* m) { bound_machine = m; }
 
+// A label kept blank-padded to 11 characters shows as DOS shows it, without the padding.
 std::string label_as_83(std::string_view label) {
     std::string s(label.substr(0, 11));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     if (s.size() > 8) s.insert(8, 1, '.');
     return s;
 }

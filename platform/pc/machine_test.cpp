@@ -259,6 +259,8 @@ TEST(Labels, EightThreeFormOfVolumeLabels) {
         {"ABCDEFGHI", "ABCDEFGH.I"},
         {"A_LONG_NAME", "A_LONG_N.AME"},
         {"OD 0001 X", "OD 0001 .X"},
+        {"DISK1      ", "DISK1"},         // kept blank-padded to 11: the padding is no part
+        {"ABCDEFGHI  ", "ABCDEFGH.I"},
     };
     for (auto [label, want] : cases) EXPECT_EQ(pc::label_as_83(label), want) << label;
 }

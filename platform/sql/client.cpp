@@ -746,14 +746,15 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
 std::int32_t execute(std::string_view statement, const Inputs& inputs) {
     detail::reset_sqlca();
     const Translation t = detail::translate(statement, conn);
+    if (t.error == 0 && t.kind == Kind::Database) return connect(t.database);
+    // Without a database every other statement meets "no database", before the catalogue that
+    // it would be checked against is asked (an UPDATE would otherwise report its table missing).
+    if (!connected()) return fail(err::kNoDatabase);
     if (t.error != 0) return fail(t.error, t.error_object);
-    if (t.kind == Kind::Database) return connect(t.database);
     if (t.kind == Kind::CloseDatabase) {
-        if (!connected()) return fail(err::kNoDatabase);
         disconnect();
         return 0;
     }
-    if (!connected()) return fail(err::kNoDatabase);
     switch (t.kind) {
         case Kind::Select: {
             Stmt st;

@@ -71,6 +71,9 @@ TEST_F(DbTest, FindsTheDatabaseByNameAlongDbpath) {
     EXPECT_EQ(connect("elsewhere"), err::kDatabaseNotFound);
     EXPECT_FALSE(connected());
     EXPECT_EQ(execute("select * from items"), err::kNoDatabase);
+    EXPECT_EQ(execute("update items set qty = 1 where id = 1"), err::kNoDatabase);
+    EXPECT_EQ(execute("delete from items"), err::kNoDatabase);
+    EXPECT_EQ(execute("insert into items ( qty ) values ( 1 )"), err::kNoDatabase);
     EXPECT_EQ(select_into("select count(*) from items", {}, {}), err::kNoDatabase);
     unsetenv("DBPATH");
     EXPECT_EQ(connect("quorvane"), err::kDatabaseNotFound);
@@ -625,6 +628,133 @@ TEST(Schema, InstallationDatabase) {
         {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{3}}, {notes});
     EXPECT_EQ(notes, 1);
     EXPECT_EQ(execute(" select * from sys_def where sys_def . multiuser = 1"), kNotFound);
+    disconnect();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The viewer's statements, each as its text stands, on the installation's schema: the notes of
+// a document (count, look-up, the two inserts, the scroll cursor read from the newest note back,
+// the author's names), the installation setting, the printers and the disk's jukebox.
+TEST(Schema, ViewerStatementsRunAsWritten) {
+    char pattern[] = "/tmp/qv_sql_viewer_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const fs::path file = dir / "quorvane.db";
+    ASSERT_EQ(std::system((std::string(QVMKDB_PATH) + " " + file.string() + " " + QV_SCHEMA_PATH).c_str()), 0);
+    ASSERT_EQ(connect(file.string()), 0);
+    const std::string_view note_key =
+        " select note_seq from note_head where note_head . od_label = ? and note_head"
+        " . od_file = ? and note_head . od_doc_offset = ?";
+    const std::string_view note_count =
+        " select count ( * ) from note_head where note_head . od_label = ? and"
+        " note_head . od_file = ? and note_head . od_doc_offset = ?";
+    const std::string_view notes =
+        " select note , note_date , user_id from note_tail where note_tail . note_seq"
+        " = ? order by note_date";
+    const std::string_view names =
+        " select user_fname , user_lname from users_def where users_def . user_seq ="
+        " ?";
+    const std::string_view multi_user = " select * from sys_def where sys_def . multiuser = 1";
+    const Inputs doc{Char<11>("ARCHIVE0001"), Char<8>("F0001"), std::int16_t{3}};
+
+    ASSERT_EQ(execute("insert into users_def values ( 0 , \"ANN\" , \"SMITH\" , \"A\" )"), 0);
+    ASSERT_EQ(execute("insert into users_def values ( 0 , \"BOB\" , \"JONES\" , \"A\" )"), 0);
+    std::int32_t seq = 0;
+    EXPECT_EQ(select_into(note_key, doc, {seq}), kNotFound);
+    EXPECT_EQ(seq, 0);
+    ASSERT_EQ(execute(" insert into note_head values ( 0 , ? , ? , ? )", doc), 0);
+    const std::int32_t assigned = sqlca.sqlerrd[1];
+    EXPECT_EQ(assigned, 1);
+    struct Note {
+        std::int32_t author;
+        Date         date;
+        const char*  text;
+    };
+    const Note added[] = {{2, Date::from_ymd(1994, 3, 1), "newest"},
+                          {1, Date::from_ymd(1993, 1, 2), "oldest"},
+                          {2, Date::from_ymd(1993, 6, 9), "middle"}};
+    for (const Note& n : added)
+        ASSERT_EQ(execute(" insert into note_tail values ( ? , ? , ? , ? )",
+                          {assigned, n.author, n.date, Char<50>(n.text)}),
+                  0)
+            << sqlca.engine_message;
+    std::int16_t count16 = -1;
+    EXPECT_EQ(select_into(note_count, doc, {count16}), 0);
+    EXPECT_EQ(count16, 1);
+    EXPECT_EQ(select_into(note_key, doc, {seq}), 0);
+    EXPECT_EQ(seq, assigned);
+
+    // Newest first with LAST then PRIOR, each with its author's names; PRIOR before the oldest
+    // gives 100 and the cursor stays on it.
+    Cursor cursor("notecurs2", true);
+    ASSERT_EQ(cursor.declare(notes), 0);
+    ASSERT_EQ(cursor.open({seq}), 0);
+    Char<50> text;
+    Date date;
+    std::int32_t author = 0;
+    const std::pair<const char*, const char*> newest_first[] = {
+        {"newest", "BOB            JONES                    "},
+        {"middle", "BOB            JONES                    "},
+        {"oldest", "ANN            SMITH                    "}};
+    Fetch where = Fetch::Last;
+    for (auto [want_note, want_names] : newest_first) {
+        ASSERT_EQ(cursor.fetch(where, 0, {text, date, author}), 0);
+        EXPECT_EQ(text.clipped(), want_note);
+        Char<15> first;
+        Char<25> last;
+        EXPECT_EQ(select_into(names, {author}, {first, last}), 0);
+        EXPECT_EQ(std::string(first.view()) + std::string(last.view()), want_names);
+        where = Fetch::Prior;
+    }
+    EXPECT_EQ(cursor.fetch(Fetch::Prior, 0, {text, date, author}), kNotFound);
+    ASSERT_EQ(cursor.fetch(Fetch::Next, 0, {text, date, author}), 0);
+    EXPECT_EQ(text.clipped(), "middle");
+    EXPECT_EQ(cursor.close(), 0);
+
+    // The setting is tested by its SQL code alone: no row 100; one row 0; two rows not 100.
+    EXPECT_EQ(select_into(multi_user, {}, {}), kNotFound);
+    ASSERT_EQ(execute("insert into sys_def ( multiuser ) values ( 1 )"), 0);
+    EXPECT_EQ(select_into(multi_user, {}, {}), 0);
+    ASSERT_EQ(execute("insert into sys_def ( multiuser ) values ( 1 )"), 0);
+    EXPECT_NE(select_into(multi_user, {}, {}), kNotFound);
+
+    // Printers: the count, the picker's scroll cursor by position, the set-up string as a
+    // CHAR(70) padded to its width, and a name that no row has.
+    ASSERT_EQ(execute("insert into print_def values ( \"LASER\" , \"<Esc>E\" , \"lp\" )"), 0);
+    ASSERT_EQ(execute("insert into print_def values ( \"DOT\" , \"<Esc>@\" , \"lp\" )"), 0);
+    count16 = -1;
+    EXPECT_EQ(select_into(" select count ( * ) from print_def", {}, {count16}), 0);
+    EXPECT_EQ(count16, 2);
+    Cursor picker("pcurs", true);
+    ASSERT_EQ(picker.declare(" select print_name , set_up_string from print_def"), 0);
+    ASSERT_EQ(picker.open(), 0);
+    Char<20> printer;
+    Char<70> setup;
+    EXPECT_EQ(picker.fetch(Fetch::Absolute, 2, {printer, setup}), 0);
+    EXPECT_EQ(printer.clipped(), "DOT");
+    EXPECT_EQ(picker.fetch(Fetch::Absolute, 3, {printer, setup}), kNotFound);
+    EXPECT_EQ(printer.clipped(), "DOT");
+    picker.close();
+    EXPECT_EQ(select_into("select set_up_string from print_def where print_name = ?",
+                          {Char<20>("LASER")}, {setup}),
+              0);
+    EXPECT_EQ(setup.view(), "<Esc>E" + std::string(64, ' '));
+    EXPECT_EQ(select_into("select set_up_string from print_def where print_name = ?",
+                          {Char<20>("LASER\n")}, {setup}),
+              kNotFound);
+    EXPECT_EQ(setup.clipped(), "<Esc>E");
+
+    // The disk's jukebox and that jukebox's drive.
+    ASSERT_EQ(execute("insert into od_catalog values ( \"ARCHIVE0001\" , \"JB1\" )"), 0);
+    ASSERT_EQ(execute("insert into jukebox values ( \"JB1\" , \"j\" )"), 0);
+    Char<11> jukebox_id;
+    Char<1> drive;
+    EXPECT_EQ(select_into(" select jukebox_id from od_catalog where od_catalog . od_label = ?",
+                          {Char<11>("ARCHIVE0001")}, {jukebox_id}),
+              0);
+    EXPECT_EQ(select_into(" select drive from jukebox where id = ?", {jukebox_id}, {drive}), 0);
+    EXPECT_EQ(drive.view(), "j");
     disconnect();
     std::error_code ec;
     fs::remove_all(dir, ec);
