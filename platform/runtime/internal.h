@@ -106,6 +106,10 @@ void warn(int code);
 // --- query by example ---
 // The condition one criteria field gives for its column; empty when nothing was typed.
 std::string criteria_condition(std::string_view column, std::string_view typed);
+// Empty when what was typed can stand as the condition of a field of `type`, else the notice
+// that says why not: on a number or date field every value must be a number or a date in the
+// DBDATE form, and patterns are for character fields only.
+std::string criteria_field_error(sql::Type type, std::string_view typed);
 // The criteria text of all fields: the conditions joined with " and ", " 1=1" when none.
 std::string criteria_text(const std::vector<std::string>& columns,
                           const std::vector<std::string>& typed);

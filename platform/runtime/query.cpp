@@ -65,17 +65,26 @@ std::vector<std::string_view> split_list(std::string_view v) {
     return parts;
 }
 
-// Relational operators that may lead a value, longest first.
 constexpr std::size_t kMaxTyped = 200;  // characters one criteria field takes
 
+// Relational operators that may lead a value, longest first.
 constexpr std::string_view kRelational[] = {">=", "<=", "<>", "!=", ">", "<", "="};
 
 }  // namespace
 
-std::string criteria_condition(std::string_view column, std::string_view typed) {
-    const std::string_view v = trim(typed);
-    const std::string col(column);
-    if (v.empty()) return {};
+namespace {
+
+// What a condition compares its column with: the values (escapes removed) and whether it is a
+// pattern.
+struct Operands {
+    std::vector<std::string> values;
+    bool                     pattern = false;
+};
+
+// The condition of one value that is no list: an operator, a range, a pattern or a plain value.
+std::string single_condition(const std::string& col, std::string_view v, Operands* seen = nullptr) {
+    Operands scratch;
+    Operands& o = seen ? *seen : scratch;
     if (v == "=") return col + " is null";
     for (std::string_view op : kRelational) {
         if (v.substr(0, op.size()) != op) continue;
@@ -84,24 +93,68 @@ std::string criteria_condition(std::string_view column, std::string_view typed) 
             if (op == "<>" || op == "!=") return col + " is not null";
             break;  // an operator alone is taken as the text it is
         }
-        return col + " " + std::string(op) + " " + literal(unescaped(rest));
-    }
-    if (find_unescaped(v, "|") != std::string_view::npos) {
-        std::string list;
-        for (std::string_view part : split_list(v)) {
-            if (part.empty()) continue;
-            if (!list.empty()) list += ",";
-            list += literal(unescaped(part));
-        }
-        if (list.empty()) return {};
-        return col + " in (" + list + ")";
+        o.values.push_back(unescaped(rest));
+        return col + " " + std::string(op) + " " + literal(o.values.back());
     }
     if (const std::size_t colon = find_unescaped(v, ":"); colon != std::string_view::npos) {
-        return col + " between " + literal(unescaped(trim(v.substr(0, colon)))) + " and " +
-               literal(unescaped(trim(v.substr(colon + 1))));
+        o.values.push_back(unescaped(trim(v.substr(0, colon))));
+        o.values.push_back(unescaped(trim(v.substr(colon + 1))));
+        return col + " between " + literal(o.values[o.values.size() - 2]) + " and " +
+               literal(o.values.back());
     }
-    if (find_unescaped(v, "*?[") != std::string_view::npos) return col + " matches " + literal(v);
-    return col + " = " + literal(unescaped(v));
+    if (find_unescaped(v, "*?[") != std::string_view::npos) {
+        o.pattern = true;
+        return col + " matches " + literal(v);
+    }
+    o.values.push_back(unescaped(v));
+    return col + " = " + literal(o.values.back());
+}
+
+}  // namespace
+
+std::string criteria_condition(std::string_view column, std::string_view typed) {
+    const std::string_view v = trim(typed);
+    const std::string col(column);
+    if (v.empty()) return {};
+    if (find_unescaped(v, "|") == std::string_view::npos) return single_condition(col, v);
+    // A list: plain values become one IN test; a list that also holds a pattern, a range or an
+    // operator joins each part's own condition with " or ".
+    std::vector<std::string_view> parts;
+    for (std::string_view part : split_list(v))
+        if (!part.empty()) parts.push_back(part);
+    if (parts.empty()) return {};
+    const bool plain = std::all_of(parts.begin(), parts.end(), [&](std::string_view part) {
+        return single_condition(col, part) == col + " = " + literal(unescaped(part));
+    });
+    std::string out;
+    if (plain) {
+        for (std::string_view part : parts)
+            out += (out.empty() ? "" : ",") + literal(unescaped(part));
+        return col + " in (" + out + ")";
+    }
+    for (std::string_view part : parts)
+        out += (out.empty() ? "(" : " or ") + single_condition(col, part);
+    return out + ")";
+}
+
+std::string criteria_field_error(sql::Type type, std::string_view typed) {
+    if (type == sql::Type::Char) return {};
+    const std::string_view v = trim(typed);
+    if (v.empty()) return {};
+    const bool is_date = type == sql::Type::Date;
+    const sql::DateFormat dates = sql::DateFormat::from_environment();
+    for (std::string_view part : split_list(v)) {
+        if (part.empty()) continue;
+        Operands o;
+        single_condition("c", part, &o);
+        if (o.pattern) return "Patterns are for character fields only.";
+        for (const std::string& value : o.values) {
+            if (is_date ? !sql::parse_date(value, dates).has_value()
+                        : !sql::Decimal::parse(trim(value)).has_value())
+                return "\"" + value + (is_date ? "\" is not a date." : "\" is not a number.");
+        }
+    }
+    return {};
 }
 
 std::string criteria_text(const std::vector<std::string>& columns,
@@ -163,13 +216,31 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
     for (std::size_t i = 0; i < entry.size(); ++i) show(i);
 
     const std::size_t n = entry.size();
+    bool noticed = false;  // a field's notice stands on the message line
     while (n > 0) {
         show(field);
         const int col = entry[field].col - 1 + static_cast<int>(pos - shown_from(field));
         detail::cursor_to(window(), entry[field].row - 1, col);
         const int k = detail::read_key();
         std::string& t = typed[field];
-        if (k == s.accept_key || k == key::kInterrupt) break;
+        if (k == s.accept_key || k == key::kInterrupt) {
+            // A value that its number or date field cannot hold keeps the entry in that field,
+            // with a notice on the message line, instead of a query the database refuses.
+            std::size_t bad = n;
+            std::string notice;
+            for (std::size_t i = 0; i < n && bad == n; ++i) {
+                notice = detail::criteria_field_error(entry[i].type, typed[i]);
+                if (!notice.empty()) bad = i;
+            }
+            if (bad == n) break;
+            const std::size_t left = field;
+            field = bad;
+            pos = typed[field].size();
+            show(left);
+            ShowMessage(notice);
+            noticed = true;
+            continue;
+        }
         if (k == key::kTab || k == key::kEnter || k == key::kDown) {
             const std::size_t left = field;
             field = (field + 1) % n;
@@ -207,6 +278,7 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
         }
     }
 
+    if (noticed) ShowMessage("");
     field_attr = own;
     pos = 0;
     field = n;  // no field is being edited: each shows from its start

@@ -20,6 +20,9 @@ TEST(Criteria, ConditionsOfTypedValues) {
         {"   ", ""},
         {"=", "c is null"},
         {"a|b|c", "c in (\"a\",\"b\",\"c\")"},
+        {"a | b|", "c in (\"a\",\"b\")"},
+        {"Sm*|=|1:5", "(c matches \"Sm*\" or c is null or c between \"1\" and \"5\")"},
+        {"a\\|b", "c = \"a|b\""},
         {"1:5", "c between \"1\" and \"5\""},
         {"Sm*", "c matches \"Sm*\""},
         {"S?ith", "c matches \"S?ith\""},
@@ -104,6 +107,40 @@ TEST_F(QueryTest, EntryMovesBetweenFieldsAndEndsWithTheAcceptKey) {
     EXPECT_EQ(where.clipped(), "invoice.number = \"5\"");
 }
 
+TEST(Criteria, ValuesANumberOrDateFieldCannotHold) {
+    ::setenv("DBDATE", "MDY4/", 1);
+    struct Case {
+        sql::Type   type;
+        const char* typed;
+        const char* notice;  // empty: the value can stand
+    };
+    const Case cases[] = {
+        {sql::Type::Integer, "12", ""},
+        {sql::Type::Integer, ">=-3|1:2.5|=", ""},
+        {sql::Type::Integer, "1x", "\"1x\" is not a number."},
+        {sql::Type::Integer, ":5", "\"\" is not a number."},
+        {sql::Type::SmallInt, "1*", "Patterns are for character fields only."},
+        {sql::Type::Date, "01/15/1990:12/31/1990", ""},
+        {sql::Type::Date, "<>", ""},
+        {sql::Type::Date, "01/15/1990|02/30/1990", "\"02/30/1990\" is not a date."},
+        {sql::Type::Date, "01/?5/1990", "Patterns are for character fields only."},
+        {sql::Type::Char, "1*|x:y|>", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detail::criteria_field_error(c.type, c.typed), c.notice) << c.typed;
+}
+
+TEST_F(QueryTest, AValueItsFieldCannotHoldKeepsTheEntryInThatField) {
+    Char<300> where;
+    // The number is refused first, then the date; each time the entry goes back to the field.
+    keys("1x<Tab><Tab>13/45/1990<F10>");
+    keys("<BS>2<F10>");
+    keys("<BS><BS><BS><BS><BS><BS><BS><BS><BS><BS>01/15/1990<F10>");
+    ASSERT_EQ(ConstructQuery(where, columns, fields), 0);
+    EXPECT_EQ(where.clipped(), "invoice.number = \"12\" and invoice.inv_date = \"01/15/1990\"");
+    EXPECT_EQ(row(14).substr(1, 20), std::string(20, ' '));  // the notice is gone
+}
+
 TEST_F(QueryTest, CriteriaThatDoNotFitTheTarget) {
     Char<21> small;
     keys("1<F10>");  // invoice.number = "1": 20 characters
@@ -155,6 +192,68 @@ TEST_F(QueryTest, CriteriaSelectTheRightRowsThroughTheSqlLayer) {
         EXPECT_EQ(numbers(where.clipped()), c.numbers) << c.script << " -> " << where.clipped();
     }
     EXPECT_EQ(numbers(" 1=1"), "1,2,3,4,12");  // the table is still there
+}
+
+TEST_F(QueryTest, OperatorsPatternsAndEscapesThroughTheSqlLayer) {
+    for (auto [n, name] : {std::pair{5, "A*B"}, {6, "A?B"}, {7, "A[1]"}, {8, "back\\slash"}})
+        run("insert into invoice values ( ? , ? , ? )",
+            {Value(std::int32_t{n}), Value(Char<20>(name)), Value(Date{})});
+    struct Case {
+        const char* script;  // typed into number, name and date
+        const char* numbers;
+    };
+    const Case cases[] = {
+        {"!=12<F10>", "1,2,3,4,5,6,7,8"},
+        {"<Lt>=2<F10>", "1,2"},
+        {"<Lt>4<Tab>Sm*<F10>", "1,2"},
+        {"<Tab>Smith|Jones<F10>", "1,12"},
+        {"<Tab>Sm*|J*<F10>", "1,2,12"},
+        {"<Tab>=|A*<F10>", "4,5,6,7"},
+        {"1:2|>=8<F10>", "1,2,8,12"},
+        {"<Tab>A:B<F10>", "5,6,7"},
+        {"<Tab>[^S]*<F10>", "3,5,6,7,8,12"},
+        {"<Tab>?[a-m]*<F10>", "1,2,8"},
+        {"<Tab>[^a-z]*<F10>", "1,2,3,5,6,7,12"},
+        // A backslash takes the next character as it stands.
+        {"<Tab>A\\*B<F10>", "5"},
+        {"<Tab>A\\**<F10>", "5"},
+        {"<Tab>A\\?*<F10>", "6"},
+        {"<Tab>A\\[*<F10>", "7"},
+        {"<Tab>*\\\\*<F10>", "8"},
+        {"<Tab>back\\\\slash<F10>", "8"},
+        {"<Tab><Tab>=<F10>", "4,5,6,7,8"},
+        {"=<F10>", ""},
+    };
+    for (const Case& c : cases) {
+        Char<300> where;
+        keys(c.script);
+        ASSERT_EQ(ConstructQuery(where, columns, fields), 0) << c.script;
+        EXPECT_EQ(numbers(where.clipped()), c.numbers) << c.script << " -> " << where.clipped();
+    }
+}
+
+TEST_F(QueryTest, DatesAreTypedInTheDbdateForm) {
+    struct Case {
+        const char* dbdate;
+        const char* script;  // typed into the date field
+        const char* numbers;
+    };
+    const Case cases[] = {
+        {"DMY4-", "15-01-1990", "1"},
+        {"DMY4-", ">=01-03-1991", "3,12"},
+        {"DMY2/", "15/01/90|24/12/92", "1,12"},
+        {"Y4MD.", "1990.01.01:1990.12.31", "1,2"},
+        {"MDY40", "<Lt>02011990", "1"},
+        {"Y2DM0", "900102|922412", "2,12"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("DBDATE", c.dbdate, 1);
+        Char<300> where;
+        keys(std::string("<Tab><Tab>") + c.script + "<F10>");
+        ASSERT_EQ(ConstructQuery(where, columns, fields), 0) << c.script;
+        EXPECT_EQ(numbers(where.clipped()), c.numbers) << c.dbdate << " " << c.script;
+    }
+    ::setenv("DBDATE", "MDY4/", 1);
 }
 
 }  // namespace

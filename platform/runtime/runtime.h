@@ -318,9 +318,11 @@ std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& messag
 // ---------------------------------------------------------------------------------------------
 
 // CONSTRUCT: the criteria entry over the named form fields of the current window, each giving
-// the column name its condition carries. The accept key (or the interrupt) ends it. The result
-// joins the conditions of the filled fields with " and " in field order, " 1=1" when none was
-// filled, blank-padded to the target's width; kCriteriaTooLong when it does not fit.
+// the column name its condition carries. The accept key (or the interrupt) ends it, unless a
+// number or date field holds a value of another type or a pattern: the entry then stays in that
+// field with a notice on the message line. The result joins the conditions of the filled fields
+// with " and " in field order, " 1=1" when none was filled, blank-padded to the target's width;
+// kCriteriaTooLong when it does not fit.
 std::int32_t ConstructQueryTo(char* target, std::size_t width,
                               const std::vector<std::string>& columns,
                               const std::vector<std::string>& fields);
