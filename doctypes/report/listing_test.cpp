@@ -255,24 +255,32 @@ TEST_F(ReportFiles, FileOutsideCurrentDirectoryIsRefused) {
 TEST_F(ReportFiles, ProtocolStops) {
     struct Case {
         const ReportType* type;
-        bool              interface_file;
-        const char*       pattern;
+        const char*       module;
+        int               listing_line;    // rpt_qbe
+        int               interface_line;  // rpt_qbe2
     };
     const Case cases[] = {
-        {&report::report_inv, false, "QVINVRPT.*165|165.*QVINVRPT"}, {&report::report_ub8, false, "QVUB8RPT.*115|115.*QVUB8RPT"},
-        {&report::report_inv, true, "QVINVRPT.*137|137.*QVINVRPT"},  {&report::report_ub8, true, "QVUB8RPT.*87|87.*QVUB8RPT"},
+        {&report::report_inv, "QVINVRPT", 165, 137}, {&report::report_chk, "QVCHKRPT", 160, 134},
+        {&report::report_grp, "QVGRPRPT", 156, 132}, {&report::report_po, "QVPORPT", 162, 136},
+        {&report::report_rpt, "QVRPTRPT", 162, 136}, {&report::report_stm, "QVSTMRPT", 159, 135},
+        {&report::report_ub8, "QVUB8RPT", 115, 87},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pattern);
         current_type = c.type;
-        rt::Function f = c.interface_file ? interface : listing;
-        EXPECT_EXIT(
-            {
-                rt::push(Value("x"));
-                rt::push(Value(report::kModeRow));
-                f(1);
-            },
-            ::testing::ExitedWithCode(1), c.pattern);
+        for (bool interface_file : {false, true}) {
+            const std::string pattern =
+                std::string("error -4501 in ") + c.module + ", line " +
+                std::to_string(interface_file ? c.interface_line : c.listing_line) + "\\.";
+            SCOPED_TRACE(pattern);
+            rt::Function f = interface_file ? interface : listing;
+            EXPECT_EXIT(
+                {
+                    rt::push(Value("x"));
+                    rt::push(Value(report::kModeRow));
+                    f(1);
+                },
+                ::testing::ExitedWithCode(1), pattern);
+        }
     }
     current_type = &report::report_inv;
     EXPECT_EXIT(
@@ -280,11 +288,11 @@ TEST_F(ReportFiles, ProtocolStops) {
             rt::push(Value(report::kModeFinish));
             listing(0);
         },
-        ::testing::ExitedWithCode(1), "rpt_qbe[^2].*4519|4519.*rpt_qbe[^2]");
+        ::testing::ExitedWithCode(1), "error -4519 in report rpt_qbe, line 1\\.");
     EXPECT_EXIT(
         {
             rt::push(Value(report::kModeFinish));
             interface(0);
         },
-        ::testing::ExitedWithCode(1), "rpt_qbe2.*4519|4519.*rpt_qbe2");
+        ::testing::ExitedWithCode(1), "error -4519 in report rpt_qbe2, line 1\\.");
 }

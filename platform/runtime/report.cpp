@@ -15,8 +15,11 @@
 //   3. Print items and line ends
 //   4. Pause and finish
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+
+#include <termios.h>
 
 #include "platform/runtime/runtime.h"
 
@@ -216,17 +219,62 @@ void ReportWriter::print_top_margin_and_header() {
 // 4. Pause and finish
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The run-time's interrupt flag while a pause waits: the interrupt key (Ctrl-C), which the
+// terminal turns into SIGINT once the screen was left for the report, sets it instead of ending
+// the program, as the interrupt key never ends the program on the screen either.
+volatile std::sig_atomic_t pause_interrupted = 0;
+
+extern "C" void on_pause_interrupt(int) { pause_interrupted = 1; }
+
+// Catches SIGINT for the lifetime of the object and puts the earlier action back afterwards
+// (an interrupt that was ignored stays ignored).
+class PauseInterrupt {
+public:
+    PauseInterrupt() {
+        pause_interrupted = 0;
+        ::sigaction(SIGINT, nullptr, &previous_);
+        if (previous_.sa_handler == SIG_IGN) return;
+        struct sigaction act {};
+        act.sa_handler = on_pause_interrupt;
+        sigemptyset(&act.sa_mask);
+        act.sa_flags = SA_RESTART;
+        installed_ = ::sigaction(SIGINT, &act, nullptr) == 0;
+    }
+    ~PauseInterrupt() {
+        if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+        pause_interrupted = 0;
+    }
+    PauseInterrupt(const PauseInterrupt&) = delete;
+    PauseInterrupt& operator=(const PauseInterrupt&) = delete;
+
+private:
+    struct sigaction previous_ {};  // what handled SIGINT before the pause
+    bool             installed_ = false;  // ours is in place until the destructor
+};
+
+}  // namespace
+
 void ReportWriter::pause(std::string_view prompt) {
     State& s = *state;
     pc::Machine& m = pc::machine();
     if (!s.to_stdout || !m.stdin_is_console() || !m.stdout_is_console()) return;
     if (s.line_open) emit_line(s);
     if (!s.out().flush()) StopOnError("", 0, code::kReportFlush);
+    PauseInterrupt interrupt;
     m.standard_error().write(prompt);
     m.standard_error().flush();
+    // Up to a line end, or up to any character that arrives once the interrupt flag is set; the
+    // rest of a line typed after the interrupt is dropped, so that it cannot reach the screen
+    // as keys when the report ends.
     for (;;) {
         int c = m.read_stdin_char();
         if (c < 0 || c == '\r' || c == '\n') break;
+        if (pause_interrupted) {
+            ::tcflush(0, TCIFLUSH);
+            break;
+        }
     }
 }
 

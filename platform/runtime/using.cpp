@@ -151,7 +151,7 @@ std::string FormatUsing(const Value& v, std::string_view picture, const MoneyFor
                 out = std::string(1, money.thousands);
             } else {
                 char neighbour = k + 1 < left.size() ? left[k + 1] : '#';
-                out = neighbour == '&' ? std::string(1, money.thousands) : fill_of(neighbour);
+                out = fill_of(neighbour);  // "&&,&&&" prints 12 as "000012"
             }
         } else if (c == '$') {
             if (next > 0) {

@@ -66,6 +66,8 @@ TEST(FormatUsing, PicturesOfTheReports) {
         {"+####", Value(std::int32_t{42}), "+  42"},
         {"(###)", Value(std::int32_t{-42}), "( 42)"},
         {"&&&&&", Value(std::int32_t{42}), "00042"},
+        {"&&,&&&", Value(std::int32_t{12}), "000012"},  // no digit left of ",": the zero fill
+        {"&&,&&&", Value(std::int32_t{1234}), "01,234"},
         {"***,**&.&&", dec("1234.5"), "**1,234.50"},
         {"###", Value("12"), " 12"},
     };

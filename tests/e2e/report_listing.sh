@@ -62,16 +62,24 @@ until grep -qF "$total" "$E2E_DEMO/printer.out" 2>/dev/null; do
     sleep 0.1
 done
 
-# The same report to the screen: the first page stops with the pause; Enter goes on.
+# The same report to the screen: the first page stops with the pause; Enter goes on. An
+# interrupt (Ctrl-C, which the terminal turns into SIGINT once the screen was left; sent to the
+# program alone, as the shell of an interactive session does) at the first pause does not end
+# the program: the next character typed ends the pause, and the rest of that line does not reach
+# the menu (an Enter there would start the report query again).
 e2e_type d
 e2e_wait_for "Send Output to"
 e2e_type S
 e2e_wait_for "Screen"
 run_report
 pages=$(( $(wc -l < "$listing") / 66 ))
-for _ in $(seq "$pages"); do
+for page in $(seq "$pages"); do
     e2e_wait_for "Press <Enter> to continue..."
     before=$(e2e_capture)
+    if [ "$page" -eq 1 ]; then
+        e2e_signal INT
+        e2e_type x
+    fi
     e2e_keys Enter
     deadline=$((SECONDS + E2E_TIMEOUT))
     while [ "$(e2e_capture)" = "$before" ]; do
@@ -80,6 +88,10 @@ for _ in $(seq "$pages"); do
     done
 done
 e2e_wait_for "Report Menu"
+e2e_type d
+e2e_wait_for "Send Output to"
+e2e_type S
+e2e_wait_for "Screen"
 e2e_keys Escape
 e2e_wait_for "Retrieve Menu"
 e2e_keys Escape
