@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cctype>
+#include <source_location>
 #include <string>
 
 #include "platform/runtime/runtime.h"
@@ -52,10 +53,13 @@ bool leaves_menu(int choice) { return choice == 'e' || choice == rt::key::kEsc |
 // A text for DISPLAY, in its full width.
 rt::Item text(std::string_view s) { return rt::Item(Value(s)); }
 
-void check() { rt::check(kModule); }
-void sql_check() {
+// The status tests; a stop names the line of the test that found the failure, not this one.
+void check(std::source_location where = std::source_location::current()) {
+    rt::check(kModule, where);
+}
+void sql_check(std::source_location where = std::source_location::current()) {
     rt::sql_status();
-    rt::check(kModule);
+    rt::check(kModule, where);
 }
 
 // The end of every way out but the fatal one: the screen given back, the cursor on the last line.

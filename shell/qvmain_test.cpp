@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -99,6 +100,20 @@ ScriptConsole* exiting_console = nullptr;
 void dump_pictures() {
     if (!exiting_console) return;
     for (const std::string& p : exiting_console->pictures) std::fputs(p.c_str(), stderr);
+}
+
+// The line of qvmain.cpp that holds the status test right after the statement that holds
+// `marker`: the line a stop there must report.
+int test_line_after(std::string_view marker) {
+    std::ifstream source(sql::testing::source_dir() / "shell" / "qvmain.cpp");
+    std::string line;
+    bool found = false;
+    for (int n = 1; std::getline(source, line); ++n) {
+        if (!found) found = line.find(marker) != std::string::npos;
+        if (found && line.find("check();") != std::string::npos) return n;
+    }
+    ADD_FAILURE() << "no status test after " << marker;
+    return 0;
 }
 
 void insert(std::string_view statement, const sql::Inputs& inputs) {
@@ -244,7 +259,8 @@ TEST_F(ShellTest, UndefinedApplicationPromptsAndLeaves) {
 TEST_F(ShellTest, MissingDatabaseStopsTheProgram) {
     ::setenv("DBPATH", (dir / "c").c_str(), 1);
     EXPECT_EXIT(start({"INVOICES", "1", "DEMO", "USER"}), ::testing::ExitedWithCode(1),
-                "-329 in QVMAIN");
+                "-329 in QVMAIN, line " + std::to_string(test_line_after("database quorvane")) +
+                    "\\.");
 }
 
 TEST_F(ShellTest, OverlayNameOfEightFitsAndNineStops) {
@@ -253,7 +269,8 @@ TEST_F(ShellTest, OverlayNameOfEightFitsAndNineStops) {
             start({"INVOICES", "9", "DEMO", "USER"});
             check_user_and_app();
         },
-        "-4401 in QVMAIN");
+        "-4401 in QVMAIN, line " + std::to_string(test_line_after("AssignConcat(overlay_file")) +
+            "\\.");
     start({"INVOICES", "8", "DEMO", "USER"});
     check_user_and_app();
     EXPECT_EQ(overlay_file.view(), "ABCDEFGH.FOV");
@@ -267,6 +284,10 @@ TEST_F(ShellTest, HeadingAfterStart) {
     EXPECT_EQ(out_file.view(), "NONE        ");
     EXPECT_EQ(main_text(5, 2, 38), "Retrieval Program:  Customer Invoices ");
     EXPECT_EQ(main_text(7, 2, 48), "Output Destination............Not Selected      ");
+    // The title in reverse, the labels in the main window's yellow.
+    EXPECT_EQ(console.attr_at(5, 22), rt::pc_attribute(rt::attr::kReverse));
+    EXPECT_EQ(console.attr_at(5, 2), rt::pc_attribute(rt::attr::kYellow));
+    EXPECT_EQ(console.attr_at(7, 32), rt::pc_attribute(rt::attr::kYellow));
 }
 
 TEST_F(ShellTest, DestinationDialogSetsTheHeading) {
@@ -369,6 +390,50 @@ TEST_F(ShellTest, MainMenuHighlightsTheItemUsedAndEscLeaves) {
     EXPECT_TRUE(output_highlighted_after_return);
 }
 
+TEST_F(ShellTest, MenuItemsShowTheirOwnHelpTexts) {
+    sign_in();
+    // F1 on each item in turn; any key closes the text, Right moves to the next item. The
+    // title of each text shown is the first word of the help window's first line.
+    std::vector<std::string> titles;
+    console.before_key = [&](ScriptConsole& con) {
+        if (!con.showed("Press any key to continue")) return;
+        std::istringstream first_line(con.at(2, 0, 80).substr(2));
+        std::string title;
+        first_line >> title;
+        if (titles.empty() || titles.back() != title) titles.push_back(title);
+        con.pictures.clear();
+    };
+    const auto help_on_each = [&](int items) {
+        for (int i = 0; i < items; ++i) {
+            console.press_f(1);
+            console.type(" ");
+            console.keys.push_back({0, pc::scan::kRight});
+        }
+    };
+    help_on_each(3);
+    console.type("\x1b");
+    output_menu(0);
+    EXPECT_EQ(titles, (std::vector<std::string>{"DESTINATION", "USER_SELECTED", "EXIT"}));
+
+    titles.clear();
+    help_on_each(3);
+    try {
+        main_menu();
+    } catch (const pc::KeysExhausted&) {
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"RETRIEVE", "OUTPUT", "EXIT"}));
+}
+
+TEST_F(ShellTest, MenusThatCannotBeShownAreLeft) {
+    sign_in();
+    // A window of one line is current: neither menu fits, so neither waits for a key.
+    rt::Window narrow;
+    rt::OpenFormWindow(narrow, 20, 2, 1, 10, {});
+    ASSERT_EQ(rt::status, 0);
+    EXPECT_EQ(output_menu(0), 0);
+    EXPECT_EXIT(main_menu(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ShellTest, RetrieveCallsTheQueryAndExitLeaves) {
     sign_in();
     query_calls = 0;
@@ -402,7 +467,7 @@ TEST_F(ShellTest, HitListHeading) {
     };
     for (const Case& c : cases) {
         rt::Window w;
-        rt::OpenFormWindow(w, 2, 2, 20, 76, {.border = true});
+        rt::OpenFormWindow(w, 2, 2, 20, 76, {.border = true, .attribute = rt::attr::kCyan});
         ASSERT_EQ(rt::status, 0);
         // Row 3 filled first, so that the 13 blanks of the query heading show.
         rt::DisplayAt(3, 1, {rt::Item(Value(std::string(70, '#')))});
@@ -415,6 +480,10 @@ TEST_F(ShellTest, HitListHeading) {
         EXPECT_EQ(console.at(1, 1, c.row1.size()), c.row1);
         EXPECT_EQ(console.at(2, 1, c.row2.size()), c.row2);
         EXPECT_EQ(console.at(3, 1, c.row3.size()), c.row3);
+        // The kind's line in white, the others in the window's own colour.
+        EXPECT_EQ(console.attr_at(1, 1), rt::pc_attribute(rt::attr::kWhite)) << c.kind;
+        EXPECT_EQ(console.attr_at(1, 50), rt::pc_attribute(rt::attr::kCyan)) << c.kind;
+        EXPECT_EQ(console.attr_at(2, 1), rt::pc_attribute(rt::attr::kCyan)) << c.kind;
         rt::CloseFormWindow(w);
     }
     EXPECT_DEATH_IF_SUPPORTED(
@@ -440,6 +509,15 @@ TEST_F(ShellTest, SearchTextPrompt) {
         {"abc\x1b", 0, true},
         {longest + "\r", 1, false},
     };
+    // The window's inner area starts at screen row 10, column 2 (0-based 9 and 1): the label
+    // on its second line in yellow, the input after four blanks on its third.
+    std::string label, input;
+    pc::Byte label_attr = 0;
+    console.before_key = [&](ScriptConsole& con) {
+        label = con.at(10, 2, 33);
+        label_attr = con.attr_at(10, 2);
+        input = con.at(11, 1, 12);
+    };
     for (const Case& c : cases) {
         console.pictures.clear();
         console.type(c.keys);
@@ -450,7 +528,11 @@ TEST_F(ShellTest, SearchTextPrompt) {
         EXPECT_EQ(rt::stack_depth(), depth);
         EXPECT_EQ(ok, c.result) << c.keys;
         EXPECT_EQ(console.showed("Text search aborted."), c.aborted) << c.keys;
-        EXPECT_TRUE(console.showed("Enter Text String to search for: "));
+        EXPECT_EQ(label, "Enter Text String to search for: ");
+        EXPECT_EQ(label_attr, rt::pc_attribute(rt::attr::kYellow));
+        if (c.keys == "invoice\r") {
+            EXPECT_EQ(input, "    invoice ");
+        }
         if (c.result == 1) {
             EXPECT_EQ(search_text.clipped(), std::string_view(c.keys).substr(0, c.keys.size() - 1));
         }
