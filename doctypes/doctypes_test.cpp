@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "doctypes/doc_type.h"
 #include "doctypes/types/records.h"
@@ -84,6 +85,40 @@ TEST(DocTypeRecords, SwitchesFollowTheType) {
         EXPECT_EQ(t->has_captions, t->type_code != "UB8");
         EXPECT_EQ(t->has_captions, !t->caption_columns.empty());
         EXPECT_EQ(t->seq_text.empty(), !t->seq_condition);
+    }
+}
+
+// The criteria-form layout, the hit-list caption columns and the criteria prompt of each type.
+TEST(DocTypeRecords, LayoutsAndPrompts) {
+    const std::string_view prompt = "Enter search criteria.  Then press <F10> to start query.";
+    struct Layout {
+        int              caption_row, caption_col, caption_step, descr_row, descr_col;
+        std::vector<int> caption_columns;
+        std::string_view prompt;
+    };
+    const Layout kLayouts[] = {
+        {7, 1, 33, 4, 25, {2, 14, 36, 48, 58}, prompt},
+        {7, 1, 47, 4, 25, {2, 16, 29, 58}, "Enter search criteria, press <F10> to start query."},
+        {7, 2, 51, 4, 25, {2, 47, 64}, prompt},
+        {9, 1, 36, 5, 24, {6, 20, 44, 58}, prompt},
+        {8, 1, 30, 4, 25, {6, 20, 44, 58}, prompt},
+        {8, 1, 46, 4, 25, {6, 38, 54}, prompt},
+        {0, 0, 0, 0, 0, {}, prompt},
+    };
+    ASSERT_EQ(std::size(kAllTypes), std::size(kLayouts));
+    for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
+        const DocType& t = *kAllTypes[i];
+        const Layout&  e = kLayouts[i];
+        SCOPED_TRACE(t.type_code);
+        if (t.has_captions) {
+            EXPECT_EQ(t.caption_row, e.caption_row);
+            EXPECT_EQ(t.caption_col, e.caption_col);
+            EXPECT_EQ(t.caption_step, e.caption_step);
+            EXPECT_EQ(t.descr_row, e.descr_row);
+            EXPECT_EQ(t.descr_col, e.descr_col);
+        }
+        EXPECT_EQ(std::vector<int>(t.caption_columns.begin(), t.caption_columns.end()), e.caption_columns);
+        EXPECT_EQ(t.criteria_prompt, e.prompt);
     }
 }
 

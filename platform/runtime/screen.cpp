@@ -445,6 +445,9 @@ void ShowMessage(std::string_view text) {
     const int line = w.line_of(w.message_line);
     detail::clear_line(w, line);
     detail::put_text(w, line, 0, text, detail::own_attribute(w));
+    // A message announces what comes next ("Please wait . . .  " before a query): it is shown at
+    // once, not only when the program next waits for a key.
+    if (!text.empty()) pc::machine().present();
     status = 0;
 }
 

@@ -220,6 +220,12 @@ TEST_F(ScreenTest, SleepRunsOnTheMachineClockAndShowsTheScreen) {
     EXPECT_TRUE(console().was_shown("wait"));
 }
 
+TEST_F(ScreenTest, AMessageIsShownBeforeTheWorkItAnnounces) {
+    ShowMessage("Please wait . . .  ");
+    EXPECT_TRUE(console().was_shown("Please wait . . .  "));  // no key wait, no sleep came between
+    ShowMessage("");
+}
+
 TEST_F(ScreenTest, LeavingTheScreenForAReportAndComingBack) {
     Window w;
     OpenFormWindow(w, 5, 5, 3, 20, bordered());
