@@ -42,7 +42,7 @@ std::vector<std::string> criteria_fields(const DocType& type) {
 std::vector<std::string> criteria_columns(const DocType& type) {
     std::vector<std::string> columns = criteria_fields(type);
     if (type.criteria_prefixed)
-        for (std::string& c : columns) c = std::string(type.doc_table) + "." + c;
+        for (std::string& c : columns) c = std::string(type.doc_table).append(".").append(c);
     return columns;
 }
 

@@ -75,7 +75,7 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
                 --x;
                 moved = true;
             } else if (scan == kScanHome && !left.empty()) {
-                right = left + right;
+                right.insert(0, left);
                 left.clear();
                 x = x0;
                 y = y0;

@@ -2,6 +2,7 @@
 // the right edge, scrolled at the bottom), blanking parts of it, scrolling it, and placing and
 // shaping the hardware cursor, which each window also remembers.
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "winlib/internal.h"
@@ -85,7 +86,8 @@ void WinWrite(std::int16_t& x, std::int16_t& y, std::string_view text) {
     int written = 0, rows_written = 0, last_piece = 0;
     for (;;) {
         const int piece = std::max(0, std::min(total - written, s.win_right - c + 1));
-        winlib_detail::put_cells(r, c, cells.data() + written * 2, piece);
+        winlib_detail::put_cells(r, c, cells.data() + static_cast<std::ptrdiff_t>(written) * 2,
+                                 piece);
         written += piece;
         last_piece = piece;
         c = s.win_left;

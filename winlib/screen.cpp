@@ -5,6 +5,7 @@
 // Divisions: the records; the allocation point; clipped cell copies; set-up; VideoCopy and the
 // BIOS video mode.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -76,7 +77,7 @@ void put_cells(int row, int col, const pc::Byte* cells, int count) {
     int first = 0;
     const long offset = clip_run(row, col, first, count);
     if (offset < 0) return;
-    VideoCopy(cells + first * 2, screen_state.display_buffer + offset,
+    VideoCopy(cells + static_cast<std::ptrdiff_t>(first) * 2, screen_state.display_buffer + offset,
               static_cast<std::uint16_t>(count * 2));
 }
 
@@ -84,7 +85,7 @@ void get_cells(int row, int col, pc::Byte* cells, int count) {
     int first = 0;
     const long offset = clip_run(row, col, first, count);
     if (offset < 0) return;
-    VideoCopy(screen_state.display_buffer + offset, cells + first * 2,
+    VideoCopy(screen_state.display_buffer + offset, cells + static_cast<std::ptrdiff_t>(first) * 2,
               static_cast<std::uint16_t>(count * 2));
 }
 

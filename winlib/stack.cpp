@@ -2,6 +2,7 @@
 // window they cover, closing the top window and repainting the rest from the saved images, and
 // removing or raising a window from inside the stack.
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "winlib/internal.h"
@@ -124,7 +125,8 @@ void SaveWindow() {
         w.saved_image = image.cells.get();
     }
     for (int r = 0; r < area.rows(); ++r)
-        winlib_detail::get_cells(area.top + r, area.left, w.saved_image + r * area.cols() * 2,
+        winlib_detail::get_cells(area.top + r, area.left,
+                                 w.saved_image + static_cast<std::ptrdiff_t>(r) * area.cols() * 2,
                                  area.cols());
 }
 
@@ -171,7 +173,8 @@ void RestoreWindow(int id) {
     const int rows = std::min(area.rows(), image.rows);
     const int cols = std::min(area.cols(), image.cols);
     for (int r = 0; r < rows; ++r)
-        winlib_detail::put_cells(area.top + r, area.left, w.saved_image + r * image.cols * 2,
+        winlib_detail::put_cells(area.top + r, area.left,
+                                 w.saved_image + static_cast<std::ptrdiff_t>(r) * image.cols * 2,
                                  cols);
 }
 

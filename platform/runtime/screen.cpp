@@ -41,6 +41,13 @@ namespace {
 
 constexpr pc::Byte kScreenAttribute = 0x07;  // what no window covers
 
+// The index of cell (r, c) in a row-major grid `cols` wide, computed in std::size_t; with
+// c = 0 and r = the number of rows it is the grid's size.
+std::size_t grid_index(int r, int c, int cols) {
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
+           static_cast<std::size_t>(c);
+}
+
 // The whole screen as the bottom window, made when the first screen statement needs it.
 void ensure_base() {
     State& s = state();
@@ -54,7 +61,7 @@ void ensure_base() {
     base.prompt_line = s.prompt_line;
     base.comment_line = s.comment_line;
     base.form_line = s.form_line;
-    base.cells.assign(static_cast<std::size_t>(base.rows * base.cols), Cell{' ', kScreenAttribute});
+    base.cells.assign(grid_index(base.rows, 0, base.cols), Cell{' ', kScreenAttribute});
     s.windows.push_back(std::move(base));
 }
 
@@ -75,7 +82,7 @@ void write_video(int r0, int c0, Cell cell) {
 // The window's cell at a 0-based screen position (which the window contains).
 Cell& cell_at(WindowRecord& w, int r0, int c0) {
     const int top = w.outer_top() - 1, left = w.outer_left() - 1;
-    return w.cells[static_cast<std::size_t>((r0 - top) * w.outer_cols() + (c0 - left))];
+    return w.cells[grid_index(r0 - top, c0 - left, w.outer_cols())];
 }
 
 // Whether a window's cell at a 0-based screen position is the one the screen shows.
@@ -91,10 +98,10 @@ bool visible(const WindowRecord& w, int r0, int c0) {
 // Fills a new window's cells: blanks in its attribute, the border, the form's texts.
 void paint_new(WindowRecord& w) {
     const pc::Byte a = own_attribute(w);
-    w.cells.assign(static_cast<std::size_t>(w.outer_rows() * w.outer_cols()), Cell{' ', a});
+    w.cells.assign(grid_index(w.outer_rows(), 0, w.outer_cols()), Cell{' ', a});
     if (w.border) {
         const int R = w.outer_rows(), C = w.outer_cols();
-        auto at = [&](int r, int c) -> Cell& { return w.cells[static_cast<std::size_t>(r * C + c)]; };
+        auto at = [&](int r, int c) -> Cell& { return w.cells[grid_index(r, c, C)]; };
         for (int c = 1; c < C - 1; ++c) at(0, c) = at(R - 1, c) = Cell{0xC4, a};
         for (int r = 1; r < R - 1; ++r) at(r, 0) = at(r, C - 1) = Cell{0xB3, a};
         at(0, 0) = Cell{0xDA, a};
@@ -110,7 +117,7 @@ void paint_new(WindowRecord& w) {
             for (std::size_t i = 0; i < text.size(); ++i) {
                 const int c = c0 + static_cast<int>(i);
                 if (c < 0 || c >= w.cols) continue;
-                w.cells[static_cast<std::size_t>((r + b) * w.outer_cols() + c + b)] =
+                w.cells[grid_index(r + b, c + b, w.outer_cols())] =
                     Cell{static_cast<pc::Byte>(text[i]), a};
             }
         }
@@ -164,7 +171,7 @@ void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::By
         if (c < 0) continue;
         if (c >= w.cols) break;
         const Cell cell{static_cast<pc::Byte>(text[i]), attr};
-        w.cells[static_cast<std::size_t>((row0 + b) * w.outer_cols() + c + b)] = cell;
+        w.cells[grid_index(row0 + b, c + b, w.outer_cols())] = cell;
         const int sr = w.row - 1 + row0, sc = w.col - 1 + c;
         if (visible(w, sr, sc)) write_video(sr, sc, cell);
     }

@@ -122,7 +122,7 @@ MoneyFormat MoneyFormat::from_environment() {
 }
 
 std::string FormatUsing(const Value& v, std::string_view picture, const MoneyFormat& money) {
-    const std::string blanks(picture.size(), ' ');
+    std::string blanks(picture.size(), ' ');
     auto text = plain_number(v);
     if (!text) return blanks;
 

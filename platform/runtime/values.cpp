@@ -3,6 +3,7 @@
 #include "platform/runtime/internal.h"
 
 #include <algorithm>
+#include <compare>
 #include <cctype>
 #include <cstring>
 
@@ -183,7 +184,7 @@ std::optional<int> compare(const Value& a, const Value& b) {
     if (!x || !y) return std::nullopt;
     std::optional<std::strong_ordering> o = Decimal::compare(*x, *y);
     if (!o) return std::nullopt;
-    return *o < 0 ? -1 : (*o > 0 ? 1 : 0);
+    return std::is_lt(*o) ? -1 : (std::is_gt(*o) ? 1 : 0);
 }
 
 }  // namespace

@@ -813,6 +813,7 @@ std::int32_t select_into(std::string_view statement, const Inputs& inputs, const
     if (rc != SQLITE_ROW) return fail_db();
     const std::vector<Column> cols = result_columns(st.p);
     std::vector<Value> row;
+    row.reserve(cols.size());
     for (int i = 0; i < static_cast<int>(cols.size()); ++i)
         row.push_back(column_value(st.p, i, cols[static_cast<std::size_t>(i)]));
     rc = sqlite3_step(st.p);
@@ -938,6 +939,7 @@ std::int32_t Cursor::open(const Inputs& inputs) {
         int rc = first_step(s.stmt);
         while (rc == SQLITE_ROW) {
             std::vector<Value> row;
+            row.reserve(s.cols.size());
             for (int i = 0; i < static_cast<int>(s.cols.size()); ++i)
                 row.push_back(column_value(s.stmt, i, s.cols[static_cast<std::size_t>(i)]));
             s.rows.push_back(std::move(row));

@@ -83,7 +83,7 @@ int Date::weekday() const {
 
 namespace {
 
-__extension__ typedef __int128 Wide;
+__extension__ using Wide = __int128;
 
 constexpr int kDigits         = 16;                      // significant digits kept
 constexpr std::int64_t kLimit = 10'000'000'000'000'000;  // 10^16: first mantissa too large

@@ -342,6 +342,8 @@ private:
         };
         for (const Cap& c : kCaps) {
             char* s = tigetstr(const_cast<char*>(c.name));
+            // tigetstr answers (char*)-1 for a name that is no string capability.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             if (s && s != reinterpret_cast<char*>(-1) && s[0] == '\x1b') decoder_.add_sequence(s, c.key);
         }
     }
@@ -350,6 +352,8 @@ private:
         std::string bytes;
         for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
             char* s = tigetstr(const_cast<char*>(cap));
+            // tigetstr answers (char*)-1 for a name that is no string capability.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             if (s && s != reinterpret_cast<char*>(-1)) bytes += s;
         }
         bytes += "\r\n";
