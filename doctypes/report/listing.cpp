@@ -53,10 +53,26 @@ std::optional<rt::Destination> pop_destination(int nargs) {
     return rt::Destination{static_cast<int>(kind.number), name.clipped()};
 }
 
-// Takes the row's values (pushed in parameter order, so popped last first).
-void pop_params(RunState& s, std::size_t n) {
+// A row or a finish before the start (or after a finish) stops the program.
+void check_started(const RunState& s, std::string_view report_name) {
+    if (!s.writer.started()) rt::StopOnError(report_name, 1, rt::code::kReportNotStarted);
+}
+
+// The start of one row of either report: the count of values must be the type's parameter
+// count (tested before anything else), the report must be started; the values are taken
+// (pushed in parameter order, so popped last first), and the first row prints the first page's
+// top margin and header.
+void begin_row(RunState& s, const ReportType& type, int nargs, int arg_line,
+               std::string_view report_name) {
+    const std::size_t n = type.params.size();
+    if (nargs != static_cast<int>(n)) rt::StopOnError(type.module, arg_line, rt::code::kArgCount);
+    check_started(s, report_name);
     s.params.assign(n, sql::Value());
     for (std::size_t i = n; i-- > 0;) s.params[i] = rt::pop();
+    if (s.first_row) {
+        s.first_row = false;
+        s.writer.print_top_margin_and_header();
+    }
 }
 
 // A parameter printed as a PRINT item: CHAR clipped, DATE in DBDATE, a number under a picture.
@@ -128,14 +144,7 @@ int listing_report(const ReportType& type, int nargs) {
             break;
         }
         case kModeRow: {
-            if (nargs != static_cast<int>(type.params.size()))
-                rt::StopOnError(type.module, type.listing_arg_line, rt::code::kArgCount);
-            if (!s.writer.started()) rt::StopOnError("report rpt_qbe", 1, rt::code::kReportNotStarted);
-            pop_params(s, type.params.size());
-            if (s.first_row) {
-                s.first_row = false;
-                s.writer.print_top_margin_and_header();
-            }
+            begin_row(s, type, nargs, type.listing_arg_line, "report rpt_qbe");
             s.count = s.count + sql::Decimal::from_int(1);
             for (const ListField& f : type.list_fields) {
                 s.writer.column(f.column);
@@ -146,7 +155,7 @@ int listing_report(const ReportType& type, int nargs) {
         }
         case kModeFinish: {
             for (int i = 0; i < nargs; ++i) rt::pop();
-            if (!s.writer.started()) rt::StopOnError("report rpt_qbe", 1, rt::code::kReportNotStarted);
+            check_started(s, "report rpt_qbe");
             s.writer.line_end();
             s.writer.text(type.total_label);
             s.writer.using_picture(sql::Value(s.count), "#####");
@@ -207,14 +216,7 @@ int interface_report(const ReportType& type, int nargs) {
             break;
         }
         case kModeRow: {
-            if (nargs != static_cast<int>(type.params.size()))
-                rt::StopOnError(type.module, type.interface_arg_line, rt::code::kArgCount);
-            if (!s.writer.started()) rt::StopOnError("report rpt_qbe2", 1, rt::code::kReportNotStarted);
-            pop_params(s, type.params.size());
-            if (s.first_row) {
-                s.first_row = false;
-                s.writer.print_top_margin_and_header();
-            }
+            begin_row(s, type, nargs, type.interface_arg_line, "report rpt_qbe2");
             // Quoted fields, separated by commas; the values go out unchanged (nothing escaped).
             bool previous_quoted = false;
             for (std::size_t i = 0; i < type.interface_fields.size(); ++i) {
@@ -230,7 +232,7 @@ int interface_report(const ReportType& type, int nargs) {
         }
         case kModeFinish: {
             for (int i = 0; i < nargs; ++i) rt::pop();
-            if (!s.writer.started()) rt::StopOnError("report rpt_qbe2", 1, rt::code::kReportNotStarted);
+            check_started(s, "report rpt_qbe2");
             s.writer.empty_lines_until(kInterfacePage.page_length);
             s.writer.finish();
             break;

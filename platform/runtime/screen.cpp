@@ -375,15 +375,25 @@ void OpenFormWindow(Window& w, int row, int col, std::string_view form_path,
     open_window(w, row, col, rows, cols, options, std::move(form));
 }
 
-void CloseFormWindow(Window& w) {
-    State& s = detail::state();
-    WindowRecord* r = detail::find_window(w.id);
-    if (!r) {
+namespace {
+
+// The record of an open window handle, with the screen entered (which may rebuild the records);
+// nullptr and kNoWindow when the handle is not open.
+WindowRecord* open_record(const Window& w) {
+    if (!detail::find_window(w.id)) {
         status = code::kNoWindow;
-        return;
+        return nullptr;
     }
     detail::ensure_screen();
-    r = detail::find_window(w.id);
+    return detail::find_window(w.id);
+}
+
+}  // namespace
+
+void CloseFormWindow(Window& w) {
+    State& s = detail::state();
+    WindowRecord* r = open_record(w);
+    if (!r) return;
     const int top = r->outer_top() - 1, left = r->outer_left() - 1;
     const int rows = r->outer_rows(), cols = r->outer_cols();
     s.windows.erase(s.windows.begin() + (r - s.windows.data()));
@@ -394,13 +404,8 @@ void CloseFormWindow(Window& w) {
 
 void CurrentFormWindow(Window& w) {
     State& s = detail::state();
-    WindowRecord* r = detail::find_window(w.id);
-    if (!r) {
-        status = code::kNoWindow;
-        return;
-    }
-    detail::ensure_screen();
-    r = detail::find_window(w.id);
+    WindowRecord* r = open_record(w);
+    if (!r) return;
     WindowRecord moved = std::move(*r);
     s.windows.erase(s.windows.begin() + (r - s.windows.data()));
     s.windows.push_back(std::move(moved));
