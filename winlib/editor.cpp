@@ -7,21 +7,12 @@
 
 namespace {
 
-// Keys the editor knows: plain characters, and scan codes of extended keys.
+// Plain characters the editor knows.
 constexpr pc::Byte kCharBackspace = 8;
 constexpr pc::Byte kCharEnter     = 13;
 constexpr pc::Byte kCharEsc       = 27;
 
-constexpr pc::Byte kScanUp    = 0x48;
-constexpr pc::Byte kScanPgUp  = 0x49;
-constexpr pc::Byte kScanLeft  = 0x4B;
-constexpr pc::Byte kScanRight = 0x4D;
-constexpr pc::Byte kScanHome  = 0x47;
-constexpr pc::Byte kScanEnd   = 0x4F;
-constexpr pc::Byte kScanDown  = 0x50;
-constexpr pc::Byte kScanPgDn  = 0x51;
-constexpr pc::Byte kScanIns   = 0x52;
-constexpr pc::Byte kScanDel   = 0x53;
+// The extended keys are the PC keyboard's scan codes of pc.h (pc::scan).
 
 // The bell: BEL written at once to standard output.
 void ring_bell() {
@@ -60,7 +51,7 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
         if (ch != 0) scan = 0;
         const bool printable = ch >= 32 && ch <= 127;
 
-        if (scan == kScanIns) {
+        if (scan == pc::scan::kIns) {
             insert = !insert;
             SetCursorType(insert ? 2 : 1);
         }
@@ -69,28 +60,28 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
         bool moved = false;    // the cursor moved: place it
         bool deleted = false;  // the text behind the cursor closed up: redraw it
         if (!printable) {
-            if (scan == kScanLeft && !left.empty()) {
+            if (scan == pc::scan::kLeft && !left.empty()) {
                 right.insert(right.begin(), left.back());
                 left.pop_back();
                 --x;
                 moved = true;
-            } else if (scan == kScanHome && !left.empty()) {
+            } else if (scan == pc::scan::kHome && !left.empty()) {
                 right.insert(0, left);
                 left.clear();
                 x = x0;
                 y = y0;
                 moved = true;
-            } else if (scan == kScanEnd) {
+            } else if (scan == pc::scan::kEnd) {
                 WinPrintAt(x, y, right);
                 WhereXY(x, y);
                 left += right;
                 right.clear();
-            } else if (scan == kScanRight && !right.empty()) {
+            } else if (scan == pc::scan::kRight && !right.empty()) {
                 left.push_back(right.front());
                 right.erase(0, 1);
                 ++x;
                 moved = true;
-            } else if (scan == kScanDel && !right.empty()) {
+            } else if (scan == pc::scan::kDel && !right.empty()) {
                 right.erase(0, 1);
                 deleted = true;
             }
@@ -147,8 +138,8 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
 
         if (ch == kCharEsc || ch == kCharEnter)
             exit_key = ch;
-        else if (ch == 0 && (scan == kScanUp || scan == kScanDown || scan == kScanPgUp ||
-                             scan == kScanPgDn))
+        else if (ch == 0 && (scan == pc::scan::kUp || scan == pc::scan::kDown || scan == pc::scan::kPgUp ||
+                             scan == pc::scan::kPgDn))
             exit_key = scan;
     }
 
