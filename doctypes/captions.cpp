@@ -1,7 +1,7 @@
 // The hit-list captions: each application's field_def captions written, two lines each, above
 // the columns of the hit list (rows 4 and 5 of the current window).
 #include "doctypes/doc_type.h"
-#include "shell/qvglobal.h"
+#include "globals/qvglobal.h"
 
 int show_column_captions(int /*nargs*/) {
     const DocType&         type = doctypes::active_type();

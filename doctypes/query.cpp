@@ -2,8 +2,8 @@
 // into tmptab, the hit list) and the program array s_tbl. One implementation serves the seven
 // types; everything that differs between them comes from the record.
 #include "doctypes/doc_type.h"
-#include "shell/qvglobal.h"
-#include "shell/qvmain.h"
+#include "globals/qvglobal.h"
+#include "globals/crossings.h"
 
 std::array<rt::ArrayRow, kHitListRows> s_tbl;
 

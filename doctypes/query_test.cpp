@@ -12,8 +12,8 @@
 #include "doctypes/types/records.h"
 #include "platform/runtime/test_support.h"
 #include "platform/sql/test_support.h"
-#include "shell/qvglobal.h"
-#include "shell/qvmain.h"
+#include "globals/qvglobal.h"
+#include "globals/crossings.h"
 
 // The report module is not part of these tests; the shell's Output menu refers to it.
 int qbe_report(int /*nargs*/) { return 0; }

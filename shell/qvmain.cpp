@@ -13,7 +13,7 @@
 
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
-#include "shell/qvglobal.h"
+#include "globals/qvglobal.h"
 
 namespace {
 
@@ -326,7 +326,7 @@ int get_search_text(int /*nargs*/) {
     return 1;
 }
 
-void start_up(int argc, char** argv, pc::Machine* machine) {
+void start_up(int argc, char** argv, pc::Machine& machine) {
     rt::StartProgram(argc, argv, machine);
 
     sql::execute("database quorvane");
@@ -364,7 +364,7 @@ void main_menu() {
     leave_program();
 }
 
-void program_main(int argc, char** argv, pc::Machine* machine) {
+void program_main(int argc, char** argv, pc::Machine& machine) {
     start_up(argc, argv, machine);
     check_user_and_app();
     main_menu();

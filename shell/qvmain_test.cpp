@@ -21,7 +21,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
 #include "platform/sql/test_support.h"
-#include "shell/qvglobal.h"
+#include "globals/qvglobal.h"
 #include "shell/qvmain.h"
 
 // The document type's two functions, as the shell calls them: they only count their calls.
@@ -186,7 +186,7 @@ protected:
         argv.clear();
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        start_up(static_cast<int>(args.size()), argv.data(), machine.get());
+        start_up(static_cast<int>(args.size()), argv.data(), *machine);
     }
     // Signed in as DEMO USER on INVOICES 1, with the heading shown.
     void sign_in() {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "doctypes/report/report_type.h"
-#include "shell/qvglobal.h"
+#include "globals/qvglobal.h"
 
 namespace report {
 

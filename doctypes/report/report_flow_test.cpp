@@ -14,7 +14,7 @@
 #include "doctypes/report/report_type.h"
 #include "platform/runtime/test_support.h"
 #include "platform/sql/test_support.h"
-#include "shell/qvglobal.h"
+#include "globals/qvglobal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "doctypes/doc_type.h"
 #include "doctypes/report/report_type.h"
-#include "shell/qvglobal.h"
+#include "globals/qvglobal.h"
 
 namespace report {
 

@@ -4,6 +4,7 @@
 #include "platform/pc/pc_internal.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -189,6 +190,19 @@ Config load_config(const fs::path& file) {
     if (!have_current && !c.drives.empty()) c.current_drive = letters.count('C') ? 'C' : c.drives.front().letter;
     if (!letters.count(c.current_drive) && !c.drives.empty())
         throw ConfigError(file.string() + ": the current drive is not in the drive table");
+    return c;
+}
+
+Config config_from_environment() {
+    const char* file = std::getenv("QV_MACHINE");
+    if (file && *file) return load_config(file);
+    Config c;
+    DriveConfig drive_c;
+    drive_c.letter   = 'C';
+    drive_c.host_dir = fs::current_path();
+    c.drives.push_back(drive_c);
+    c.current_drive = 'C';
+    c.current_dir   = "\\";
     return c;
 }
 

@@ -102,6 +102,9 @@ struct Config {
 
 // Reads a configuration file. Throws ConfigError with a message naming the file and line.
 Config load_config(const std::filesystem::path& file);
+// The machine of a program that runs for real: the file that QV_MACHINE names, or, when it is
+// unset or empty, one drive C that is the current host directory. Throws ConfigError.
+Config config_from_environment();
 
 struct ConfigError : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -45,7 +45,6 @@ struct WindowRecord {
 // The run-time's whole state; StartProgram resets it.
 struct State {
     std::vector<std::string>  args;              // argv[1..]
-    pc::Machine*              machine = nullptr; // the bound machine
     bool                      screen_mode = false;  // full-screen mode entered
     std::string               help_file = "";    // DOS path of the help file
     int                       help_key = key::kF1;
@@ -69,10 +68,6 @@ void   reset_state();
 void   note_failure(int code, std::string text);
 
 // --- the machine and the screen ---
-// The host terminal's console for a program that runs for real.
-std::unique_ptr<pc::Console> make_host_console();
-// Gives the host terminal back (harmless when no terminal console is active).
-void give_terminal_back();
 pc::Machine& machine();
 int          screen_rows();
 int          screen_cols();

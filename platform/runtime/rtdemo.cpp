@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/runtime.h"
+#include "platform/term/term.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ void prompt() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    rt::StartProgram(argc, argv);
+    const term::HostMachine host = term::make_host_machine();
+    rt::StartProgram(argc, argv, *host.machine);
     open_database();
     rt::SetHelpFile("DEMO.HLP");
     rt::SetHelpKey(rt::key::kF1);

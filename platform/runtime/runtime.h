@@ -87,10 +87,9 @@ void check(std::string_view module, std::source_location where = std::source_loc
 // Ends the program with an exit status, giving the terminal back.
 [[noreturn]] void ExitProgram(int exit_status);
 
-// Hands the command line to the run-time. With `machine` null the run-time sets up the real
-// machine: the configuration file named by QV_MACHINE (see README.md), and the host terminal.
-// Tests pass their own machine with a headless console.
-void StartProgram(int argc, char** argv, pc::Machine* machine = nullptr);
+// Hands the command line to the run-time, and the machine the program runs on: the program builds
+// it (with the host terminal as its console), tests build theirs with a headless one.
+void StartProgram(int argc, char** argv, pc::Machine& machine);
 // Argument n (from 1) as a CHAR value of its own length; NULL (empty) when absent.
 Value arg_val(int n);
 

@@ -42,25 +42,9 @@ constexpr CodeText kCodeTexts[] = {
     {code::kHelpMissing,       "The help file or help text cannot be found."},
 };
 
-// The terminal restore that every way out runs (installed once by StartProgram).
-std::unique_ptr<pc::Machine> owned_machine;
-std::unique_ptr<pc::Console> owned_console;
-
+// Gives the terminal back before the program prints or ends: the console leaves full-screen mode.
 void restore_terminal() {
     if (pc::machine_bound()) pc::machine().leave_screen();
-    if (owned_console) detail::give_terminal_back();
-}
-
-// The default machine: one drive C that is the current host directory.
-pc::Config default_config() {
-    pc::Config config;
-    pc::DriveConfig c;
-    c.letter   = 'C';
-    c.host_dir = std::filesystem::current_path();
-    config.drives.push_back(c);
-    config.current_drive = 'C';
-    config.current_dir   = "\\";
-    return config;
 }
 
 void print_line(std::string_view text) {
@@ -113,40 +97,12 @@ void ExitProgram(int exit_status) {
     std::exit(exit_status);
 }
 
-void StartProgram(int argc, char** argv, pc::Machine* machine) {
+void StartProgram(int argc, char** argv, pc::Machine& machine) {
     detail::reset_state();
     detail::State& s = detail::state();
     for (int i = 1; i < argc; ++i) s.args.emplace_back(argv[i] ? argv[i] : "");
     status = 0;
-    if (!machine) {
-        pc::Config config;
-        const char* file = std::getenv("QV_MACHINE");
-        if (file && *file) {
-            try {
-                config = pc::load_config(file);
-            } catch (const std::exception& e) {
-                print_line(e.what());
-                std::exit(1);
-            }
-        } else {
-            config = default_config();
-        }
-        owned_console.reset();
-        owned_machine = std::make_unique<pc::Machine>(config, pc::make_real_clock());
-        owned_console = detail::make_host_console();
-        owned_machine->attach(owned_console.get());
-        machine = owned_machine.get();
-        static bool installed = false;
-        if (!installed) {
-            installed = true;
-            std::atexit([] {
-                restore_terminal();
-                if (owned_machine) owned_machine->attach(nullptr);
-            });
-        }
-    }
-    s.machine = machine;
-    pc::bind_machine(machine);
+    pc::bind_machine(&machine);
 }
 
 Value arg_val(int n) {

@@ -96,7 +96,7 @@ TEST_F(StopTest, CallingProtocol) {
 TEST_F(StopTest, ArgumentsAreCharValuesAndNullWhenAbsent) {
     static char a0[] = "prog", a1[] = "INVOICES", a2[] = "12";
     char* argv[] = {a0, a1, a2, nullptr};
-    StartProgram(3, argv, &machine());
+    StartProgram(3, argv, machine());
     EXPECT_EQ(arg_val(1).text, "INVOICES");
     EXPECT_EQ(arg_val(1).type, sql::Type::Char);
     EXPECT_EQ(arg_val(2).text, "12");

@@ -23,7 +23,7 @@ protected:
         machine_.attach(&console_);
         static char arg0[] = "rtest";
         char* argv[] = {arg0, nullptr};
-        StartProgram(1, argv, &machine_);
+        StartProgram(1, argv, machine_);
     }
     ~RuntimeTest() override {
         pc::bind_machine(nullptr);

@@ -24,6 +24,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -473,6 +474,20 @@ std::unique_ptr<pc::Console> make_console(const TerminalOptions& options) {
 
 void restore_terminal() {
     if (active_console) active_console->give_back();
+}
+
+HostMachine make_host_machine() {
+    HostMachine host;
+    try {
+        host.machine = std::make_unique<pc::Machine>(pc::config_from_environment(),
+                                                     pc::make_real_clock());
+        host.console = make_console();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::exit(1);
+    }
+    host.machine->attach(host.console.get());
+    return host;
 }
 
 }  // namespace term

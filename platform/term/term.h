@@ -146,6 +146,16 @@ std::unique_ptr<pc::Console> make_console(const TerminalOptions& options = {});
 // no terminal console is active. The console enters the screen again at its next present.
 void restore_terminal();
 
+// The emulated PC of a program that runs for real: the installation's machine
+// (pc::config_from_environment) with this terminal attached as its console.
+struct HostMachine {
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<pc::Console> console;  // attached to `machine`
+};
+// Builds it; prints why to standard error and ends the program with status 1 when the
+// configuration cannot be read or no terminal can be started.
+HostMachine make_host_machine();
+
 // ---------------------------------------------------------------------------------------------
 // 5. The headless console
 // ---------------------------------------------------------------------------------------------

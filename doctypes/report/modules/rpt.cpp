@@ -1,6 +1,6 @@
 // QVRPTRPT: the report module of this program's document type.
 #include "doctypes/report/report_type.h"
-#include "shell/qvmain.h"
+#include "globals/crossings.h"
 
 int rpt_qbe(int nargs) { return report::listing_report(report::report_rpt, nargs); }
 int rpt_qbe2(int nargs) { return report::interface_report(report::report_rpt, nargs); }

@@ -1,6 +1,6 @@
 // QVGLOBAL: the definitions of the shared globals declared in qvglobal.h. They live for the
 // whole run; each starts empty (blanks, or the NULL of its number type where that matters).
-#include "shell/qvglobal.h"
+#include "globals/qvglobal.h"
 
 sql::Char<12> app_code;
 std::int16_t  app_seq = sql::kNullSmallInt;
