@@ -195,7 +195,7 @@ void WhereXY(std::int16_t& x, std::int16_t& y) {
 }
 
 void ReadCell(pc::Byte& ch, pc::Byte& attr) {
-    const pc::CellInfo cell = pc::machine().bios_read_cell(clamp_byte(screen_state.display_page));
+    const pc::Cell cell = pc::machine().bios_read_cell(clamp_byte(screen_state.display_page));
     ch   = cell.ch;
     attr = cell.attr;
 }

@@ -37,24 +37,15 @@ protected:
 
     pc::Machine& m() { return *machine_; }
 
+    // The displayed screen, as the machine shows it now.
+    pc::Picture shown() const { return pc::capture(*machine_); }
     // The displayed text of screen row `row` (from 1), columns from..to (from 1).
     std::string text(int row, int from = 1, int to = 80) const {
-        std::string out;
-        for (int c = from; c <= to; ++c) out += static_cast<char>(machine_->cell(row - 1, c - 1).first);
-        return out;
+        return shown().text_at(row - 1, from - 1, to - from + 1);
     }
-    pc::Byte attr(int col, int row) const { return machine_->cell(row - 1, col - 1).second; }
+    pc::Byte attr(int col, int row) const { return machine_->cell(row - 1, col - 1).attr; }
     // Every displayed cell, character and attribute.
-    std::vector<pc::Byte> picture() const {
-        std::vector<pc::Byte> cells;
-        for (int r = 0; r < 25; ++r)
-            for (int c = 0; c < 80; ++c) {
-                const auto [ch, a] = machine_->cell(r, c);
-                cells.push_back(ch);
-                cells.push_back(a);
-            }
-        return cells;
-    }
+    std::vector<pc::Cell> picture() const { return shown().cells; }
     // Fills the screen with a recognisable pattern, straight into video memory.
     void fill_pattern() {
         pc::Byte* cells = screen_state.display_buffer;

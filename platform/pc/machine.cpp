@@ -155,8 +155,8 @@ const Byte* Machine::displayed_memory() const {
     return impl_->shadow_in_use ? memory(linear(kShadowSegment, 0)) : video_memory();
 }
 
-std::pair<Byte, Byte> Machine::cell(int row, int col) const {
-    if (row < 0 || col < 0 || row >= mode_.rows || col >= mode_.cols) return {' ', 0x07};
+Cell Machine::cell(int row, int col) const {
+    if (row < 0 || col < 0 || row >= mode_.rows || col >= mode_.cols) return {};
     const Byte* base = displayed_memory();
     std::size_t at = (static_cast<std::size_t>(row) * mode_.cols + col) * 2;
     return {base[at], base[at + 1]};
@@ -235,10 +235,9 @@ CursorInfo Machine::bios_get_cursor(Byte page) const {
     return {row, col, cursor_start_, cursor_end_};
 }
 
-CellInfo Machine::bios_read_cell(Byte page) const {
-    CursorInfo c = bios_get_cursor(page);
-    auto [ch, attr] = cell(c.row, c.col);
-    return {ch, attr};
+Cell Machine::bios_read_cell(Byte page) const {
+    const CursorInfo c = bios_get_cursor(page);
+    return cell(c.row, c.col);
 }
 
 ModeInfo Machine::bios_get_mode() const {

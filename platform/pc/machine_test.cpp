@@ -44,8 +44,8 @@ TEST(MachineVideo, ModesSetTheirGeometryMemoryAndBiosData) {
         EXPECT_EQ(info.cols, t.cols);
         EXPECT_EQ(info.page, 0);
         auto last = m.cell(t.rows - 1, t.cols - 1);
-        EXPECT_EQ(m.cell(0, 0), (std::pair<Byte, Byte>{' ', 0x07}));
-        EXPECT_EQ(last, (std::pair<Byte, Byte>{' ', 0x07}));
+        EXPECT_EQ(m.cell(0, 0), (pc::Cell{' ', 0x07}));
+        EXPECT_EQ(last, (pc::Cell{' ', 0x07}));
         EXPECT_EQ(m.cursor().row, 0);
         EXPECT_EQ(m.cursor().col, 0);
         EXPECT_TRUE(m.cursor_visible());
@@ -105,7 +105,7 @@ TEST(MachineVideo, CursorPositionAndReadCell) {
     pc::CursorInfo c = m.bios_get_cursor(0);
     EXPECT_EQ(c.row, 12);
     EXPECT_EQ(c.col, 34);
-    pc::CellInfo cell = m.bios_read_cell(0);
+    const pc::Cell cell = m.bios_read_cell(0);
     EXPECT_EQ(cell.ch, 'Q');
     EXPECT_EQ(cell.attr, 0x1E);
     // Another page keeps its own position; page 0 is untouched.
@@ -144,7 +144,7 @@ TEST(MachineVideo, ShadowBufferOnlyUnderAMultitasker) {
     buf[0] = 'S';
     buf[1] = 0x4F;
     m.colour_memory()[0] = 'V';
-    EXPECT_EQ(m.cell(0, 0), (std::pair<Byte, Byte>{'S', 0x4F}));
+    EXPECT_EQ(m.cell(0, 0), (pc::Cell{'S', 0x4F}));
 }
 
 TEST(MachinePorts, RetraceBitComesAndGoesAndModeWritesAreRecorded) {

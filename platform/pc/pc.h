@@ -12,6 +12,7 @@
 //   4. The Machine: video memory, BIOS video services, ports, keyboard, clock
 //   5. DOS: paths, files in binary and text mode, find-first, free space, critical errors
 //   6. The bound machine that the application code reaches
+//   7. Pictures: the displayed screen read back as text and attributes
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -185,9 +187,13 @@ struct ModeInfo {
     Byte cols;  // AH
     Byte page;  // BH
 };
-struct CellInfo {
-    Byte ch;    // AL
-    Byte attr;  // AH
+// One character cell of text video memory: the character, then its attribute (service 08h
+// returns them in AL and AH). The one cell type of the system: video memory, the run-time's
+// window images and every picture read back from the screen are made of these.
+struct Cell {
+    Byte ch   = ' ';   // CP437 character
+    Byte attr = 0x07;  // PC text attribute
+    bool operator==(const Cell&) const = default;
 };
 
 // DOS error codes (the values DOS returns in AX with the carry set).
@@ -270,7 +276,7 @@ public:
     CursorInfo         cursor() const;          // page 0 position and shape
     // The cell at a 0-based row and column of the displayed picture (the shadow buffer when a
     // multitasker is active, else video memory).
-    std::pair<Byte, Byte> cell(int row, int col) const;
+    Cell        cell(int row, int col) const;
     // The memory that picture is taken from, rows x cols cells of the mode: the shadow buffer
     // once service FEh has handed it out under a multitasker, else video memory.
     const Byte* displayed_memory() const;
@@ -280,7 +286,7 @@ public:
     void     bios_set_cursor_shape(Byte start, Byte end);      // 01h
     void     bios_set_cursor_pos(Byte page, Byte row, Byte col);  // 02h
     CursorInfo bios_get_cursor(Byte page) const;               // 03h
-    CellInfo bios_read_cell(Byte page) const;                  // 08h
+    Cell     bios_read_cell(Byte page) const;                  // 08h
     ModeInfo bios_get_mode() const;                            // 0Fh
     void     bios_ega_info(std::uint16_t& bx, std::uint16_t& cx) const;  // 12h, BL = 10h
     void     bios_video_buffer(Byte*& es_di) const;            // FEh: shadow buffer or unchanged
@@ -424,5 +430,48 @@ private:
 
 // The 8.3 form DOS shows for a volume label: a dot after the eighth character when longer.
 std::string label_as_83(std::string_view label);
+
+// ---------------------------------------------------------------------------------------------
+// 7. Pictures
+// ---------------------------------------------------------------------------------------------
+
+// How the cursor shows.
+enum class CursorShape { Hidden, Underline, Block };
+// The cursor shape of a pair of scan lines: hidden as the BIOS hides it (start below end, or
+// bit 5 set), a block when it covers three or more lines, else an underline.
+CursorShape cursor_shape(Byte start, Byte end);
+
+// The screen as it is shown: the cells of the active mode (or of the shadow buffer under a
+// multitasker) and the hardware cursor. The terminal presents pictures; tests compare them.
+struct Picture {
+    int               rows = 0;                      // rows of the mode
+    int               cols = 0;                      // columns of the mode
+    std::vector<Cell> cells;                         // rows x cols, row after row
+    CursorShape       cursor = CursorShape::Hidden;  // shape, from the scan lines
+    int               cursor_row = 0;                // 0-based
+    int               cursor_col = 0;
+
+    const Cell& at(int row, int col) const { return cells[static_cast<std::size_t>(row) * cols + col]; }
+    bool operator==(const Picture&) const = default;
+
+    // A 0-based row's characters as CP437 bytes, trailing blanks kept ("" outside the screen).
+    std::string row_text(int row) const;
+    // `width` characters of a row from a 0-based column (cut at the row's end).
+    std::string text_at(int row, int col, int width) const;
+    // Every row, joined with '\n'.
+    std::string text() const;
+    // A row's attributes, two hex digits a cell ("0707701F...").
+    std::string attr_row(int row) const;
+    // A row's attributes as one letter a cell, from a legend of attribute and letter; an
+    // attribute the legend does not name shows as '?'.
+    using Legend = std::initializer_list<std::pair<Byte, char>>;
+    std::string attr_map(int row, Legend legend) const;
+    // The whole screen for comparison with an expected picture: each row's text, a '|', and
+    // the same row's attribute map, rows joined with '\n'.
+    std::string render(Legend legend) const;
+};
+
+// Takes the picture from the machine's display state.
+Picture capture(const Machine& machine);
 
 }  // namespace pc

@@ -13,11 +13,8 @@
 
 namespace rt::detail {
 
-// One cell of a window's own picture: the CP437 character and the PC attribute byte.
-struct Cell {
-    pc::Byte ch   = ' ';
-    pc::Byte attr = 0x07;
-};
+// One cell of a window's own picture: the PC's cell, character and attribute.
+using pc::Cell;
 
 // One window of the run-time: where it stands, its lines and its own cells (border included),
 // kept so that the window can be repainted whenever what lay over it goes away.

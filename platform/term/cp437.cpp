@@ -1,4 +1,4 @@
-// Code page 437 as Unicode, and the picture the presenters draw from a Machine.
+// Code page 437 as Unicode: the glyphs the presenters draw the PC's characters with.
 #include "platform/term/term.h"
 
 #include <algorithm>
@@ -78,28 +78,6 @@ std::string cp437_to_utf8(std::string_view cp437) {
     out.reserve(cp437.size());
     for (char c : cp437) append_utf8(out, cp437_glyph(static_cast<Byte>(c)));
     return out;
-}
-
-CursorShape cursor_shape(Byte start, Byte end) {
-    if (start > end || (start & 0x20)) return CursorShape::Hidden;
-    return end - start >= 2 ? CursorShape::Block : CursorShape::Underline;
-}
-
-Picture capture(const pc::Machine& machine) {
-    const pc::DisplayMode& mode = machine.display_mode();
-    Picture p;
-    p.rows = mode.rows;
-    p.cols = mode.cols;
-    p.cells.resize(static_cast<std::size_t>(p.rows) * p.cols);
-    const Byte* mem = machine.displayed_memory();
-    for (std::size_t i = 0; i < p.cells.size(); ++i) p.cells[i] = {mem[2 * i], mem[2 * i + 1]};
-    pc::CursorInfo cur = machine.cursor();
-    p.cursor = cursor_shape(cur.start, cur.end);
-    p.cursor_row = cur.row;
-    p.cursor_col = cur.col;
-    // A cursor placed off the screen shows nowhere.
-    if (p.cursor_row >= p.rows || p.cursor_col >= p.cols) p.cursor = CursorShape::Hidden;
-    return p;
 }
 
 }  // namespace term

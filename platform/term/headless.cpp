@@ -43,38 +43,11 @@ std::optional<pc::Key> HeadlessConsole::read_key(int timeout_ms) {
     return std::nullopt;
 }
 
-std::string HeadlessConsole::row_cp437(int r) const {
-    std::string out;
-    if (r < 0 || r >= picture_.rows) return out;
-    for (int c = 0; c < picture_.cols; ++c) out += static_cast<char>(picture_.at(r, c).ch);
-    return out;
-}
-
-std::string HeadlessConsole::row(int r) const { return cp437_to_utf8(row_cp437(r)); }
-
 std::string HeadlessConsole::text() const {
     std::string out;
     for (int r = 0; r < picture_.rows; ++r) {
         if (r) out += '\n';
         out += row(r);
-    }
-    return out;
-}
-
-std::string HeadlessConsole::text_at(int r, int c, int width) const {
-    std::string bytes = row_cp437(r);
-    if (c < 0 || c >= static_cast<int>(bytes.size())) return {};
-    return cp437_to_utf8(std::string_view(bytes).substr(static_cast<std::size_t>(c), static_cast<std::size_t>(width)));
-}
-
-std::string HeadlessConsole::attr_row(int r) const {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    if (r < 0 || r >= picture_.rows) return out;
-    for (int c = 0; c < picture_.cols; ++c) {
-        Byte a = picture_.at(r, c).attr;
-        out += kHex[a >> 4];
-        out += kHex[a & 15];
     }
     return out;
 }

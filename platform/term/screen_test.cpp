@@ -32,19 +32,6 @@ TEST(Glyphs, Cp437AsUnicode) {
     EXPECT_EQ(term::cp437_from_unicode(U'€'), std::nullopt);
 }
 
-TEST(Pictures, CursorShapesFromScanLines) {
-    struct Case {
-        Byte              start, end;
-        term::CursorShape shape;
-    };
-    const Case cases[] = {
-        {6, 7, term::CursorShape::Underline},  {11, 12, term::CursorShape::Underline},
-        {0, 7, term::CursorShape::Block},      {0, 14, term::CursorShape::Block},
-        {16, 0, term::CursorShape::Hidden},    {0x20, 0x07, term::CursorShape::Hidden},
-    };
-    for (const Case& t : cases) EXPECT_EQ(term::cursor_shape(t.start, t.end), t.shape) << int(t.start);
-}
-
 TEST(Headless, ReadsTheScreenBackAndKeepsSnapshots) {
     pc::Config c;
     c.extra_modes = {{0x54, 132, 43, false}};

@@ -3,7 +3,7 @@
 //
 // Divisions of this header:
 //   1. Code page 437
-//   2. Pictures: the screen as the presenter sees it
+//   2. Pictures: the screen as the presenter sees it (the PC's own picture)
 //   3. Keys: escape sequences to PC keys, and key scripts for tests
 //   4. The terminal console
 //   5. The headless console
@@ -42,33 +42,11 @@ void append_utf8(std::string& out, char32_t cp);
 // 2. Pictures
 // ---------------------------------------------------------------------------------------------
 
-struct Cell {
-    Byte ch = ' ';    // CP437 character
-    Byte attr = 0x07; // PC text attribute
-    bool operator==(const Cell&) const = default;
-};
-
-// How the cursor shows.
-enum class CursorShape { Hidden, Underline, Block };
-
-// The screen as shown: the cells of the active mode (or of the shadow buffer under a
-// multitasker) and the hardware cursor.
-struct Picture {
-    int               rows = 0;                       // rows of the mode
-    int               cols = 0;                       // columns of the mode
-    std::vector<Cell> cells;                          // rows x cols, row after row
-    CursorShape       cursor = CursorShape::Hidden;   // shape, from the scan lines
-    int               cursor_row = 0;                 // 0-based
-    int               cursor_col = 0;
-    const Cell& at(int row, int col) const { return cells[static_cast<std::size_t>(row) * cols + col]; }
-    bool operator==(const Picture&) const = default;
-};
-
-// Takes the picture from the machine's display state.
-Picture capture(const pc::Machine& machine);
-// The cursor shape of a pair of scan lines: hidden as the BIOS hides it, a block when it
-// covers three or more lines, else an underline.
-CursorShape cursor_shape(Byte start, Byte end);
+// The presenter shows pc::Picture, taken with pc::capture; these names are the same here.
+using pc::Cell;
+using pc::CursorShape;
+using pc::Picture;
+using pc::capture;
 
 // ---------------------------------------------------------------------------------------------
 // 3. Keys
@@ -184,19 +162,21 @@ public:
     bool stdin_is_console() const override { return stdin_console_; }
     bool stdout_is_console() const override { return stdout_console_; }
 
-    // --- reading back (the picture of the last present) ---
+    // --- reading back (the picture of the last present; pc::Picture has the CP437 forms) ---
     const Picture& picture() const { return picture_; }
     // One row as UTF-8, or as CP437 bytes; trailing blanks kept.
-    std::string row(int r) const;
-    std::string row_cp437(int r) const;
-    // The whole screen, rows joined with '\n'.
+    std::string row(int r) const { return cp437_to_utf8(picture_.row_text(r)); }
+    std::string row_cp437(int r) const { return picture_.row_text(r); }
+    // The whole screen as UTF-8, rows joined with '\n'.
     std::string text() const;
     // `width` characters of a row from a column, as UTF-8.
-    std::string text_at(int r, int c, int width) const;
+    std::string text_at(int r, int c, int width) const {
+        return cp437_to_utf8(picture_.text_at(r, c, width));
+    }
     Byte ch(int r, int c) const { return picture_.at(r, c).ch; }
     Byte attr(int r, int c) const { return picture_.at(r, c).attr; }
     // The attribute map of a row: two hex digits per cell ("0707701F...").
-    std::string attr_row(int r) const;
+    std::string attr_row(int r) const { return picture_.attr_row(r); }
     // The screen text at each present that showed something new, oldest first.
     const std::vector<std::string>& snapshots() const { return snapshots_; }
     // Whether some snapshot contains the text.
