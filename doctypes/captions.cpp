@@ -3,10 +3,11 @@
 #include "doctypes/doc_type.h"
 #include "globals/qvglobal.h"
 
-int show_column_captions(int /*nargs*/) {
-    const DocType&         type = doctypes::active_type();
-    const std::string_view module = type.query_module;
-    if (!type.has_captions) return 0;
+namespace doctypes {
+
+void show_column_captions(const DocType& type) {
+    if (!type.has_captions) return;
+    const std::string module = query_module(type);
 
     // The caption width is the declared length of field_heading in the catalogue.
     std::int16_t width = 0;
@@ -34,7 +35,7 @@ int show_column_captions(int /*nargs*/) {
         rt::check(module);
         if (n < type.caption_columns.size()) {
             const int col = type.caption_columns[n];
-            const doctypes::CaptionLines lines = doctypes::split_caption(heading.view(), width);
+            const CaptionLines lines = split_caption(heading.view(), width);
             // An empty line shows nothing: what the form has there stays.
             if (!lines.upper.empty()) {
                 rt::DisplayAt(4, col, {sql::Value(lines.upper)});
@@ -50,5 +51,6 @@ int show_column_captions(int /*nargs*/) {
     fdcurs2.close();
     rt::sql_status();
     rt::check(module);
-    return 0;
 }
+
+}  // namespace doctypes
