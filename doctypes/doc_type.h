@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -157,6 +158,12 @@ void open_criteria_window(const DocType& type, rt::Window& w, std::string_view m
 
 // "Retrieve": criteria, the query into tmptab, the hit list.
 void query_documents(const DocType& type);
+
+// Reads the running application's field_def captions (app_code, app_seq) in fld_number order
+// through the cursor `cursor_name` ("fdcurs1" for the criteria form, "fdcurs2" for the hit
+// list) and hands each, counted from 0, to `each`. Statuses are tested with `module`.
+void for_each_caption(std::string_view cursor_name, std::string_view module,
+                      const std::function<void(sql::Char<20>& caption, int k)>& each);
 
 // Writes the field_def captions above the hit-list columns (rows 4 and 5 of the current
 // window); does nothing for a type without captions.

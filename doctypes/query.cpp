@@ -105,22 +105,7 @@ void open_criteria_window(const DocType& type, rt::Window& w, std::string_view m
     rt::check(module);
     if (!type.has_captions) return;
 
-    sql::Cursor fdcurs1("fdcurs1");
-    fdcurs1.declare(" select field_heading , fld_number from field_def where ( field_def ."
-                    " application = ? ) and ( field_def . seq_number = ? ) order by fld_number");
-    rt::sql_status();
-    rt::check(module);
-    fdcurs1.open({app_code, app_seq});
-    rt::sql_status();
-    rt::check(module);
-    sql::Char<20> caption_text;
-    std::int16_t  fld_number = 0;
-    int           caption_count = 0;
-    for (;;) {
-        fdcurs1.fetch_next({caption_text, fld_number});
-        rt::sql_status();
-        if (rt::status == sql::kNotFound) break;
-        rt::check(module);
+    for_each_caption("fdcurs1", module, [&](sql::Char<20>& caption_text, int caption_count) {
         // The criteria form shows a caption on one line: a bar becomes a blank.
         for (std::size_t i = 0; i < caption_text.width; ++i)
             if (caption_text[i] == '|') caption_text[i] = ' ';
@@ -128,11 +113,7 @@ void open_criteria_window(const DocType& type, rt::Window& w, std::string_view m
         const int col = type.caption_col + type.caption_step * (caption_count % 2);
         rt::DisplayAt(row, col, {rt::Clipped(caption_text)});
         rt::check(module);
-        ++caption_count;
-    }
-    fdcurs1.close();
-    rt::sql_status();
-    rt::check(module);
+    });
 
     rt::DisplayAt(type.descr_row, type.descr_col, {sql::Value(description)});
     rt::check(module);
