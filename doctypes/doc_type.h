@@ -63,6 +63,14 @@ struct ReportValues {
     std::string_view field_names;        // interface file header line 3, printed as it stands
 };
 
+// How a hit is opened: the page lookup of cursor "pcurs" in the document table. The lookup
+// also compares app_seq exactly when the query does (seq_condition).
+struct HitLookup {
+    std::span<const std::string_view> keys;          // hit-list columns compared, in this order
+    bool                              latest_first;  // od_date descending (else ascending)
+    std::string_view                  not_found;     // the message when no row matches
+};
+
 // Everything of the query, hit-list and report modules that depends on the document type.
 struct DocType {
     std::string_view type_code;  // "INV", "CHK", "GRP", "PO", "RPT", "STM", "UB8": also the
@@ -91,6 +99,7 @@ struct DocType {
     std::span<const std::int16_t> caption_columns;
 
     ReportValues report;  // the report module's own values
+    HitLookup    lookup;  // opening a hit of the list
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -178,6 +187,14 @@ std::int32_t build_query_text(const DocType& type, const sql::Char<300>& where_t
 
 // The statement of cursor "dcurs": the hit-list row's columns from tmptab in list_order.
 std::string hit_list_select(const DocType& type);
+
+// F10 on a hit: looks up the page file of the current row of s_tbl (cursor "pcurs"), sets the
+// document globals and od_path, and hands the document to the viewer (view_document); when the
+// row no longer matches a document, the type's not-found message for 2 seconds instead.
+void view_hit(const DocType& type);
+// The statement of cursor "pcurs": the location columns of the rows whose keys equal those of
+// a hit, first the one to show.
+std::string hit_lookup_select(const DocType& type);
 
 // The two caption lines of one field_def caption of width `width` ("|" and ":" rules), each
 // without trailing blanks.

@@ -79,14 +79,20 @@ int fill_hit_list(const DocType& type) {
     return row_idx - 1;
 }
 
-// The hit list until the user leaves it.
-void show_hit_list(const DocType& type) {
+// The hit list of `count` rows until the user leaves it.
+void show_hit_list(const DocType& type, int count) {
     const std::string      module = query_module(type);
-    rt::ArrayDisplay       display("s_tbl", s_tbl, {rt::key::kF3, rt::key::kEsc, rt::key::kF1});
+    rt::ArrayDisplay       display("s_tbl", s_tbl,
+                                   {rt::key::kF10, rt::key::kF3, rt::key::kEsc, rt::key::kF1});
     rt::check(module);
     for (;;) {
         const int k = rt::DisplayArrayStep(display);
         rt::check(module);
+        if (k == rt::key::kF10) {
+            // An empty list has no row to open: s_tbl's first row is what an earlier list left.
+            if (count > 0) view_hit(type);
+            continue;
+        }
         if (k == rt::key::kF1) {
             rt::ShowHelpMessage(kHelpHitList);
             rt::check(module);
@@ -155,7 +161,7 @@ void query_documents(const DocType& type) {
     rt::ShowMessage("");
     rt::check(module);
 
-    show_hit_list(type);
+    show_hit_list(type, count);
 
     // Every way out of the list comes here, so the next "Retrieve" can create tmptab again.
     sql::execute(" drop table tmptab");

@@ -75,41 +75,58 @@ inline constexpr std::string_view kOrder4    = "Order by: Field 1, Field 2, Fiel
 inline constexpr std::string_view kOrder4Po  = "Order by: Field 1, Field 2, Field 3, or Field 4:";
 inline constexpr std::string_view kOrder3    = "Order by: Field 1, Field 2 or Field 3:";
 
+// The page lookup of a hit: the hit-list columns it compares.
+inline constexpr std::string_view kInvLookupKeys[] = {"number"};
+inline constexpr std::string_view kChkLookupKeys[] = {"chk_number"};
+inline constexpr std::string_view kGrpLookupKeys[] = {"report_name", "acct_numb", "rpt_date"};
+inline constexpr std::string_view kPoLookupKeys[]  = {"po_number"};
+inline constexpr std::string_view kRptLookupKeys[] = {"report_name", "page_no", "rpt_date"};
+inline constexpr std::string_view kStmLookupKeys[] = {"cust_name", "stmt_date"};
+inline constexpr std::string_view kUb8LookupKeys[] = {"pnumber", "apprv_date"};
+
 // The records, four lines each:
 //   code, table, own columns, total_pages type, hit-list order;
 //   query: criteria prefixed, seq condition, captions, caption row / col / step, description
 //          row / col, criteria prompt, hit-list caption columns;
 //   report: order prompt, max field, criteria prefixed, criteria with od_date, select prefixed,
 //           listing header line 6;
-//           total label, the -4501 lines of rpt_qbe and rpt_qbe2, interface field-names line.
+//           total label, the -4501 lines of rpt_qbe and rpt_qbe2, interface field-names line;
+//   opening a hit: lookup keys, the latest filed first, the not-found message.
 inline constexpr DocType kInv{"INV", "invoice",     kInvColumns, Type::SmallInt, kInvOrder,
     false, true,  true,  7, 1, 33, 4, 25, kPrompt,    kInvCaptionColumns,
     {kOrder4,   4, true,  true,  false, "Invoice",
-     "Total Invoice Records: ",        165, 137, " number / cust_name / cust_numb / inv_date / contact"}};
+     "Total Invoice Records: ",        165, 137, " number / cust_name / cust_numb / inv_date / contact"},
+    {kInvLookupKeys, true,  "No records found for this invoice record."}};
 inline constexpr DocType kChk{"CHK", "checks",      kChkColumns, Type::SmallInt, kChkOrder,
     true,  true,  true,  7, 1, 47, 4, 25, kChkPrompt, kChkCaptionColumns,
     {kOrder4,   4, true,  true,  true,  "",
-     "Total Check Records: ",          160, 134, "Check # / Check Date / Pay To Name / Amount"}};
+     "Total Check Records: ",          160, 134, "Check # / Check Date / Pay To Name / Amount"},
+    {kChkLookupKeys, true,  "No records found for this checks record."}};
 inline constexpr DocType kGrp{"GRP", "general_rpt", kGrpColumns, Type::Integer,  kGrpOrder,
     true,  false, true,  7, 2, 51, 4, 25, kPrompt,    kGrpCaptionColumns,
     {kOrder4,   4, true,  false, false, "",
-     "Total General Report Records: ", 156, 132, " report_name / acct_numb / rpt_date"}};
+     "Total General Report Records: ", 156, 132, " report_name / acct_numb / rpt_date"},
+    {kGrpLookupKeys, true,  "No records found for this general_rpt record."}};
 inline constexpr DocType kPo{"PO",   "po",          kPoColumns,  Type::SmallInt, kPoOrder,
     true,  true,  true,  9, 1, 36, 5, 24, kPrompt,    kPoCaptionColumns,
     {kOrder4Po, 4, false, true,  false, "",
-     "Total Po Records: ",             162, 136, " Po Number / Vender name / Vender Number / Po Date "}};
+     "Total Po Records: ",             162, 136, " Po Number / Vender name / Vender Number / Po Date "},
+    {kPoLookupKeys, true,  "No records found for this po record."}};
 inline constexpr DocType kRpt{"RPT", "reports",     kRptColumns, Type::SmallInt, kRptOrder,
     true,  true,  true,  8, 1, 30, 4, 25, kPrompt,    kRptCaptionColumns,
     {kOrder4,   4, true,  true,  false, "",
-     "Total Reports Records: ",        162, 136, " Page Number / Report Name / Account Number / Report Date "}};
+     "Total Reports Records: ",        162, 136, " Page Number / Report Name / Account Number / Report Date "},
+    {kRptLookupKeys, false, "No records found for this reports record."}};
 inline constexpr DocType kStm{"STM", "statement",   kStmColumns, Type::SmallInt, kStmOrder,
     true,  true,  true,  8, 1, 46, 4, 25, kPrompt,    kStmCaptionColumns,
     {kOrder3,   3, true,  true,  false, "",
-     "Total Statement Records: ",      159, 135, " Customer Name / Customer Num / Statement Date "}};
+     "Total Statement Records: ",      159, 135, " Customer Name / Customer Num / Statement Date "},
+    {kStmLookupKeys, false, "No records found for this statement record."}};
 inline constexpr DocType kUb8{"UB8", "ub82",        kUb8Columns, Type::SmallInt, kUb8Order,
     true,  true,  false, 0, 0, 0,  0, 0,  kPrompt,    {},
     {kOrder3,   3, true,  true,  false, "",
-     "Total UB82 Records: ",           115, 87,  " Patient No. / Patient Name / Admit Date / Dschg Date / Finc Class"}};
+     "Total UB82 Records: ",           115, 87,  " Patient No. / Patient Name / Admit Date / Dschg Date / Finc Class"},
+    {kUb8LookupKeys, false, "No records found for this UB82 record."}};
 
 // clang-format on
 
