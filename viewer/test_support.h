@@ -142,3 +142,82 @@ private:
 };
 
 }  // namespace viewer_testing
+
+// ---------------------------------------------------------------------------------------------
+// The start of a view: a console that runs a step before each key, and the boxes shown
+// ---------------------------------------------------------------------------------------------
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace viewer_testing {
+
+// The headless console with a step that runs whenever the program asks for a key, so that a
+// test can change the machine while a box waits (a disk inserted at the prompt).
+class HookedConsole final : public pc::Console {
+public:
+    explicit HookedConsole(term::HeadlessConsole& inner) : inner_(inner) {}
+    std::function<void()> before_key;  // runs before each key is asked for
+
+    void present(const pc::Machine& m) override { inner_.present(m); }
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (before_key) before_key();
+        return inner_.read_key(timeout_ms);
+    }
+    void leave_screen() override { inner_.leave_screen(); }
+    void enter_screen() override { inner_.enter_screen(); }
+    bool stdin_is_console() const override { return inner_.stdin_is_console(); }
+    bool stdout_is_console() const override { return inner_.stdout_is_console(); }
+
+private:
+    term::HeadlessConsole& inner_;
+};
+
+// The rows of a snapshot.
+inline std::vector<std::string> snapshot_rows(const std::string& shot) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = shot.find('\n', at)) != std::string::npos; at = nl + 1)
+        rows.push_back(shot.substr(at, nl - at));
+    rows.push_back(shot.substr(at));
+    return rows;
+}
+
+// How many times a message box with these two lines was shown: a row that holds the first
+// line, and below it the row that holds the second, in the snapshots from `from` on.
+inline int boxes_shown(const term::HeadlessConsole& console, std::string_view first,
+                       std::string_view second, std::size_t from = 0) {
+    int n = 0;
+    const auto& shots = console.snapshots();
+    for (std::size_t i = from; i < shots.size(); ++i) {
+        const std::vector<std::string> rows = snapshot_rows(shots[i]);
+        for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+            if (rows[r].find(first) != std::string::npos &&
+                rows[r + 1].find(second) != std::string::npos) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
+}  // namespace viewer_testing
+
+namespace viewer_testing {
+
+// Every file below a host directory with its content, the database files left out: what a
+// failed view must leave as it found.
+inline std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        const std::string name = e.path().filename().string();
+        if (name.rfind("quorvane.db", 0) == 0) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        out[fs::relative(e.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+}  // namespace viewer_testing

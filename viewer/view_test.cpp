@@ -49,3 +49,176 @@ TEST(SetAbortTest, AnyNonZeroFlagSetsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using viewer_testing::boxes_shown;
+using viewer_testing::files_below;
+namespace fs = std::filesystem;
+
+// A view of the fixture's document: its page file on E:, its overlay on D:.
+class ViewStart : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        write('E', "DOCS/TEST.ODT", "First page of the document\r\n\f\r\n");
+        write('D', "QV/FRM/TEST.FOV", "+------+\n|      |\n+------+\n");
+    }
+    void multi_user() {
+        ASSERT_GE(sql::execute("insert into sys_def (multiuser, site_name) values (1, \"x\")"), 0);
+    }
+    void view() { ODView(0); }
+};
+
+const std::string kExit =
+    "Contact the System Administrator.  Press any key to exit the program . . . ";
+
+// Each failure of the start-up, from its own fault: its box with the exact lines, then the end
+// of the view with the page file closed, no window of the viewer's left, the start mode and
+// the normal cursor, and nothing on the drives changed but the cache file.
+TEST_F(ViewStart, EveryStartUpFailureShowsItsBoxAndEndsTheView) {
+    struct Case {
+        const char*           name;
+        std::function<void()> fault;
+        std::string           first, second;
+        const char*           key;
+    };
+    const Case cases[] = {
+        {"no PRN_CODE.SET", [&] { fs::remove(dir / "c/QV/FRM/PRN_CODE.SET"); },
+         "\\QV\\FRM\\PRN_CODE.SET could not be opened --> Func(ReadPrnSet)", kExit, "x"},
+        {"no such printer", [&] { write('C', "QV/FRM/PRN_CODE.SET", "NOBODY\n"); },
+         "You must select a default printer in the System Set Up Utility.",
+         "Press any key to exit the program . . . ", "x"},
+        {"disk in no drive", [&] { od_label = "NOWHERE0001"; },
+         "The optical disk [NOWHERE0001] is not in a drive.",
+         "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit.", "<Esc>"},
+        {"QV_CACHE unset", [&] { multi_user(); },
+         "Environmental variable needs to be set (QV_CACHE=) --> Func(OpenODFile)", kExit, "x"},
+        {"page file missing, multi-user",
+         [&] {
+             multi_user();
+             ::setenv("QV_CACHE", "c:\\cache.odt", 1);
+             fs::remove(dir / "e/DOCS/TEST.ODT");
+         },
+         "E:\\DOCS\\TEST.ODT: ODT file NOT found --> Func(OpenODFile)", kExit, "x"},
+        {"cache drive too small",
+         [&] {
+             multi_user();
+             ::setenv("QV_CACHE", "F:\\CACHE.ODT", 1);
+             add_drive('F', "f");
+             config.drives.back().free_bytes = 512;
+             write('E', "DOCS/TEST.ODT", std::string(513, 'x'));
+             boot();
+         },
+         "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)", kExit, "x"},
+        {"cache file cannot be made",
+         [&] {
+             multi_user();
+             ::setenv("QV_CACHE", "C:\\NODIR\\CACHE.ODT", 1);
+         },
+         "QV_CACHE file C:\\NODIR\\CACHE.ODT failed during copy --> Func(OpenODFile)", kExit, "x"},
+        {"page file missing", [&] { fs::remove(dir / "e/DOCS/TEST.ODT"); },
+         "ODT file E:\\DOCS\\TEST.ODT could not be opened --> Func(OpenODFile)", kExit, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.fault();
+        const auto before = files_below(dir);
+        keys(c.key);
+        view();
+        EXPECT_EQ(boxes_shown(console, c.first, c.second), 1);
+        EXPECT_EQ(abort_flag, 1);
+        EXPECT_EQ(console.keys_left(), 0u);
+        EXPECT_EQ(page_file, nullptr);
+        EXPECT_EQ(screen_state.window_depth, 0);
+        EXPECT_EQ(machine->display_mode().mode, 3);
+        EXPECT_EQ(pc::cursor_shape(machine->cursor().start, machine->cursor().end),
+                  pc::CursorShape::Underline);
+        auto after = files_below(dir);
+        after.erase("c/CACHE.ODT");
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A view that opens its document: the start-up's values for the first page, the printer's
+// string converted, the page file open until the view ends, and the note mark from the count.
+TEST_F(ViewStart, StartUpSetsTheViewUpAndTheEndClosesThePageFile) {
+    ASSERT_GE(sql::execute("insert into note_head (note_seq, od_label, od_file, od_doc_offset) "
+                           "values (0, \"DISK0000001\", \"ST\", 1)"),
+              0);
+    od_path = "\\DOCS\\TEST";
+    keys("<Esc><Esc>");
+    InitView();
+    EXPECT_EQ(abort_flag, 0);
+    EXPECT_EQ(std::string(setup_string.c_str()), "\x1b" "E" + std::string(64, ' '));
+    EXPECT_EQ(std::string(printer_name.clipped()), "DEFAULT");
+    EXPECT_EQ(std::string(od_path.clipped()), "E:\\DOCS\\TEST.ODT");
+    ASSERT_NE(page_file, nullptr);
+    EXPECT_EQ(note_file, "ST");
+    EXPECT_EQ(has_notes, 1);
+    EXPECT_EQ(cur_page, 1);
+    EXPECT_EQ(out_device, "PRN");
+    EXPECT_EQ(print_overlay, 1);
+    EXPECT_EQ(msg_exit, kExit);
+}
+
+// Two views in a row: the second starts afresh, and Esc at the disk prompt of the first left no
+// box behind and no flag set for the second.
+TEST_F(ViewStart, TwoViewsInARowStartAfresh) {
+    od_label = "NOWHERE0001";
+    keys("<Esc>");
+    view();
+    EXPECT_EQ(abort_flag, 1);
+    EXPECT_EQ(boxes_shown(console, "not in a drive", "press <Enter>"), 1);
+
+    od_label = "DISK0000001";
+    od_path = "\\DOCS\\TEST";
+    last_search = "old";
+    left_col = 5;
+    keys("<Esc><Esc>");
+    InitView();
+    EXPECT_EQ(abort_flag, 0);
+    EXPECT_EQ(last_search, "");
+    EXPECT_EQ(left_col, 0);
+    EXPECT_EQ(top_line, 0);
+    EXPECT_EQ(cur_page, 1);
+    ASSERT_NE(page_file, nullptr);
+    page_file.reset();
+}
+
+// The view hands the screen back in the mode it found, also a monochrome one.
+TEST_F(ViewStart, TheStartModeComesBack) {
+    config.start_mode = 7;
+    boot();
+    keys("x");
+    fs::remove(dir / "c/QV/FRM/PRN_CODE.SET");
+    view();
+    EXPECT_EQ(machine->display_mode().mode, 7);
+    EXPECT_EQ(pc::cursor_shape(machine->cursor().start, machine->cursor().end),
+              pc::CursorShape::Underline);
+}
+
+// A drive that is not ready meets the critical-error handler: the code is kept, the request
+// fails, nobody is asked.
+TEST_F(ViewStart, HardErrorsAreRecordedWithoutAPrompt) {
+    add_drive('G', "g");
+    config.drives.back().not_ready = true;
+    boot();
+    machine->set_critical_error_handler(HardErrorHandler);
+    hard_error = 0;
+    pc::FindData found;
+    EXPECT_NE(machine->find_first("G:*.*", pc::kAttrVolume, found), 0);
+    EXPECT_EQ(hard_error, 2);
+    EXPECT_EQ(console.presents(), 0);
+}
+
+TEST_F(ViewStart, WaitSecondsWaitsForTheClockToAdvance) {
+    const std::int64_t start = machine->time_seconds();
+    WaitSeconds(2);
+    EXPECT_GE(machine->time_seconds() - start, 2);
+    EXPECT_LE(machine->time_seconds() - start, 3);
+}
+
+}  // namespace

@@ -70,14 +70,23 @@ const std::vector<DemoCaptions>& demo_captions() {
     return captions;
 }
 
-// The printers: name, set-up string in token form, the host's print command.
+// The printers: name, set-up string in token form, the host's print command. Between them the
+// strings use every form of token: the escape token, decimal tokens (with a leading blank, a
+// sign, no digit, a value that wraps and one of 0 that ends the string), a doubled "<", a "<E"
+// that is not the escape token, and a "<" whose token fails and stays as it is.
 struct DemoPrinter {
     std::string_view name, setup, command;
 };
-constexpr std::array<DemoPrinter, 3> kPrinters{{
-    {kDefaultPrinter, "<Esc>E<Esc>&l1O<Esc>(s16.66H", "lp -d laser"},
-    {"DOT MATRIX",    "<Esc>@<015>",                  "lp -d dotmatrix"},
-    {"LINE PRINTER",  "<Esc>@",                       "lp -d line"},
+constexpr std::array<DemoPrinter, 9> kPrinters{{
+    {kDefaultPrinter, "<Esc>E<Esc>&l1O<Esc>(s16.66H",          "lp -d laser"},
+    {"DOT MATRIX",    "<Esc>@<015>",                           "lp -d dotmatrix"},
+    {"LINE PRINTER",  "<Esc>@",                                "lp -d line"},
+    {"WIDE CARRIAGE", "<027>@< 15><Esc>W<+01>",                "lp -d wide"},
+    {"LABEL PRINTER", "<<LABEL>><Esc>E<Esc>&l3A",              "lp -d labels"},
+    {"PLOTTER",       "<Esc>%-12345X<E12>IN;",                 "lp -d plotter"},
+    {"FORMS PRINTER", "<1234>x<Esc>&k2S<12x<Esc>y",            "lp -d forms"},
+    {"CHECK PRINTER", "<Esc>E<-12><ESC><abc>",                 "lp -d checks"},
+    {"DRAFT PRINTER", "<283>E<Esc>(s0P<000><Esc>&l8D",         "lp -d draft"},
 }};
 
 }  // namespace
@@ -193,6 +202,15 @@ void add_installation_rows() {
         run("insert into print_def (print_name, set_up_string, p_command) values (?, ?, ?)",
             {sql::Value(p.name), sql::Value(p.setup), sql::Value(p.command)});
     }
+}
+
+void make_multiuser_copy(const Layout& layout) {
+    fs::create_directories(layout.multiuser_dir());
+    const fs::path copy = layout.multiuser_dir() / layout.database().filename();
+    fs::copy_file(layout.database(), copy, fs::copy_options::overwrite_existing);
+    if (sql::connect(copy.string()) < 0) throw std::runtime_error("cannot open " + copy.string());
+    run("update sys_def set multiuser = 1, site_name = \"Demo Installation, multi-user\"");
+    sql::disconnect();
 }
 
 }  // namespace mkdemo

@@ -54,5 +54,10 @@ void write_machine_config(const Layout& layout);
 void write_environment(const Layout& layout, const Sources& sources);
 // Inserts the users, applications, captions, printers and system settings (connected).
 void add_installation_rows();
+// The same installation as a multi-user one: a copy of the finished database, whose sys_def row
+// has multiuser = 1, in DIR/multiuser. A program started there (the database is looked for in
+// the current directory first) copies each page file into the cache of QV_CACHE before it
+// shows it. Runs disconnected.
+void make_multiuser_copy(const Layout& layout);
 
 }  // namespace mkdemo

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         mkdemo::add_installation_rows();
         mkdemo::add_demo_documents(layout);
         sql::disconnect();
+        mkdemo::make_multiuser_copy(layout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdemo: %s\n", e.what());
         return 1;

@@ -13,6 +13,8 @@ struct Layout {
     // The host directory of a drive letter of the emulated PC: root / "drive_x".
     std::filesystem::path drive_dir(char letter) const;
     std::filesystem::path database() const { return root / "quorvane.db"; }
+    // Where the multi-user copy of the database lies.
+    std::filesystem::path multiuser_dir() const { return root / "multiuser"; }
 };
 
 // Drive letters of the demo installation.
