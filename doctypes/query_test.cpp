@@ -70,7 +70,7 @@ protected:
         for (int i = first; i < first + count; ++i) {
             char number[16];
             std::snprintf(number, sizeof number, "%04d", i);
-            sql::Inputs in{Value("K" + std::string(number)), Value(seq)};
+            sql::Inputs in{Value('K' + std::string(number)), Value(seq)};
             for (const DocColumn& c : type_->own_columns) {
                 const bool null = c.name == null_column;
                 switch (c.type) {
@@ -83,7 +83,7 @@ protected:
                     default: in.push_back(null ? Value::null_of(c.type) : Value(static_cast<std::int32_t>(i))); break;
                 }
             }
-            for (const Value& v : {Value("ARCHIVE0001"), Value("DOCS"), Value("F" + std::string(number)),
+            for (const Value& v : {Value("ARCHIVE0001"), Value("DOCS"), Value('F' + std::string(number)),
                                    Value(std::int16_t{1}), Value(std::int16_t{3}), Value("  "),
                                    Value(sql::Date{34000})})
                 in.push_back(v);

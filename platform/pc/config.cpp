@@ -202,7 +202,7 @@ Config config_from_environment() {
     drive_c.host_dir = fs::current_path();
     c.drives.push_back(drive_c);
     c.current_drive = 'C';
-    c.current_dir   = "\\";
+    c.current_dir   = '\\';
     return c;
 }
 

@@ -50,7 +50,7 @@ std::optional<std::vector<std::string>> help_lines(const std::string& dos_path) 
 
 // Text `number` of a help file's lines; nullopt when the file has no such text.
 std::optional<std::vector<std::string>> help_text(const std::vector<std::string>& lines, int number) {
-    const std::string head = "." + std::to_string(number);
+    const std::string head = '.' + std::to_string(number);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] != head) continue;
         std::vector<std::string> text;

@@ -128,8 +128,10 @@ std::string criteria_condition(std::string_view column, std::string_view typed) 
     });
     std::string out;
     if (plain) {
-        for (std::string_view part : parts)
-            out += (out.empty() ? "" : ",") + literal(unescaped(part));
+        for (std::string_view part : parts) {
+            if (!out.empty()) out += ',';
+            out += literal(unescaped(part));
+        }
         return col + " in (" + out + ")";
     }
     for (std::string_view part : parts)

@@ -81,7 +81,10 @@ protected:
         if (c.declare(text) != 0 || c.open() != 0) return "error " + std::to_string(sql::sqlca.sqlcode);
         std::string out;
         std::int32_t n = 0;
-        while (c.fetch_next({n}) == 0) out += (out.empty() ? "" : ",") + std::to_string(n);
+        while (c.fetch_next({n}) == 0) {
+            if (!out.empty()) out += ',';
+            out += std::to_string(n);
+        }
         if (sql::sqlca.sqlcode != sql::kNotFound) return "error " + std::to_string(sql::sqlca.sqlcode);
         c.close();
         return out;

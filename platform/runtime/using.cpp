@@ -160,21 +160,21 @@ std::string FormatUsing(const Value& v, std::string_view picture, const MoneyFor
                 out = money.front;
                 currency_done = true;
             } else {
-                out = " ";
+                out = ' ';
             }
         } else if (c == '-' || c == '+' || c == '(') {
             if (next > 0) {
                 out = std::string(1, d.integer[--next]);
             } else if (!sign_done) {
                 sign_done = true;
-                if (c == '+') out = d.negative ? "-" : "+";
-                else if (c == '(') out = d.negative ? "(" : " ";
-                else out = d.negative ? "-" : " ";
+                if (c == '+') out = d.negative ? '-' : '+';
+                else if (c == '(') out = d.negative ? '(' : ' ';
+                else out = d.negative ? '-' : ' ';
             } else {
-                out = " ";
+                out = ' ';
             }
         } else if (c == ')') {
-            out = d.negative ? ")" : " ";
+            out = d.negative ? ')' : ' ';
         } else {
             out = std::string(1, c);
         }

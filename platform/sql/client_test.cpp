@@ -317,7 +317,7 @@ TEST_F(DbTest, SelectIntoTemp) {
         " od_label char(11), total_pages smallint )");
     for (int i = 1; i <= 300; ++i)
         run("insert into invoice values ( \"k\" , ? , ? , ? , ? , 2 )",
-            {std::int16_t(i % 2 == 0 ? 12 : 13), Char<10>("N" + std::to_string(1000 + i)),
+            {std::int16_t(i % 2 == 0 ? 12 : 13), Char<10>('N' + std::to_string(1000 + i)),
              Date::from_ymd(1993, 1, 1 + i % 28), Char<11>(i % 3 == 0 ? "DISK_A" : "DISK_B")});
     Prepared query;
     ASSERT_EQ(
@@ -837,7 +837,7 @@ TEST_F(DbTest, EightWorkstationsAddNotesAtOnce) {
                               Char<50>("note " + std::to_string(k))}) != 0)
                 status = 12;
             else if (k % 10 == 0 && execute(" insert into note_head values ( 0 , ? , ? , ? )",
-                                            {Char<11>("DISK_B"), Char<8>("W" + std::to_string(w)),
+                                            {Char<11>("DISK_B"), Char<8>('W' + std::to_string(w)),
                                              std::int16_t(k)}) != 0)
                 status = 13;
         }

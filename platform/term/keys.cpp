@@ -283,7 +283,7 @@ std::vector<Key> parse_keys(std::string_view script) {
 
 std::string key_name(Key key) {
     for (const Named& n : kNames)
-        if (n.key == key) return "<" + std::string(n.name) + ">";
+        if (n.key == key) return '<' + std::string(n.name) + '>';
     if (key.ch == 0) {
         for (char c : std::string_view("QWERTYUIOPASDFGHJKLZXCVBNM1234567890"))
             if (alt_key(c) == key) return std::string("<Alt-") + c + ">";
