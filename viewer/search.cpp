@@ -134,6 +134,7 @@ void SearchText() {
         screen_state.cur_attr = screen_state.reverse_attr;
         WinPrintAt(1, rows, Sprintf("                    Search string not%s", " found!                    "));
         RingBell();
+        machine.present();  // the notice stands on the screen for the whole wait
         WaitSeconds(2);
         screen_state.cur_attr = screen_state.normal_attr;
         cur_page = shown_page;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +171,46 @@ inline std::string framed_overlay(int lines, int width) {
     }
     return text;
 }
+
+// A console whose keys come as a user gives them: a key is pressed when the program waits for
+// one, never while it works, unless the test types it ahead on purpose (Esc during a search).
+// Pictures and snapshots are those of the headless console inside.
+class PacedConsole final : public pc::Console {
+public:
+    // Keys pressed one at a time, each when the program waits for a key.
+    void push(std::string_view script) {
+        for (const pc::Key& k : term::parse_keys(script)) keys_.push_back({k, false});
+    }
+    // Keys typed while the program works: a key poll finds them.
+    void push_ahead(std::string_view script) {
+        for (const pc::Key& k : term::parse_keys(script)) keys_.push_back({k, true});
+    }
+    std::size_t keys_left() const { return keys_.size(); }
+    const term::HeadlessConsole& screen() const { return screen_; }
+
+    void present(const pc::Machine& machine) override { screen_.present(machine); }
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (!keys_.empty() && (timeout_ms < 0 || keys_.front().ahead)) {
+            const pc::Key k = keys_.front().key;
+            keys_.pop_front();
+            return k;
+        }
+        if (timeout_ms < 0) throw pc::KeysExhausted();
+        return std::nullopt;
+    }
+    void leave_screen() override { screen_.leave_screen(); }
+    void enter_screen() override { screen_.enter_screen(); }
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+
+private:
+    struct Pressed {
+        pc::Key key;    // the key
+        bool    ahead;  // typed while the program works
+    };
+    std::deque<Pressed>   keys_;
+    term::HeadlessConsole screen_;
+};
 
 class DocumentTest : public ViewerTest {
 protected:
