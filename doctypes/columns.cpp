@@ -1,17 +1,45 @@
-// The column lists drawn from a document-type record, the text builders of the query and the
-// choice of the record the query module works on.
-#include <cstring>
-
+// What follows from a document-type record: the module and form names, the sequence condition,
+// the column lists of the document row, the criteria, the hit list and the report, and the
+// text builders of the query.
 #include "doctypes/doc_type.h"
 
 namespace doctypes {
 
 namespace {
-const DocType* g_active = nullptr;  // null: the program's doc_type
+
+// "table.column" when `prefixed`, else the bare column.
+std::string column_name(const DocType& type, std::string_view column, bool prefixed) {
+    std::string name;
+    if (prefixed) name.append(type.doc_table).append(".");
+    return name.append(column);
+}
+
+// The own columns' names, then od_label and, when `with_date`, od_date.
+std::vector<std::string> criteria_list(const DocType& type, bool prefixed, bool with_date) {
+    std::vector<std::string> columns;
+    for (const DocColumn& c : type.own_columns) columns.push_back(column_name(type, c.name, prefixed));
+    columns.push_back(column_name(type, "od_label", prefixed));
+    if (with_date) columns.push_back(column_name(type, "od_date", prefixed));
+    return columns;
+}
+
 }  // namespace
 
-const DocType& active_type() { return g_active ? *g_active : doc_type; }
-void           use_type(const DocType& type) { g_active = &type; }
+std::string query_module(const DocType& type) {
+    return "QV" + std::string(type.type_code) + "QBE";
+}
+std::string report_module(const DocType& type) {
+    return "QV" + std::string(type.type_code) + "RPT";
+}
+std::string criteria_form(const DocType& type) {
+    return "\\QV\\FRM\\AP" + std::string(type.type_code) + "QBE";
+}
+std::string list_form(const DocType& type) {
+    return "\\QV\\FRM\\AP" + std::string(type.type_code) + "WIN";
+}
+std::string seq_text(const DocType& type) {
+    return "AND " + std::string(type.doc_table) + ".app_seq = ";
+}
 
 int row_column_count(const DocType& type) { return static_cast<int>(type.own_columns.size()) + 9; }
 
@@ -32,18 +60,27 @@ std::vector<DocColumn> document_row_columns(const DocType& type) {
 }
 
 std::vector<std::string> criteria_fields(const DocType& type) {
-    std::vector<std::string> fields;
-    for (const DocColumn& c : type.own_columns) fields.emplace_back(c.name);
-    fields.emplace_back("od_label");
-    fields.emplace_back("od_date");
-    return fields;
+    return criteria_list(type, false, true);
 }
 
 std::vector<std::string> criteria_columns(const DocType& type) {
-    std::vector<std::string> columns = criteria_fields(type);
-    if (type.criteria_prefixed)
-        for (std::string& c : columns) c = std::string(type.doc_table).append(".").append(c);
-    return columns;
+    return criteria_list(type, type.criteria_prefixed, true);
+}
+
+std::vector<std::string> report_criteria_fields(const DocType& type) {
+    return criteria_list(type, false, type.report.criteria_od_date);
+}
+
+std::vector<std::string> report_criteria_columns(const DocType& type) {
+    return criteria_list(type, type.report.criteria_prefixed, type.report.criteria_od_date);
+}
+
+std::string report_select(const DocType& type) {
+    std::string text = "select ";
+    for (const DocColumn& c : type.own_columns)
+        text.append(column_name(type, c.name, type.report.select_prefixed)).append(", ");
+    text.append(column_name(type, "total_pages", type.report.select_prefixed));
+    return text.append(" from ").append(type.doc_table).append(" where ");
 }
 
 std::vector<DocColumn> hit_list_columns(const DocType& type) {
@@ -60,11 +97,11 @@ rt::ArrayRow empty_hit_row(const DocType& type) {
 
 std::int32_t build_query_text(const DocType& type, const sql::Char<300>& where_text,
                               std::int16_t seq, sql::Char<300>& query_text) {
-    const sql::Value head(type.query_head);
+    const sql::Value head("select * from " + std::string(type.doc_table) + " where ");
     const sql::Value where(where_text.clipped());
     if (!type.seq_condition) return rt::AssignConcat(query_text, {head, where, " into temp tmptab"});
     return rt::AssignConcat(query_text,
-                            {head, where, " ", sql::Value(type.seq_text), seq, " into temp tmptab"});
+                            {head, where, " ", sql::Value(seq_text(type)), seq, " into temp tmptab"});
 }
 
 std::string hit_list_select(const DocType& type) {

@@ -1,13 +1,17 @@
-// The seven document-type records as one table, and the text builders of the query module
-// (query text, the hit-list select, caption lines) as functions of a record.
+// The seven document-type records as one table, what is drawn from them (names, column lists,
+// the query and report texts), and their agreement with the installation's schema.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "doctypes/doc_type.h"
 #include "doctypes/types/records.h"
 #include "platform/sql/sql.h"
+#include "platform/sql/test_support.h"
 
 namespace {
 
@@ -51,10 +55,11 @@ TEST(DocTypeRecords, ColumnsNamesAndForms) {
         EXPECT_EQ(t.type_code, e.code);
         EXPECT_EQ(t.doc_table, e.table);
         const std::string code(e.code);
-        EXPECT_EQ(t.query_module, "QV" + code + "QBE");
-        EXPECT_EQ(t.report_module, "QV" + code + "RPT");
-        EXPECT_EQ(t.criteria_form, "\\QV\\FRM\\AP" + code + "QBE");
-        EXPECT_EQ(t.list_form, "\\QV\\FRM\\AP" + code + "WIN");
+        EXPECT_EQ(doctypes::query_module(t), "QV" + code + "QBE");
+        EXPECT_EQ(doctypes::report_module(t), "QV" + code + "RPT");
+        EXPECT_EQ(doctypes::criteria_form(t), "\\QV\\FRM\\AP" + code + "QBE");
+        EXPECT_EQ(doctypes::list_form(t), "\\QV\\FRM\\AP" + code + "WIN");
+        EXPECT_EQ(doctypes::seq_text(t), "AND " + std::string(e.table) + ".app_seq = ");
         EXPECT_EQ(doctypes::row_column_count(t), e.row_columns);
         EXPECT_EQ(doctypes::hit_list_columns(t).size(), static_cast<std::size_t>(e.hit_fields));
         EXPECT_EQ(doctypes::hit_list_columns(t).back().type, e.total_pages);
@@ -84,8 +89,119 @@ TEST(DocTypeRecords, SwitchesFollowTheType) {
         EXPECT_EQ(t->seq_condition, t->type_code != "GRP");
         EXPECT_EQ(t->has_captions, t->type_code != "UB8");
         EXPECT_EQ(t->has_captions, !t->caption_columns.empty());
-        EXPECT_EQ(t->seq_text.empty(), !t->seq_condition);
+        EXPECT_EQ(t->report.criteria_prefixed, t->type_code != "PO");
+        EXPECT_EQ(t->report.criteria_od_date, t->type_code != "GRP");
+        EXPECT_EQ(t->report.select_prefixed, t->type_code == "CHK");
     }
+}
+
+// The report's criteria columns (as rpt_where names them) and its select text, type by type.
+TEST(DocTypeRecords, ReportCriteriaAndSelect) {
+    struct Expected {
+        const DocType*   type;
+        std::string_view criteria, select;
+    };
+    const Expected kExpected[] = {
+        {&doctypes::kInv,
+         "invoice.number invoice.cust_name invoice.cust_numb invoice.inv_date invoice.contact "
+         "invoice.od_label invoice.od_date",
+         "select number, cust_name, cust_numb, inv_date, contact, total_pages from invoice where "},
+        {&doctypes::kChk,
+         "checks.chk_number checks.chk_date checks.pay2name checks.amount checks.od_label "
+         "checks.od_date",
+         "select checks.chk_number, checks.chk_date, checks.pay2name, checks.amount, "
+         "checks.total_pages from checks where "},
+        {&doctypes::kGrp,
+         "general_rpt.report_name general_rpt.acct_numb general_rpt.rpt_date general_rpt.od_label",
+         "select report_name, acct_numb, rpt_date, total_pages from general_rpt where "},
+        {&doctypes::kPo, "po_number vend_name vend_numb po_date od_label od_date",
+         "select po_number, vend_name, vend_numb, po_date, total_pages from po where "},
+        {&doctypes::kRpt,
+         "reports.page_no reports.report_name reports.acct_numb reports.rpt_date reports.od_label "
+         "reports.od_date",
+         "select page_no, report_name, acct_numb, rpt_date, total_pages from reports where "},
+        {&doctypes::kStm,
+         "statement.cust_name statement.cust_numb statement.stmt_date statement.od_label "
+         "statement.od_date",
+         "select cust_name, cust_numb, stmt_date, total_pages from statement where "},
+        {&doctypes::kUb8,
+         "ub82.pnumber ub82.pname ub82.from_date ub82.thru_date ub82.apprv_date ub82.od_label "
+         "ub82.od_date",
+         "select pnumber, pname, from_date, thru_date, apprv_date, total_pages from ub82 where "},
+    };
+    for (const Expected& e : kExpected) {
+        SCOPED_TRACE(e.type->type_code);
+        std::string criteria;
+        for (const std::string& c : doctypes::report_criteria_columns(*e.type))
+            criteria += (criteria.empty() ? "" : " ") + c;
+        EXPECT_EQ(criteria, e.criteria);
+        // The form fields are the same columns without the table prefix.
+        const auto columns = doctypes::report_criteria_columns(*e.type);
+        const auto fields = doctypes::report_criteria_fields(*e.type);
+        ASSERT_EQ(fields.size(), columns.size());
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            EXPECT_EQ(fields[k], columns[k].substr(columns[k].find('.') + 1));
+        EXPECT_EQ(doctypes::report_select(*e.type), e.select);
+    }
+}
+
+// Every record agrees with its document table in install/schema.sql: the document row column
+// by column (the query copies whole rows and the text search reads them back by position), and
+// the report's parameters, which the report query fetches, by name, type and CHAR width.
+TEST(DocTypeRecords, EveryRecordAgreesWithTheSchema) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qv_doctypes_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(file));
+
+    // syscolumns.coltype of each sql::Type: Char ... Serial.
+    const int kColtype[] = {0, 1, 2, 5, 7, 6};
+    struct SchemaColumn {
+        std::string  name;
+        int          coltype;
+        std::int16_t length;
+    };
+    for (const DocType* t : doctypes::kAllTypes) {
+        SCOPED_TRACE(t->type_code);
+        std::vector<SchemaColumn> table;
+        sql::Cursor columns("colcurs");
+        ASSERT_EQ(columns.declare("select c.colname, c.coltype, c.collength from systables t, "
+                                  "syscolumns c where t.tabname = ? and c.tabid = t.tabid "
+                                  "order by c.colno"),
+                  0);
+        ASSERT_EQ(columns.open({sql::Value(t->doc_table)}), 0);
+        sql::Char<18> name;
+        std::int16_t  coltype = 0, length = 0;
+        while (columns.fetch_next({name, coltype, length}) == 0)
+            table.push_back({std::string(name.clipped()), coltype & 255, length});
+        columns.close();
+
+        auto agrees = [&](const DocColumn& c, const SchemaColumn& s) {
+            EXPECT_EQ(s.name, c.name);
+            EXPECT_EQ(s.coltype, kColtype[static_cast<int>(c.type)]) << c.name;
+            if (c.type == sql::Type::Char) {
+                EXPECT_EQ(s.length, c.width) << c.name;
+            }
+        };
+        const std::vector<DocColumn> row = doctypes::document_row_columns(*t);
+        ASSERT_EQ(table.size(), row.size());
+        for (std::size_t k = 0; k < row.size(); ++k) agrees(row[k], table[k]);
+
+        for (const DocColumn& p : t->own_columns) {
+            SCOPED_TRACE(p.name);
+            const auto s = std::find_if(table.begin(), table.end(),
+                                        [&](const SchemaColumn& c) { return c.name == p.name; });
+            ASSERT_NE(s, table.end());
+            agrees(p, *s);
+        }
+        // The report query names only columns of the table.
+        sql::Char<300> text;
+        ASSERT_EQ(doctypes::build_report_query(*t, sql::Char<300>(" 1=1"), 1, '1', text), 0);
+        sql::Prepared query;
+        EXPECT_EQ(query.prepare(text.view()), 0) << text.view() << sql::sqlca.engine_message;
+    }
+    sql::disconnect();
+    std::filesystem::remove(file);
 }
 
 // The criteria-form layout, the hit-list caption columns and the criteria prompt of each type.

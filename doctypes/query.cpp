@@ -7,6 +7,8 @@
 
 std::array<rt::ArrayRow, kHitListRows> s_tbl;
 
+namespace doctypes {
+
 namespace {
 
 constexpr rt::WindowOptions kYellowBorder{.border = true, .attribute = rt::attr::kYellow};
@@ -20,9 +22,9 @@ constexpr int kHelpHitList = 100;
 
 // The criteria entry until at least one condition is typed; the notice window in between.
 void enter_criteria(const DocType& type, sql::Char<300>& where_text) {
-    const std::string_view         module = type.query_module;
-    const std::vector<std::string> columns = doctypes::criteria_columns(type);
-    const std::vector<std::string> fields = doctypes::criteria_fields(type);
+    const std::string              module = query_module(type);
+    const std::vector<std::string> columns = criteria_columns(type);
+    const std::vector<std::string> fields = criteria_fields(type);
     for (;;) {
         rt::DisplayAt(1, 1, {sql::Value(type.criteria_prompt)});
         rt::check(module);
@@ -44,9 +46,9 @@ void enter_criteria(const DocType& type, sql::Char<300>& where_text) {
 
 // Fills s_tbl from tmptab in list order, at most 250 rows; returns the number of rows.
 int fill_hit_list(const DocType& type) {
-    const std::string_view module = type.query_module;
+    const std::string      module = query_module(type);
     sql::Cursor            dcurs("dcurs");
-    dcurs.declare(doctypes::hit_list_select(type));
+    dcurs.declare(hit_list_select(type));
     rt::sql_status();
     rt::check(module);
     int row_idx = 1;
@@ -54,7 +56,7 @@ int fill_hit_list(const DocType& type) {
     rt::sql_status();
     rt::check(module);
     for (;;) {
-        rt::ArrayRow row = doctypes::empty_hit_row(type);
+        rt::ArrayRow row = empty_hit_row(type);
         sql::Outputs outputs(row.begin(), row.end());
         dcurs.fetch_next(outputs);
         rt::sql_status();
@@ -77,14 +79,20 @@ int fill_hit_list(const DocType& type) {
     return row_idx - 1;
 }
 
-// The hit list until the user leaves it.
-void show_hit_list(const DocType& type) {
-    const std::string_view module = type.query_module;
-    rt::ArrayDisplay       display("s_tbl", s_tbl, {rt::key::kF3, rt::key::kEsc, rt::key::kF1});
+// The hit list of `count` rows until the user leaves it.
+void show_hit_list(const DocType& type, int count) {
+    const std::string      module = query_module(type);
+    rt::ArrayDisplay       display("s_tbl", s_tbl,
+                                   {rt::key::kF10, rt::key::kF3, rt::key::kEsc, rt::key::kF1});
     rt::check(module);
     for (;;) {
         const int k = rt::DisplayArrayStep(display);
         rt::check(module);
+        if (k == rt::key::kF10) {
+            // An empty list has no row to open: s_tbl's first row is what an earlier list left.
+            if (count > 0) view_hit(type);
+            continue;
+        }
         if (k == rt::key::kF1) {
             rt::ShowHelpMessage(kHelpHitList);
             rt::check(module);
@@ -98,28 +106,12 @@ void show_hit_list(const DocType& type) {
 
 }  // namespace
 
-void open_criteria_window(rt::Window& w, std::string_view module) {
-    const DocType& type = doctypes::active_type();
-    rt::OpenFormWindow(w, 2, 2, type.criteria_form, kYellowBorder);
+void open_criteria_window(const DocType& type, rt::Window& w, std::string_view module) {
+    rt::OpenFormWindow(w, 2, 2, criteria_form(type), kYellowBorder);
     rt::check(module);
     if (!type.has_captions) return;
 
-    sql::Cursor fdcurs1("fdcurs1");
-    fdcurs1.declare(" select field_heading , fld_number from field_def where ( field_def ."
-                    " application = ? ) and ( field_def . seq_number = ? ) order by fld_number");
-    rt::sql_status();
-    rt::check(module);
-    fdcurs1.open({app_code, app_seq});
-    rt::sql_status();
-    rt::check(module);
-    sql::Char<20> caption_text;
-    std::int16_t  fld_number = 0;
-    int           caption_count = 0;
-    for (;;) {
-        fdcurs1.fetch_next({caption_text, fld_number});
-        rt::sql_status();
-        if (rt::status == sql::kNotFound) break;
-        rt::check(module);
+    for_each_caption("fdcurs1", module, [&](sql::Char<20>& caption_text, int caption_count) {
         // The criteria form shows a caption on one line: a bar becomes a blank.
         for (std::size_t i = 0; i < caption_text.width; ++i)
             if (caption_text[i] == '|') caption_text[i] = ' ';
@@ -127,11 +119,7 @@ void open_criteria_window(rt::Window& w, std::string_view module) {
         const int col = type.caption_col + type.caption_step * (caption_count % 2);
         rt::DisplayAt(row, col, {rt::Clipped(caption_text)});
         rt::check(module);
-        ++caption_count;
-    }
-    fdcurs1.close();
-    rt::sql_status();
-    rt::check(module);
+    });
 
     rt::DisplayAt(type.descr_row, type.descr_col, {sql::Value(description)});
     rt::check(module);
@@ -139,22 +127,21 @@ void open_criteria_window(rt::Window& w, std::string_view module) {
     rt::check(module);
 }
 
-int qbe_query(int /*nargs*/) {
-    const DocType&         type = doctypes::active_type();
-    const std::string_view module = type.query_module;
-    rt::Window             w_qbe, w_hits;
-    sql::Char<300>         where_text, query_text;
+void query_documents(const DocType& type) {
+    const std::string module = query_module(type);
+    rt::Window        w_qbe, w_hits;
+    sql::Char<300>    where_text, query_text;
 
-    open_criteria_window(w_qbe, module);
+    open_criteria_window(type, w_qbe, module);
     enter_criteria(type, where_text);
 
-    rt::OpenFormWindow(w_hits, 2, 2, type.list_form, kYellowBorder);
+    rt::OpenFormWindow(w_hits, 2, 2, list_form(type), kYellowBorder);
     rt::check(module);
-    if (type.has_captions) rt::CallIgnoringResults(show_column_captions, 0, rt::stack_depth());
+    show_column_captions(type);
     rt::ShowMessage(kPleaseWait);
     rt::check(module);
 
-    doctypes::build_query_text(type, where_text, app_seq, query_text);
+    build_query_text(type, where_text, app_seq, query_text);
     rt::check(module);
     sql::Prepared query;
     query.prepare(query_text.view());
@@ -174,7 +161,7 @@ int qbe_query(int /*nargs*/) {
     rt::ShowMessage("");
     rt::check(module);
 
-    show_hit_list(type);
+    show_hit_list(type, count);
 
     // Every way out of the list comes here, so the next "Retrieve" can create tmptab again.
     sql::execute(" drop table tmptab");
@@ -184,5 +171,6 @@ int qbe_query(int /*nargs*/) {
     rt::check(module);
     rt::CloseFormWindow(w_hits);
     rt::check(module);
-    return 0;
 }
+
+}  // namespace doctypes

@@ -1,7 +1,7 @@
 // "Retrieve" and the captions on a headless PC with a database made from the installation's
 // schema and the installation's own forms: the criteria window, the no-criteria notice, the
-// query into tmptab, the 250 limit, the hit list and the ways out. The record the query module
-// works on is switched per test, so the one implementation runs over all seven records.
+// query into tmptab, the 250 limit, the hit list and the ways out. Each test binds the record it
+// runs, so the one implementation runs over all seven records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +15,23 @@
 #include "globals/qvglobal.h"
 #include "globals/crossings.h"
 
-// The report module is not part of these tests; the shell's Output menu refers to it.
-int qbe_report(int /*nargs*/) { return 0; }
-
 namespace {
 
 namespace fs = std::filesystem;
 using sql::Value;
+
+// "Retrieve" of each record, as its program binds it.
+struct Bound {
+    const DocType* type;
+    rt::Function   qbe_query;
+};
+template <const DocType& type>
+constexpr Bound bind() {
+    return {&type, doctypes::Modules<type>::qbe_query};
+}
+const Bound kBound[] = {bind<doctypes::kInv>(), bind<doctypes::kChk>(), bind<doctypes::kGrp>(),
+                        bind<doctypes::kPo>(),  bind<doctypes::kRpt>(), bind<doctypes::kStm>(),
+                        bind<doctypes::kUb8>()};
 
 class QueryTest : public rt::testing::RuntimeTest {
 protected:
@@ -43,8 +53,11 @@ protected:
     void TearDown() override { sql::disconnect(); }
 
     void use(const DocType& type) {
-        doctypes::use_type(type);
-        type_ = &type;
+        const auto b = std::find_if(std::begin(kBound), std::end(kBound),
+                                    [&](const Bound& x) { return x.type == &type; });
+        ASSERT_NE(b, std::end(kBound));
+        type_ = b->type;
+        qbe_query_ = b->qbe_query;
     }
 
     // Inserts `count` documents of the current type, numbered from `first`: CHAR columns hold
@@ -87,7 +100,7 @@ protected:
     void retrieve(std::string_view script) {
         keys(script);
         const int depth = rt::stack_depth();
-        rt::CallIgnoringResults(qbe_query, 0, depth);
+        rt::CallIgnoringResults(qbe_query_, 0, depth);
     }
     // The first picture that showed `text`, as screen rows; empty when none did.
     std::vector<std::string> picture_with(std::string_view text) {
@@ -118,7 +131,8 @@ protected:
         return out;
     }
 
-    const DocType* type_ = nullptr;
+    const DocType* type_ = nullptr;       // the record under test
+    rt::Function   qbe_query_ = nullptr;  // its "Retrieve"
 };
 
 const std::string kNotice = "You must enter at least one search criteria to perform a Query.";
@@ -275,34 +289,6 @@ TEST_F(QueryTest, ClaimsShowNoDescriptionAndNoCaptions) {
     EXPECT_TRUE(console().was_shown("Total Records Found: 1 "));
 }
 
-// The record's document row is the schema's table, column by column: the query copies whole
-// rows and the text search reads them back by position.
-TEST_F(QueryTest, DocumentRowsMatchTheSchema) {
-    for (const DocType* t : doctypes::kAllTypes) {
-        SCOPED_TRACE(t->type_code);
-        sql::Cursor columns("colcurs");
-        ASSERT_EQ(columns.declare("select c.colname, c.coltype, c.collength from systables t, syscolumns c "
-                                  "where t.tabname = ? and c.tabid = t.tabid order by c.colno"),
-                  0);
-        ASSERT_EQ(columns.open({Value(t->doc_table)}), 0);
-        const std::vector<DocColumn> row = doctypes::document_row_columns(*t);
-        ASSERT_EQ(static_cast<int>(row.size()), doctypes::row_column_count(*t));
-        std::size_t k = 0;
-        sql::Char<18> name;
-        std::int16_t  coltype = 0, length = 0;
-        for (; columns.fetch_next({name, coltype, length}) == 0; ++k) {
-            ASSERT_LT(k, row.size());
-            EXPECT_EQ(name.clipped(), row[k].name);
-            const int code[] = {0, 1, 2, 5, 7, 6};  // by sql::Type: Char ... Serial
-            EXPECT_EQ(coltype & 255, code[static_cast<int>(row[k].type)]) << row[k].name;
-            if (row[k].type == sql::Type::Char) {
-                EXPECT_EQ(length, row[k].width) << row[k].name;
-            }
-        }
-        EXPECT_EQ(k, row.size());
-    }
-}
-
 // The installation's forms meet what the programs need of them: the criteria fields in the
 // order of the criteria columns, app_seq and room for the prompt, the description and the
 // captions; a hit-list array of the hit-list row's fields and types below the heading rows.
@@ -311,8 +297,8 @@ TEST_F(QueryTest, FormsCarryWhatTheProgramsNeed) {
         SCOPED_TRACE(t->type_code);
         rt::Form qbe, list;
         std::string message;
-        ASSERT_EQ(rt::ReadForm(t->criteria_form, qbe, message), 0) << message;
-        ASSERT_EQ(rt::ReadForm(t->list_form, list, message), 0) << message;
+        ASSERT_EQ(rt::ReadForm(doctypes::criteria_form(*t), qbe, message), 0) << message;
+        ASSERT_EQ(rt::ReadForm(doctypes::list_form(*t), list, message), 0) << message;
         for (const rt::Form* f : {&qbe, &list}) {
             EXPECT_LE(f->rows, 23);
             EXPECT_LE(f->cols, 78);

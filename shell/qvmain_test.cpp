@@ -38,6 +38,30 @@ int qbe_report(int /*nargs*/) {
     return 0;
 }
 
+// The viewer's entry, as view_document calls it: it keeps what the hand-off gave it and draws
+// over the screen as the viewer does.
+namespace {
+struct ViewerCall {
+    std::string  drive;       // the jukebox drive handed over
+    std::int16_t mount_flag;  // and the mount flag
+    std::string  last_label;  // last_label while the viewer runs
+    int          depth;       // the run-time's value stack depth at the call
+    std::vector<pc::Cell> cells;  // the screen's corners and an inner cell at the call
+};
+std::vector<ViewerCall> viewer_calls;
+}  // namespace
+int ODView(int /*nargs*/) {
+    pc::Machine& m = pc::machine();
+    viewer_calls.push_back({std::string(drive.view()), mount_flag,
+                            std::string(last_label.clipped()), rt::stack_depth(),
+                            {m.cell(0, 0), m.cell(24, 79), m.cell(12, 40)}});
+    for (int i = 0; i < 80 * 25; ++i) {
+        m.video_memory()[2 * i] = 'V';
+        m.video_memory()[2 * i + 1] = 0x1E;
+    }
+    return 0;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -537,6 +561,71 @@ TEST_F(ShellTest, SearchTextPrompt) {
             EXPECT_EQ(search_text.clipped(), std::string_view(c.keys).substr(0, c.keys.size() - 1));
         }
     }
+}
+
+// The hand-off of a document: the jukebox drive from od_catalog and jukebox, the mount flag
+// against the disk used last, the viewing window around the viewer, and the screen as it was
+// once the viewer returns.
+TEST_F(ShellTest, ViewDocumentFindsTheJukeboxDriveAndTheMountFlag) {
+    sign_in();
+    for (const auto& [label, box] : {std::pair{"ONSHELF0001", "N/A"}, std::pair{"JUKE0000001", "BOX1"},
+                                      std::pair{"JUKE0000002", "BOX1"}, std::pair{"LOWER000001", "BOX2"},
+                                      std::pair{"LOST0000001", "BOX9"}})
+        insert("insert into od_catalog (od_label, jukebox_id) values (?, ?)", {Value(label), Value(box)});
+    insert("insert into jukebox (id, drive) values (?, ?)", {Value("BOX1"), Value("J")});
+    insert("insert into jukebox (id, drive) values (?, ?)", {Value("BOX2"), Value("k")});
+
+    struct Case {
+        const char*  label;
+        const char*  drive;
+        std::int16_t mount_flag;
+    };
+    // In this order: the first jukebox disk after the start (last_label blank) is mounted, the
+    // same disk again is not, another disk of the same jukebox is, a disk in no jukebox never.
+    const Case cases[] = {
+        {"JUKE0000001", "J", 1}, {"JUKE0000001", "J", 0}, {"JUKE0000002", "J", 1},
+        {"ONSHELF0001", "0", 0}, {"JUKE0000002", "J", 1}, {"NOTLISTED01", "0", 0},
+        {"LOST0000001", "0", 0}, {"LOWER000001", "k", 1}, {"LOWER000001", "k", 0},
+    };
+    viewer_calls.clear();
+    machine->present();
+    const std::string before = console.pictures.back();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        od_label = c.label;
+        const int depth = rt::stack_depth();
+        rt::CallIgnoringResults(view_document, 0, depth);
+        ASSERT_FALSE(viewer_calls.empty());
+        EXPECT_EQ(viewer_calls.back().drive, c.drive);
+        EXPECT_EQ(viewer_calls.back().mount_flag, c.mount_flag);
+        EXPECT_EQ(viewer_calls.back().last_label, c.label);
+        EXPECT_EQ(viewer_calls.back().depth, depth);
+        EXPECT_EQ(rt::stack_depth(), depth);
+        // Closing the viewing window repaints what the viewer drew over.
+        machine->present();
+        EXPECT_EQ(console.pictures.back(), before);
+    }
+    EXPECT_EQ(viewer_calls.size(), std::size(cases));
+}
+
+// The viewing window covers the whole 25 x 80 screen with its border while the viewer runs, in
+// the colour the first word of DBCOLOR names.
+TEST_F(ShellTest, ViewingWindowCoversTheScreenWhileTheViewerRuns) {
+    ::setenv("DBCOLOR", "cyan/black", 1);
+    sign_in();
+    od_label = "ANYDISK0001";
+    viewer_calls.clear();
+    rt::CallIgnoringResults(view_document, 0, rt::stack_depth());
+    const pc::Byte cyan = rt::pc_attribute(rt::attr::kDbColor);
+    ::unsetenv("DBCOLOR");
+    EXPECT_NE(cyan, rt::pc_attribute(rt::attr::kDbColor));
+    ASSERT_EQ(viewer_calls.size(), 1u);
+    const std::vector<pc::Cell>& seen = viewer_calls.back().cells;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0].ch, ' ');                 // the border's top-left corner, at 1,1
+    EXPECT_NE(seen[1].ch, ' ');                 // its bottom-right corner, at 25,80
+    EXPECT_EQ(seen[2].ch, ' ');                 // the inner area, blank
+    EXPECT_EQ(seen[2].attr, cyan);
 }
 
 TEST(FileNameRefusal, StaysInTheCurrentDirectory) {

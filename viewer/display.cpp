@@ -1,5 +1,15 @@
 // Screen set-up and the display switch: the viewer's colours from DBCOLOR, the window library
 // started on the whole screen, and the second display mode of QV_VGA.
+//
+// QV_VGA is "mode,rows,columns", the mode in hexadecimal. A value that does not have that form
+// (fewer than 7 or more than 15 characters, fewer than three fields, a field longer than 8
+// characters, a mode that is not hexadecimal, rows or columns that are not numbers from 1 to
+// 255 or whose screen does not fit the 32 KiB of text video memory) names no second display:
+// F2 then shows the "not configured" box instead of switching to a screen the library would
+// draw outside the video memory.
+#include <cctype>
+#include <cstdlib>
+
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -16,9 +26,181 @@ std::int16_t std_mode = 3, std_rows = 25, std_cols = 80;
 std::int16_t alt_mode = 3, alt_rows = 25, alt_cols = 80;
 std::int16_t std_active = 1;
 
-void SetupScreen() {}
-void SwitchDisplay() {}
-std::int16_t ColorNumber(std::string_view /*name*/) { return 0; }
-void SplitFields(std::string_view /*text*/, char /*separator*/, int /*n*/, std::string* /*fields*/) {}
-std::int16_t HexToInt(std::string_view /*text*/) { return 0; }
-std::int32_t HexToLong(std::string_view /*text*/) { return 0; }
+namespace {
+
+// clang-format off
+// The viewer's colour names and their numbers, compared in this order.
+struct ColourName {
+    std::string_view name;    // as DBCOLOR gives it, upper-cased
+    std::int16_t     number;  // PC colour number
+};
+constexpr ColourName kColours[] = {
+    {"BLACK",   0},
+    {"BLUE",    1},
+    {"GREEN",   2},
+    {"CYAN",    3},
+    {"RED",     4},
+    {"MAGENTA", 5},
+    {"BROWN",   6},
+    {"WHITE",   7},
+    {"GRAY",    8},
+};
+// clang-format on
+
+constexpr std::size_t kQvVgaMinChars   = 7;      // "3,25,80"
+constexpr std::size_t kQvVgaMaxChars   = 15;     // what the variable may hold
+constexpr std::size_t kFieldMaxChars   = 8;      // each of its three fields
+constexpr int         kVideoMemoryBytes = 0x8000; // text video memory of one mode
+
+// An environment variable's value; unset counts as empty.
+std::string Environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::string(v) : std::string();
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char c) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+// A decimal number as the C library's atoi reads it (leading white space, an optional sign,
+// digits up to the first other character; no digit gives 0), kept within 32 bits.
+std::int32_t DecimalValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) value = INT32_MAX;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// The second display that a QV_VGA value (upper-cased) names, when it names one.
+struct SecondDisplay {
+    std::int16_t mode, rows, cols;
+};
+bool ReadSecondDisplay(const std::string& value, SecondDisplay& out) {
+    if (value.size() < kQvVgaMinChars || value.size() > kQvVgaMaxChars) return false;
+    std::string fields[3];
+    SplitFields(value, ',', 3, fields);
+    for (const std::string& f : fields)
+        if (f.empty() || f.size() > kFieldMaxChars) return false;
+    for (const char c : fields[0])
+        if (HexDigit(c) < 0) return false;
+    const std::int32_t rows = DecimalValue(fields[1]);
+    const std::int32_t cols = DecimalValue(fields[2]);
+    if (rows < 1 || rows > 255 || cols < 1 || cols > 255) return false;
+    if (rows * cols * 2 > kVideoMemoryBytes) return false;
+    out = {HexToInt(fields[0]), static_cast<std::int16_t>(rows), static_cast<std::int16_t>(cols)};
+    return true;
+}
+
+// background x 16 + foreground, taken in 8 bits (GRAY sets the top bit).
+pc::Byte Attribute(int background, int foreground) {
+    return static_cast<pc::Byte>((background * 16 + foreground) & 0xFF);
+}
+
+}  // namespace
+
+void SetupScreen() {
+    bg_color = ColorNumber(UpperCase(Environment("DBCOLOR")));
+    fg_color = 7;
+    window_attr       = Attribute(bg_color, 14);
+    frame_attr        = Attribute(bg_color, 10);
+    dialog_frame_attr = Attribute(bg_color, 11);
+    msg_text_attr     = Attribute(bg_color, 14);
+    msg_frame_attr    = Attribute(bg_color, 4);
+
+    InitVideo();
+    start_mode = std_mode = static_cast<std::int16_t>(screen_state.display_mode);
+    std_rows = screen_state.screen_rows;
+    std_cols = screen_state.screen_cols;
+    if (screen_state.display_mode == 3) {
+        screen_state.normal_attr  = Attribute(bg_color, fg_color);
+        screen_state.reverse_attr = Attribute(fg_color, bg_color);
+    }
+
+    SecondDisplay second{std_mode, std_rows, std_cols};
+    if (!ReadSecondDisplay(UpperCase(Environment("QV_VGA")), second))
+        second = {std_mode, std_rows, std_cols};
+    alt_mode = second.mode;
+    alt_rows = second.rows;
+    alt_cols = second.cols;
+
+    GetShadowBuffer();
+    InitWindowTable();
+    LoadWindowBounds();
+    SetCursorType(0);
+    ClearWindow();
+}
+
+void SwitchDisplay() {
+    if (alt_mode == std_mode) {
+        MessageWindow(Sprintf("132 Column Display is not Configured.  %s",
+                              "Contact System Administrator."),
+                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        return;
+    }
+    if (std_active == 0) {
+        screen_state.display_mode = static_cast<std::uint16_t>(std_mode);
+        screen_state.screen_rows  = std_rows;
+        screen_state.screen_cols  = std_cols;
+        std_active = 1;
+    } else {
+        screen_state.display_mode = static_cast<std::uint16_t>(alt_mode);
+        screen_state.screen_rows  = alt_rows;
+        screen_state.screen_cols  = alt_cols;
+        std_active = 0;
+    }
+    WindowRecord& w = window_table[screen_state.cur_window];
+    screen_state.win_right = w.win_right = screen_state.screen_cols;
+    screen_state.win_bottom = w.win_bottom = screen_state.screen_rows;
+    SetVideoMode(screen_state.display_mode);
+    SetCursorType(0);
+}
+
+std::int16_t ColorNumber(std::string_view name) {
+    for (const ColourName& c : kColours)
+        if (c.name == name) return c.number;
+    return 0;
+}
+
+void SplitFields(std::string_view text, char separator, int n, std::string* fields) {
+    if (n < 1) return;
+    for (int k = 0; k < n; ++k) fields[k].clear();
+    int current = 0;
+    for (const char c : text) {
+        if (c == separator) {
+            if (++current == n) return;
+            continue;
+        }
+        fields[current] += c;
+    }
+}
+
+std::int16_t HexToInt(std::string_view text) {
+    return static_cast<std::int16_t>(HexToLong(text) & 0xFFFF);
+}
+
+std::int32_t HexToLong(std::string_view text) {
+    std::uint32_t value = 0;
+    std::uint32_t weight = 1;
+    for (std::size_t i = text.size(); i-- > 0;) {
+        const int digit = HexDigit(text[i]);
+        // Another character counts as the digit 0 and keeps its place.
+        value += static_cast<std::uint32_t>(digit < 0 ? 0 : digit) * weight;
+        weight *= 16;
+    }
+    return static_cast<std::int32_t>(value);
+}

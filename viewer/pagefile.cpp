@@ -1,12 +1,177 @@
 // Opening the page file: the full path on the disk found, and on a multi-user installation the
 // copy of the whole page file into the local cache file, which is then opened instead.
+//
+// The mount notice is shown only while a copy into the cache runs, and it is closed before
+// OpenODFile returns, whether the file was opened or a failure box follows: so no window of
+// OpenODFile's stays open, and the view (or the hit-list search) goes on in the window it was
+// in. A copy that fails part-way leaves the cache file empty, so that what is left of it can
+// never pass for the page file.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
 std::unique_ptr<pc::File> page_file;
 std::string               cache_path;
 
-void OpenODFile() {}
-std::int16_t IsMultiUser() { return 0; }
-void ShowMountMessage() {}
-int FileCopy(std::string_view /*source*/, std::string_view /*destination*/) { return 0; }
+namespace {
+
+constexpr std::size_t   kCachePathChars = 64;     // what QV_CACHE may hold
+constexpr std::uint32_t kBlockBytes     = 60000;  // the copy's transfer block
+constexpr int           kNoMemory       = 12;     // FileCopy's "not enough memory"
+constexpr std::size_t   kLabelNameChars = 8;      // the jukebox directory: 8.3 of the label
+
+bool IsJukeboxDrive(char c) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u >= 'A' && u <= 'Z';
+}
+
+// Free bytes of the cache file's drive, the first character of cache_path; 0 when that is no
+// drive letter or DOS cannot tell.
+std::uint32_t CacheDriveFree() {
+    const char letter = cache_path.empty() ? '\0' : cache_path[0];
+    if (letter < 'A' || letter > 'Z') return 0;
+    pc::DiskFree free{};
+    if (pc::machine().disk_free(letter - 'A' + 1, free) != 0) return 0;
+    return static_cast<std::uint32_t>(free.avail_clusters) * free.sectors_per_cluster *
+           free.bytes_per_sector;
+}
+
+// The failure box of OpenODFile, then the abort flag.
+void Fail(const std::string& first_line) {
+    msg_text = first_line;
+    MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
+    SetAbort(1);
+}
+
+// The copy's transfer block: one of the wanted size, else the largest the heap still offers.
+std::unique_ptr<pc::Byte[]> AllocateBlock(std::uint32_t& size) {
+    for (std::uint32_t want = size; want > 0; want /= 2) {
+        std::unique_ptr<pc::Byte[]> block(new (std::nothrow) pc::Byte[want]);
+        if (block) {
+            size = want;
+            return block;
+        }
+    }
+    size = 0;
+    return nullptr;
+}
+
+// Empties a destination that a failed copy has written into.
+void EmptyFile(std::string_view path) {
+    int error = 0;
+    if (std::unique_ptr<pc::File> f =
+            pc::machine().open(path, pc::OpenMode::Write, pc::Translation::Binary, error))
+        f->close();
+}
+
+// The copy's loop: 0, or the DOS error of the read or write that failed.
+int CopyBlocks(pc::File& source, pc::File& destination, std::uint32_t block_bytes,
+               pc::Byte* block) {
+    for (;;) {
+        const std::size_t got = source.read(std::span(block, block_bytes));
+        if (source.error() != 0) return source.error();
+        if (got == 0) return 0;
+        const std::size_t put = destination.write(std::span<const pc::Byte>(block, got));
+        if (put < got) return destination.error() != 0 ? destination.error() : pc::doserr::kDiskFull;
+    }
+}
+
+}  // namespace
+
+void OpenODFile() {
+    std::string path = drive_spec;
+    if (IsJukeboxDrive(drive[0])) {
+        path += "\\";
+        path += volume_label.substr(0, kLabelNameChars);
+        path += ".";
+        path += volume_label.substr(std::min(volume_label.size(), kLabelNameChars), 3);
+    }
+    path += od_path.clipped();
+    od_path = path;
+
+    bool copied = false;
+    if (IsMultiUser() != 0) {
+        const char* value = std::getenv("QV_CACHE");
+        cache_path = value != nullptr ? value : "";
+        for (char& c : cache_path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        // A path longer than the variable may hold is not cut into another path.
+        if (cache_path.empty() || cache_path.size() > kCachePathChars) {
+            Fail(Sprintf("Environmental variable needs to be set (QV_CACHE=)%s",
+                         " --> Func(OpenODFile)"));
+            return;
+        }
+        const std::uint32_t free_bytes = CacheDriveFree();
+        pc::FindData found;
+        if (pc::machine().find_first(od_path.clipped(), pc::kAttrNormal, found) != 0) {
+            Fail(Sprintf("%s: ODT file NOT found --> Func(OpenODFile)", std::string(od_path.clipped()).c_str()));
+            return;
+        }
+        if (found.size > free_bytes) {
+            Fail(Sprintf("%s: ODT file too large to copy --> Func(OpenODFile)", std::string(od_path.clipped()).c_str()));
+            return;
+        }
+        ShowMountMessage();
+        if (FileCopy(od_path.clipped(), cache_path) != 0) {
+            CloseWindow();
+            Fail(Sprintf("QV_CACHE file %s failed during copy --> %s", cache_path.c_str(),
+                         "Func(OpenODFile)"));
+            return;
+        }
+        od_path = cache_path;
+        copied = true;
+    }
+
+    int error = 0;
+    page_file = pc::machine().open(od_path.clipped(), pc::OpenMode::Read, pc::Translation::Binary,
+                                   error);
+    if (copied) CloseWindow();
+    if (!page_file) {
+        Fail(Sprintf("ODT file %s could not be opened --> %s", std::string(od_path.clipped()).c_str(), "Func(OpenODFile)"));
+        return;
+    }
+    screen_state.cur_attr = screen_state.normal_attr;
+}
+
+std::int16_t IsMultiUser() {
+    sql::select_into(" select * from sys_def where sys_def . multiuser = 1", {}, {});
+    return sql::sqlca.sqlcode == sql::kNotFound ? 0 : 1;
+}
+
+void ShowMountMessage() {
+    OpenWindow(9, 11, 61, 3, kSingleBorder, "", frame_attr, window_attr);
+    WinPrintAt(4, 2, "Please wait, mounting disk <           > in jukebox < >");
+    screen_state.cur_attr = static_cast<pc::Byte>((bg_color * 16 + 15) & 0xFF);
+    WinPrintAt(32, 2, od_label.view());
+    WinPrintAt(57, 2, drive.view());
+    SetCursorType(0);
+    // The copy that follows reads no key: the notice is shown now, for the time it runs.
+    pc::machine().present();
+}
+
+int FileCopy(std::string_view source, std::string_view destination) {
+    pc::Machine& m = pc::machine();
+    int error = 0;
+    std::unique_ptr<pc::File> in = m.open(source, pc::OpenMode::Read, pc::Translation::Binary, error);
+    if (!in) return error != 0 ? error : pc::doserr::kFileNotFound;
+    std::unique_ptr<pc::File> out =
+        m.open(destination, pc::OpenMode::Write, pc::Translation::Binary, error);
+    if (!out) return error != 0 ? error : pc::doserr::kAccessDenied;
+
+    const std::int64_t length = in->length();
+    if (length <= 0) return out->close();  // an empty page file gives an empty cache file
+
+    std::uint32_t block_bytes =
+        length < kBlockBytes ? static_cast<std::uint32_t>(length) : kBlockBytes;
+    std::unique_ptr<pc::Byte[]> block = AllocateBlock(block_bytes);
+    int rc = block ? CopyBlocks(*in, *out, block_bytes, block.get()) : kNoMemory;
+    in->close();
+    const int closed = out->close();
+    if (rc == 0) rc = closed;
+    if (rc != 0) EmptyFile(destination);
+    return rc;
+}

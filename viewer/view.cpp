@@ -1,7 +1,13 @@
 // The viewer's entry and what every step of the viewer shares: the start-up in its fixed order,
 // the abort flag, the message box, the critical-error handler and three small routines.
+//
+// However a view ends (a step that failed, Esc, the last key of the loop, or a C++ exception
+// from deep inside a step), ODView closes the page file, closes whatever window a step left
+// open, and gives the screen back in the video mode it found with a normal cursor, so that the
+// application side's windows can repaint over it.
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
@@ -25,9 +31,96 @@ std::string Sprintf(const char* format, ...) {
     return out;
 }
 
-int ODView(int /*nargs*/) { return 0; }
+namespace {
 
-void InitView() {}
+// What ODView puts back however the view ended: the page file closed, no window of the
+// viewer's left on the window library's stack, the start video mode and the normal cursor.
+void EndView() {
+    if (page_file) {
+        page_file->close();
+        page_file.reset();
+    }
+    while (screen_state.window_depth > 0) CloseWindow();
+    SetVideoMode(static_cast<std::uint16_t>(start_mode));
+    SetCursorType(1);
+}
+
+// The view itself: start-up, the page index, the first page and the key loop.
+void RunView() {
+    InitView();
+    if (abort_flag == 0) IndexPages();
+    if (abort_flag == 0) {
+        ComposePage();
+        DisplayPage(left_col, top_line);
+        ViewLoop();
+    }
+}
+
+}  // namespace
+
+int ODView(int /*nargs*/) {
+    try {
+        RunView();
+    } catch (const pc::KeysExhausted&) {
+        // A test's key script ran out: the test sees it, and the screen is still handed back.
+        EndView();
+        throw;
+    } catch (const std::exception&) {
+        // A failure inside the viewer ends the view, never the program.
+        SetAbort(1);
+    }
+    EndView();
+    return 0;
+}
+
+void InitView() {
+    page_count = total_pages;
+    std_active = 1;
+    print_line = 0;
+    abort_flag = 0;
+    ruler_on = 0;
+    hard_error = 0;
+    last_search.clear();
+
+    msg_exit = Sprintf("Contact the System Administrator.  %s",
+                       "Press any key to exit the program . . . ");
+
+    // Stays installed until the program ends, for the application side too.
+    pc::machine().set_critical_error_handler(HardErrorHandler);
+
+    SetupScreen();
+    if (abort_flag != 0) return;
+    ReadPrnSet();
+    if (abort_flag != 0) return;
+    ConvertPrnCodes();
+    print_overlay = 1;
+    to_file = 0;
+    out_device = "PRN";
+    BuildPaths();
+    FindODDisk();
+    if (abort_flag != 0) return;
+    OpenODFile();
+    if (abort_flag != 0) return;
+    OpenFrmFile();
+    if (abort_flag != 0) return;
+    ReadForm();
+    if (abort_flag != 0) return;
+
+    // The count is taken as it comes back; when the select fails the document shows no notes.
+    std::int16_t notes = 0;
+    const sql::Char<8> note_key(note_file);
+    if (sql::select_into(" select count ( * ) from note_head where note_head . od_label = ? and"
+                         " note_head . od_file = ? and note_head . od_doc_offset = ?",
+                         {sql::Value(od_label), sql::Value(note_key), sql::Value(od_doc_offset)},
+                         {notes}) != 0) {
+        notes = 0;
+    }
+    has_notes = notes > 0 ? 1 : 0;
+
+    cur_page = 1;
+    left_col = 0;
+    top_line = 0;
+}
 
 pc::CriticalAction HardErrorHandler(const pc::CriticalError& error) {
     hard_error = static_cast<std::int16_t>(error.error_code);

@@ -1,5 +1,6 @@
 // The two reports of every report module: the listing (rpt_qbe) and the interface file
-// (rpt_qbe2), written once over the per-type report table.
+// (rpt_qbe2), written once over the document-type record: its own columns are the report's
+// parameters, printed in row order.
 //
 // Both follow the report calling protocol: the caller pushes the values, then the mode, and
 // passes the number of values. Mode 0 starts the report (a count of 1 means a destination kind
@@ -14,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "doctypes/report/report_type.h"
+#include "doctypes/doc_type.h"
 #include "globals/qvglobal.h"
 
-namespace report {
+namespace doctypes {
 
 // ---------------------------------------------------------------------------------------------
 // 1. Run state and the values of a row
@@ -62,10 +63,11 @@ void check_started(const RunState& s, std::string_view report_name) {
 // count (tested before anything else), the report must be started; the values are taken
 // (pushed in parameter order, so popped last first), and the first row prints the first page's
 // top margin and header.
-void begin_row(RunState& s, const ReportType& type, int nargs, int arg_line,
+void begin_row(RunState& s, const DocType& type, int nargs, int arg_line,
                std::string_view report_name) {
-    const std::size_t n = type.params.size();
-    if (nargs != static_cast<int>(n)) rt::StopOnError(type.module, arg_line, rt::code::kArgCount);
+    const std::size_t n = type.own_columns.size();
+    if (nargs != static_cast<int>(n))
+        rt::StopOnError(report_module(type), arg_line, rt::code::kArgCount);
     check_started(s, report_name);
     s.params.assign(n, sql::Value());
     for (std::size_t i = n; i-- > 0;) s.params[i] = rt::pop();
@@ -100,7 +102,7 @@ constexpr rt::PageSettings kListingPage{.page_length = 66,
                                         .trailer_lines = 0};
 
 // The listing's page header: 9 lines on every page.
-void listing_header(rt::ReportWriter& w, const ReportType& t) {
+void listing_header(rt::ReportWriter& w, const DocType& t) {
     w.text("Query Listing: ");
     w.value(sql::Value(description));
     w.line_end();
@@ -112,14 +114,14 @@ void listing_header(rt::ReportWriter& w, const ReportType& t) {
     w.value(sql::Value(rpt_where), true);
     w.line_end();
     w.line_end();
-    if (t.invoice_line) {
+    if (!t.report.kind_line.empty()) {
         w.column(1);
-        w.text("Invoice");
+        w.text(t.report.kind_line);
     }
     w.line_end();
-    for (const Caption& c : t.captions) {
-        w.column(c.column);
-        w.text(c.text);
+    for (const DocColumn& c : t.own_columns) {
+        w.column(c.listing_column);
+        w.text(c.caption);
     }
     w.line_end();
     w.column(1);
@@ -130,7 +132,7 @@ void listing_header(rt::ReportWriter& w, const ReportType& t) {
 
 }  // namespace
 
-int listing_report(const ReportType& type, int nargs) {
+int listing_report(const DocType& type, int nargs) {
     RunState& s = listing_state();
     auto mode = static_cast<int>(rt::pop().number);
     switch (mode) {
@@ -144,11 +146,12 @@ int listing_report(const ReportType& type, int nargs) {
             break;
         }
         case kModeRow: {
-            begin_row(s, type, nargs, type.listing_arg_line, "report rpt_qbe");
+            begin_row(s, type, nargs, type.report.listing_line, "report rpt_qbe");
             s.count = s.count + sql::Decimal::from_int(1);
-            for (const ListField& f : type.list_fields) {
-                s.writer.column(f.column);
-                print_param(s.writer, s.params[static_cast<std::size_t>(f.param)], f.picture);
+            for (std::size_t i = 0; i < type.own_columns.size(); ++i) {
+                const DocColumn& c = type.own_columns[i];
+                s.writer.column(c.listing_column);
+                print_param(s.writer, s.params[i], c.listing_picture);
             }
             s.writer.line_end();
             break;
@@ -157,7 +160,7 @@ int listing_report(const ReportType& type, int nargs) {
             for (int i = 0; i < nargs; ++i) rt::pop();
             check_started(s, "report rpt_qbe");
             s.writer.line_end();
-            s.writer.text(type.total_label);
+            s.writer.text(type.report.total_label);
             s.writer.using_picture(sql::Value(s.count), "#####");
             s.writer.line_end();
             s.writer.empty_lines_until(kListingPage.page_length - kListingPage.bottom_margin -
@@ -187,7 +190,7 @@ constexpr rt::PageSettings kInterfacePage{.page_length = 66,
                                           .trailer_lines = 0};
 
 // The interface file's page header: 4 lines on every page.
-void interface_header(rt::ReportWriter& w, const ReportType& t) {
+void interface_header(rt::ReportWriter& w, const DocType& t) {
     w.text("Query Listing: ");
     w.value(sql::Value(description), true);
     w.text(" Date: ");
@@ -196,14 +199,14 @@ void interface_header(rt::ReportWriter& w, const ReportType& t) {
     w.text("Search Criterion: ");
     w.value(sql::Value(rpt_where), true);
     w.line_end();
-    w.text(t.field_names);
+    w.text(t.report.field_names);
     w.line_end();
     w.line_end();
 }
 
 }  // namespace
 
-int interface_report(const ReportType& type, int nargs) {
+int interface_report(const DocType& type, int nargs) {
     RunState& s = interface_state();
     auto mode = static_cast<int>(rt::pop().number);
     switch (mode) {
@@ -216,15 +219,15 @@ int interface_report(const ReportType& type, int nargs) {
             break;
         }
         case kModeRow: {
-            begin_row(s, type, nargs, type.interface_arg_line, "report rpt_qbe2");
+            begin_row(s, type, nargs, type.report.interface_line, "report rpt_qbe2");
             // Quoted fields, separated by commas; the values go out unchanged (nothing escaped).
             bool previous_quoted = false;
-            for (std::size_t i = 0; i < type.interface_fields.size(); ++i) {
-                const InterfaceField& f = type.interface_fields[i];
+            for (std::size_t i = 0; i < type.own_columns.size(); ++i) {
+                const DocColumn& c = type.own_columns[i];
                 if (i > 0) s.writer.text(previous_quoted ? "\"," : ",");
-                if (f.quoted) s.writer.text("\"");
-                print_param(s.writer, s.params[static_cast<std::size_t>(f.param)], f.picture);
-                previous_quoted = f.quoted;
+                if (c.file_quoted) s.writer.text("\"");
+                print_param(s.writer, s.params[i], c.file_picture);
+                previous_quoted = c.file_quoted;
             }
             if (previous_quoted) s.writer.text("\"");
             s.writer.line_end();
@@ -245,4 +248,4 @@ int interface_report(const ReportType& type, int nargs) {
     return 0;
 }
 
-}  // namespace report
+}  // namespace doctypes

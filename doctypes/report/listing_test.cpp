@@ -12,29 +12,41 @@
 #include <string>
 #include <vector>
 
-#include "doctypes/report/report_type.h"
+#include "doctypes/doc_type.h"
+#include "doctypes/types/records.h"
 #include "platform/sql/test_support.h"
 #include "globals/qvglobal.h"
 
 namespace fs = std::filesystem;
-using report::ReportType;
+using doctypes::kModeFinish;
+using doctypes::kModeRow;
+using doctypes::kModeStart;
 using sql::Value;
 
 namespace {
 
 constexpr double kToday = 1773489600.0;  // 14 March 2026, noon UTC
 
+// The two reports of each record, as its program binds them.
 struct TypeCase {
-    const char*       name;
-    const ReportType* type;
+    const char*    name;       // the golden files' prefix
+    const DocType* type;
+    rt::Function   listing;    // rpt_qbe
+    rt::Function   interface;  // rpt_qbe2
 };
-const TypeCase kTypes[] = {
-    {"inv", &report::report_inv}, {"chk", &report::report_chk}, {"grp", &report::report_grp},
-    {"po", &report::report_po},   {"rpt", &report::report_rpt}, {"stm", &report::report_stm},
-    {"ub8", &report::report_ub8}};
+template <const DocType& type>
+constexpr TypeCase bind(const char* name) {
+    return {name, &type, doctypes::Modules<type>::rpt_qbe, doctypes::Modules<type>::rpt_qbe2};
+}
+const TypeCase kTypes[] = {bind<doctypes::kInv>("inv"), bind<doctypes::kChk>("chk"),
+                           bind<doctypes::kGrp>("grp"), bind<doctypes::kPo>("po"),
+                           bind<doctypes::kRpt>("rpt"), bind<doctypes::kStm>("stm"),
+                           bind<doctypes::kUb8>("ub8")};
+const TypeCase& kInvoices = kTypes[0];
+const TypeCase& kChecks = kTypes[1];
 
 // The value of parameter p in fixture row i: a few rows carry NULLs and the pictures' edges.
-Value fixture_value(const report::Param& p, int i) {
+Value fixture_value(const DocColumn& p, int i) {
     switch (p.type) {
         case sql::Type::Char: {
             if (i == 1) return Value::null_of(sql::Type::Char, p.width);
@@ -86,18 +98,18 @@ protected:
     }
 
     // Runs a whole report of `rows` fixture rows into the file "out.prn".
-    std::string run(rt::Function report, const ReportType& type, int rows, int first = 0) {
+    std::string run(rt::Function report, const DocType& type, int rows, int first = 0) {
         int depth = rt::stack_depth();
         rt::push(Value(std::int16_t{0}));
         rt::push(Value("out.prn"));
-        rt::push(Value(report::kModeStart));
+        rt::push(Value(kModeStart));
         rt::CallIgnoringResults(report, 1, depth);
         for (int i = first; i < first + rows; ++i) {
-            for (const auto& p : type.params) rt::push(fixture_value(p, i));
-            rt::push(Value(report::kModeRow));
-            rt::CallIgnoringResults(report, static_cast<int>(type.params.size()), depth);
+            for (const DocColumn& p : type.own_columns) rt::push(fixture_value(p, i));
+            rt::push(Value(kModeRow));
+            rt::CallIgnoringResults(report, static_cast<int>(type.own_columns.size()), depth);
         }
-        rt::push(Value(report::kModeFinish));
+        rt::push(Value(kModeFinish));
         rt::CallIgnoringResults(report, 0, depth);
         EXPECT_EQ(rt::stack_depth(), depth);
         return read_output();
@@ -118,11 +130,6 @@ protected:
     std::unique_ptr<pc::Machine>         machine_;
     std::unique_ptr<pc::MachineBinding>  binding_;
 };
-
-// Which type's report the protocol functions below run.
-const ReportType* current_type = nullptr;
-int listing(int nargs) { return report::listing_report(*current_type, nargs); }
-int interface(int nargs) { return report::interface_report(*current_type, nargs); }
 
 void compare_golden(const std::string& name, const std::string& output) {
     const fs::path file = sql::testing::source_dir() / "doctypes/report/testdata" / name;
@@ -159,13 +166,12 @@ std::vector<std::string> split_lines(const std::string& s) {
 TEST_F(ReportFiles, EveryTypeMatchesItsGoldenFiles) {
     for (const auto& t : kTypes) {
         SCOPED_TRACE(t.name);
-        current_type = t.type;
-        std::string list = run(listing, *t.type, 47);
+        std::string list = run(t.listing, *t.type, 47);
         EXPECT_EQ(count_lines(list), 132);
         compare_golden(std::string(t.name) + "_listing_47.txt", list);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        std::string file = run(interface, *t.type, 63);
+        std::string file = run(t.interface, *t.type, 63);
         EXPECT_EQ(count_lines(file), 132);
         compare_golden(std::string(t.name) + "_interface_63.txt", file);
         fs::remove_all(dir_);
@@ -175,7 +181,6 @@ TEST_F(ReportFiles, EveryTypeMatchesItsGoldenFiles) {
 
 // The page-break cases, on the invoice reports.
 TEST_F(ReportFiles, PageBreakCases) {
-    current_type = &report::report_inv;
     struct Case {
         rt::Function report;
         int          rows;
@@ -183,16 +188,16 @@ TEST_F(ReportFiles, PageBreakCases) {
         int          lines;
     };
     const Case cases[] = {
-        {listing, 0, "inv_listing_0.txt", 66},
-        {listing, 45, "inv_listing_45.txt", 132},
-        {listing, 46, nullptr, 132},
-        {listing, 94, nullptr, 198},
-        {interface, 0, nullptr, 66},
-        {interface, 62, "inv_interface_62.txt", 132},
+        {kInvoices.listing, 0, "inv_listing_0.txt", 66},
+        {kInvoices.listing, 45, "inv_listing_45.txt", 132},
+        {kInvoices.listing, 46, nullptr, 132},
+        {kInvoices.listing, 94, nullptr, 198},
+        {kInvoices.interface, 0, nullptr, 66},
+        {kInvoices.interface, 62, "inv_interface_62.txt", 132},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
-        std::string out = run(c.report, report::report_inv, c.rows);
+        std::string out = run(c.report, doctypes::kInv, c.rows);
         EXPECT_EQ(count_lines(out), c.lines);
         if (c.golden) compare_golden(c.golden, out);
         fs::remove_all(dir_);
@@ -201,16 +206,14 @@ TEST_F(ReportFiles, PageBreakCases) {
 }
 
 TEST_F(ReportFiles, EmptyInterfaceFileIsSixtySixEmptyLines) {
-    current_type = &report::report_chk;
     std::string expected;
     for (int i = 0; i < 66; ++i) expected += "\r\n";
-    EXPECT_EQ(run(interface, report::report_chk, 0), expected);
+    EXPECT_EQ(run(kChecks.interface, doctypes::kChk, 0), expected);
 }
 
 // The listing's lines land where the page settings put them: header lines, total line, pause.
 TEST_F(ReportFiles, ListingLayout) {
-    current_type = &report::report_chk;
-    auto lines = split_lines(run(listing, report::report_chk, 1));
+    auto lines = split_lines(run(kChecks.listing, doctypes::kChk, 1));
     ASSERT_EQ(lines.size(), 66u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], "");
     EXPECT_EQ(lines[5], "Query Listing: " + std::string(description.view()));
@@ -225,8 +228,7 @@ TEST_F(ReportFiles, ListingLayout) {
 TEST_F(ReportFiles, EnvironmentFormats) {
     ::setenv("DBDATE", "DMY2-", 1);
     ::setenv("DBMONEY", "DM,", 1);
-    current_type = &report::report_chk;
-    auto lines = split_lines(run(interface, report::report_chk, 1));
+    auto lines = split_lines(run(kChecks.interface, doctypes::kChk, 1));
     ::unsetenv("DBDATE");
     ::unsetenv("DBMONEY");
     ASSERT_GE(lines.size(), 5u);
@@ -236,15 +238,14 @@ TEST_F(ReportFiles, EnvironmentFormats) {
 
 // A file destination names a file of the current directory only.
 TEST_F(ReportFiles, FileOutsideCurrentDirectoryIsRefused) {
-    current_type = &report::report_inv;
     for (const char* name : {"..\\x.prn", "d:x.prn", "sub/x.prn", "\\x.prn"}) {
         SCOPED_TRACE(name);
         EXPECT_EXIT(
             {
                 rt::push(Value(std::int16_t{0}));
                 rt::push(Value(name));
-                rt::push(Value(report::kModeStart));
-                listing(1);
+                rt::push(Value(kModeStart));
+                kInvoices.listing(1);
             },
             ::testing::ExitedWithCode(1), "4505");
     }
@@ -254,45 +255,43 @@ TEST_F(ReportFiles, FileOutsideCurrentDirectoryIsRefused) {
 // row or a finish before the start is -4519.
 TEST_F(ReportFiles, ProtocolStops) {
     struct Case {
-        const ReportType* type;
-        const char*       module;
-        int               listing_line;    // rpt_qbe
-        int               interface_line;  // rpt_qbe2
+        const TypeCase& type;
+        const char*     module;
+        int             listing_line;    // rpt_qbe
+        int             interface_line;  // rpt_qbe2
     };
     const Case cases[] = {
-        {&report::report_inv, "QVINVRPT", 165, 137}, {&report::report_chk, "QVCHKRPT", 160, 134},
-        {&report::report_grp, "QVGRPRPT", 156, 132}, {&report::report_po, "QVPORPT", 162, 136},
-        {&report::report_rpt, "QVRPTRPT", 162, 136}, {&report::report_stm, "QVSTMRPT", 159, 135},
-        {&report::report_ub8, "QVUB8RPT", 115, 87},
+        {kTypes[0], "QVINVRPT", 165, 137}, {kTypes[1], "QVCHKRPT", 160, 134},
+        {kTypes[2], "QVGRPRPT", 156, 132}, {kTypes[3], "QVPORPT", 162, 136},
+        {kTypes[4], "QVRPTRPT", 162, 136}, {kTypes[5], "QVSTMRPT", 159, 135},
+        {kTypes[6], "QVUB8RPT", 115, 87},
     };
     for (const auto& c : cases) {
-        current_type = c.type;
         for (bool interface_file : {false, true}) {
             const std::string pattern =
                 std::string("error -4501 in ") + c.module + ", line " +
                 std::to_string(interface_file ? c.interface_line : c.listing_line) + "\\.";
             SCOPED_TRACE(pattern);
-            rt::Function f = interface_file ? interface : listing;
+            rt::Function f = interface_file ? c.type.interface : c.type.listing;
             EXPECT_EXIT(
                 {
                     rt::push(Value("x"));
-                    rt::push(Value(report::kModeRow));
+                    rt::push(Value(kModeRow));
                     f(1);
                 },
                 ::testing::ExitedWithCode(1), pattern);
         }
     }
-    current_type = &report::report_inv;
     EXPECT_EXIT(
         {
-            rt::push(Value(report::kModeFinish));
-            listing(0);
+            rt::push(Value(kModeFinish));
+            kInvoices.listing(0);
         },
         ::testing::ExitedWithCode(1), "error -4519 in report rpt_qbe, line 1\\.");
     EXPECT_EXIT(
         {
-            rt::push(Value(report::kModeFinish));
-            interface(0);
+            rt::push(Value(kModeFinish));
+            kInvoices.interface(0);
         },
         ::testing::ExitedWithCode(1), "error -4519 in report rpt_qbe2, line 1\\.");
 }

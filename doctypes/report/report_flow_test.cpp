@@ -11,7 +11,8 @@
 
 #include <strings.h>
 
-#include "doctypes/report/report_type.h"
+#include "doctypes/doc_type.h"
+#include "doctypes/types/records.h"
 #include "platform/runtime/test_support.h"
 #include "platform/sql/test_support.h"
 #include "globals/qvglobal.h"
@@ -21,8 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-int listing(int nargs) { return report::listing_report(report::report_inv, nargs); }
-int interface(int nargs) { return report::interface_report(report::report_inv, nargs); }
+using Invoices = doctypes::Modules<doctypes::kInv>;
 
 // The run-time on a scripted console that is not the terminal, drive C with the invoice's
 // criteria form, and a database made from the installation's schema with four invoices.
@@ -99,7 +99,7 @@ TEST_F(ReportFlow, CriteriaOrderAndDestinations) {
         f10();
         type("9x2");
         int depth = rt::stack_depth();
-        report::report_query(report::report_inv, listing, interface);
+        Invoices::qbe_report(0);
         EXPECT_EQ(rt::stack_depth(), depth);
         EXPECT_EQ(console().keys_left(), 0u);
         EXPECT_EQ(std::string(rpt_where.clipped()), "invoice.cust_name matches \"A*\"");
@@ -116,7 +116,7 @@ TEST_F(ReportFlow, NoDestinationGoesToStandardOutput) {
     f10();
     type("1");
     ::testing::internal::CaptureStdout();
-    report::report_query(report::report_inv, listing, interface);
+    Invoices::qbe_report(0);
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_GE(console().leaves(), 1);
     EXPECT_LT(out.find("I-1 "), out.find("I-2 "));

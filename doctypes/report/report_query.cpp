@@ -7,21 +7,14 @@
 #include <vector>
 
 #include "doctypes/doc_type.h"
-#include "doctypes/report/report_type.h"
 #include "globals/qvglobal.h"
 
-namespace report {
+namespace doctypes {
 
 namespace {
 
 constexpr std::string_view kCriteriaPrompt =
     "Enter report search criteria.  Then press <F10> to start query.";
-
-// The form field of a criteria column: its name without the table prefix.
-std::string bare_name(std::string_view column) {
-    auto point = column.find('.');
-    return std::string(point == std::string_view::npos ? column : column.substr(point + 1));
-}
 
 // Calls a report through the calling protocol: the values, then the mode, and their count.
 void call_report(rt::Function report, std::int16_t mode, int count,
@@ -34,28 +27,23 @@ void call_report(rt::Function report, std::int16_t mode, int count,
 
 }  // namespace
 
-int report_query(const ReportType& type, rt::Function listing, rt::Function interface) {
-    const std::string_view module = type.module;
+void report_query(const DocType& type, rt::Function listing, rt::Function interface) {
+    const std::string module = report_module(type);
 
     // Prompts of this window and of the later ones stand on their second line.
     rt::SetPromptLine(1);
     sql::Char<1> order_by("0");
 
     rt::Window w_rqbe;
-    open_criteria_window(w_rqbe, module);
+    open_criteria_window(type, w_rqbe, module);
     rt::DisplayAt(1, 1, {sql::Value(kCriteriaPrompt)});
     rt::check(module);
 
-    std::vector<std::string> columns, fields;
-    for (std::string_view c : type.criteria_columns) {
-        columns.emplace_back(c);
-        fields.push_back(bare_name(c));
-    }
-    rt::ConstructQuery(rpt_where, columns, fields);
+    rt::ConstructQuery(rpt_where, report_criteria_columns(type), report_criteria_fields(type));
     rt::check(module);
 
     while (!order_answer_ok(type, order_by)) {
-        rt::PromptStep(type.order_prompt, sql::Out(order_by), rt::PromptKind::OneKey);
+        rt::PromptStep(type.report.order_prompt, sql::Out(order_by), rt::PromptKind::OneKey);
         rt::check(module);
     }
 
@@ -98,7 +86,7 @@ int report_query(const ReportType& type, rt::Function listing, rt::Function inte
 
     // Rows: the own columns are fetched; total_pages is selected but not fetched.
     std::vector<sql::Value> values;
-    for (const Param& p : type.params) values.push_back(sql::Value::null_of(p.type, p.width));
+    for (const DocColumn& c : type.own_columns) values.push_back(sql::Value::null_of(c.type, c.width));
     sql::Outputs outputs;
     for (auto& v : values) outputs.emplace_back(v);
 
@@ -126,7 +114,6 @@ int report_query(const ReportType& type, rt::Function listing, rt::Function inte
         rt::check(module);
     }
     rt::status = 0;
-    return 0;
 }
 
-}  // namespace report
+}  // namespace doctypes

@@ -3,65 +3,66 @@
 
 #include <string>
 
-#include "doctypes/report/report_type.h"
+#include "doctypes/doc_type.h"
+#include "doctypes/types/records.h"
 
 namespace {
 
 TEST(ReportQuery, QueryTextByType) {
     struct Case {
-        const report::ReportType* type;
+        const DocType* type;
         const char*               where;
         std::int16_t              seq;
         char                      order_by;
         const char*               expected;
     };
     const Case cases[] = {
-        {&report::report_inv, " 1=1", 12, '2',
+        {&doctypes::kInv, " 1=1", 12, '2',
          "select number, cust_name, cust_numb, inv_date, contact, total_pages from invoice where "
          " 1=1 AND invoice.app_seq =     12 order by 2"},
-        {&report::report_chk, "checks.amount > 5", 1, '4',
+        {&doctypes::kChk, "checks.amount > 5", 1, '4',
          "select checks.chk_number, checks.chk_date, checks.pay2name, checks.amount, "
          "checks.total_pages from checks where checks.amount > 5 AND checks.app_seq =      1 "
          "order by 4"},
         // General reports are limited to the sequence number, too.
-        {&report::report_grp, " 1=1", -300, '4',
+        {&doctypes::kGrp, " 1=1", -300, '4',
          "select report_name, acct_numb, rpt_date, total_pages from general_rpt where  1=1 "
          "AND general_rpt.app_seq =   -300 order by 4"},
-        {&report::report_ub8, "ub82.pname = \"X\"", 3, '1',
+        {&doctypes::kUb8, "ub82.pname = \"X\"", 3, '1',
          "select pnumber, pname, from_date, thru_date, apprv_date, total_pages from ub82 where "
          "ub82.pname = \"X\" AND ub82.app_seq =      3 order by 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         sql::Char<300> where(c.where), text;
-        EXPECT_EQ(report::build_report_query(*c.type, where, c.seq, c.order_by, text), 0);
+        EXPECT_EQ(doctypes::build_report_query(*c.type, where, c.seq, c.order_by, text), 0);
         EXPECT_EQ(std::string(text.clipped()), c.expected);
     }
 }
 
 TEST(ReportQuery, QueryTextTooLongIsStringOverflow) {
     sql::Char<300> where(std::string(280, 'x')), text("unchanged");
-    EXPECT_EQ(report::build_report_query(report::report_inv, where, 1, '1', text),
+    EXPECT_EQ(doctypes::build_report_query(doctypes::kInv, where, 1, '1', text),
               rt::code::kStringOverflow);
     EXPECT_EQ(std::string(text.clipped()), "unchanged");
 }
 
 TEST(ReportQuery, OrderAnswers) {
     struct Case {
-        const report::ReportType* type;
+        const DocType* type;
         const char*               answer;
         bool                      ok;
     };
     const Case cases[] = {
-        {&report::report_inv, "1", true},  {&report::report_inv, "4", true},
-        {&report::report_inv, "0", false}, {&report::report_inv, "5", false},
-        {&report::report_inv, "a", false}, {&report::report_inv, " ", false},
-        {&report::report_stm, "3", true},  {&report::report_stm, "4", false},
-        {&report::report_ub8, "4", false}, {&report::report_grp, "4", true},
+        {&doctypes::kInv, "1", true},  {&doctypes::kInv, "4", true},
+        {&doctypes::kInv, "0", false}, {&doctypes::kInv, "5", false},
+        {&doctypes::kInv, "a", false}, {&doctypes::kInv, " ", false},
+        {&doctypes::kStm, "3", true},  {&doctypes::kStm, "4", false},
+        {&doctypes::kUb8, "4", false}, {&doctypes::kGrp, "4", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        EXPECT_EQ(report::order_answer_ok(*c.type, sql::Char<1>(c.answer)), c.ok);
+        EXPECT_EQ(doctypes::order_answer_ok(*c.type, sql::Char<1>(c.answer)), c.ok);
     }
 }
 
