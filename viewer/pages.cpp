@@ -1,5 +1,18 @@
 // Page reading and the page index: one page of the page file into the page buffer (blank runs
 // expanded in the compressed form), the document's start, and where each of its pages begins.
+//
+// Page files are written outside the system, so nothing here trusts them: a line is cut at 160
+// characters, a page at 79 lines, a compressed run at the line's end, and a file that ends
+// anywhere (inside a run, inside a line, before the document's first page) ends the page there.
+//
+// The page file is read through a read-ahead buffer of our own, so that indexing a long document
+// costs one block read per 64 KiB instead of one call per byte. Everybody else positions the
+// page file with seek() and asks it tell() and at_end() as before: every read starts at the
+// file's position and leaves the file standing right after the bytes it took (and at its end
+// when the read met the end).
+#include <algorithm>
+#include <cstring>
+
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -7,6 +20,239 @@ PageRecord PageBuffer{};
 std::array<std::int32_t, kMaxPages> page_index{};
 std::int32_t page_count = 0;
 
-std::int16_t ReadPage() { return 0; }
-void GotoDocStart() {}
-void IndexPages() {}
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Read-ahead over the page file
+// ---------------------------------------------------------------------------------------------
+
+constexpr std::size_t kReadAheadBytes  = 64 * 1024;  // one block read of the page file
+constexpr std::size_t kHeaderLineChars = 254;        // a header line is read as plain text
+constexpr pc::Byte    kLineFeed        = '\n';
+constexpr pc::Byte    kFormFeed        = '\f';
+constexpr int         kRunOfZero       = 26;         // count byte 0 stands for 26 blanks
+constexpr int         kRunOf255        = 32;         // count byte 255 stands for 32 blanks
+constexpr int         kLoadingWindowFrom = 15;       // documents of more pages show the counter
+
+// The bytes of the page file from some position on, read a block at a time.
+class PageFileReader {
+public:
+    // Starts reading at the file's position. What is already buffered serves again when the
+    // position lies inside it and the file is the one it was read from.
+    void begin(pc::File& file) {
+        const std::int64_t at = file.tell();
+        if (&file != file_ || at < start_ || at > start_ + static_cast<std::int64_t>(length_)) {
+            file_  = &file;
+            start_ = at < 0 ? 0 : at;
+            length_ = pos_ = 0;
+            ended_ = false;
+        } else {
+            pos_ = static_cast<std::size_t>(at - start_);
+        }
+    }
+    // Leaves the file at the position after the bytes taken, and at its end when `met_end`.
+    void finish(bool met_end) {
+        if (file_ == nullptr) return;
+        file_->seek(position());
+        if (met_end) file_->get_byte();  // a read at the end makes the file report its end
+    }
+    // Forgets the buffer: the next read starts from the file itself.
+    void forget() { file_ = nullptr; }
+
+    std::int64_t position() const { return start_ + static_cast<std::int64_t>(pos_); }
+
+    // The next byte, or -1 at the end of the file.
+    int get() {
+        if (pos_ == length_ && !refill()) return -1;
+        return buffer_[pos_++];
+    }
+
+    // Plain text: the bytes up to and including the next line feed, at most `max` of them, into
+    // `out`. Returns the count; `met_end` tells whether the file ended before the line did.
+    std::size_t line(char* out, std::size_t max, bool& met_end) {
+        std::size_t n = 0;
+        met_end = false;
+        while (n < max) {
+            if (pos_ == length_ && !refill()) {
+                met_end = true;
+                break;
+            }
+            const std::size_t take = std::min(max - n, length_ - pos_);
+            const pc::Byte*   from = buffer_.data() + pos_;
+            const void*       lf   = std::memchr(from, kLineFeed, take);
+            const std::size_t used = lf ? static_cast<std::size_t>(static_cast<const pc::Byte*>(lf) - from) + 1 : take;
+            std::memcpy(out + n, from, used);
+            n += used;
+            pos_ += used;
+            if (lf) break;
+        }
+        return n;
+    }
+
+private:
+    // Reads the next block after what is buffered; false at the end of the file.
+    bool refill() {
+        if (file_ == nullptr || ended_) return false;
+        start_ += static_cast<std::int64_t>(length_);
+        length_ = pos_ = 0;
+        // The file stands where the last read left it, which may lie before the buffer's end.
+        if (file_->tell() != start_) file_->seek(start_);
+        length_ = file_->read(std::span(buffer_.data(), buffer_.size()));
+        if (length_ < buffer_.size()) ended_ = true;  // the end of the file (or a failed read)
+        return length_ > 0;
+    }
+
+    pc::File*                              file_  = nullptr;  // the file the buffer holds
+    std::int64_t                           start_ = 0;        // file position of buffer_[0]
+    std::size_t                            length_ = 0;       // bytes buffered
+    std::size_t                            pos_ = 0;          // next byte to take
+    bool                                   ended_ = false;    // the buffer reaches the file's end
+    std::array<pc::Byte, kReadAheadBytes>  buffer_{};
+};
+
+PageFileReader reader;
+
+// Whether the application's page files store blank runs compressed ("Y" or "y").
+bool compressed_form() {
+    const std::string_view flag = compress.view();
+    return !flag.empty() && (flag[0] == 'Y' || flag[0] == 'y');
+}
+
+// One line of the compressed form into `line`: bytes one at a time, a 0 and a count standing
+// for a run of blanks, cut at 160 characters. Returns the characters stored.
+std::size_t compressed_line(char* line, bool& met_end) {
+    std::size_t n = 0;
+    met_end = false;
+    while (n < static_cast<std::size_t>(kLineChars)) {
+        const int byte = reader.get();
+        if (byte < 0) {
+            met_end = true;
+            break;
+        }
+        if (byte != 0) {
+            line[n++] = static_cast<char>(byte);
+            if (byte == kLineFeed) break;
+            continue;
+        }
+        const int count = reader.get();
+        if (count < 0) {  // a run whose count the file no longer holds
+            met_end = true;
+            break;
+        }
+        std::size_t blanks = count == 0 ? kRunOfZero : count == 255 ? kRunOf255 : static_cast<std::size_t>(count);
+        blanks = std::min(blanks, static_cast<std::size_t>(kLineChars) - n);
+        std::memset(line + n, ' ', blanks);
+        n += blanks;
+    }
+    return n;
+}
+
+// The text of a stored line: up to its first NUL.
+std::string_view line_text(const TextLine& line) { return {line.data(), std::strlen(line.data())}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 5. Page reading
+// ---------------------------------------------------------------------------------------------
+
+std::int16_t ReadPage() {
+    for (TextLine& line : PageBuffer.page_lines) line[0] = '\0';
+    PageBuffer.eof_flag = 0;
+    int i = 0;
+    if (!page_file) {  // a page file closed by an earlier failure reads as an empty file
+        PageBuffer.eof_flag = 1;
+        PageBuffer.line_count = 1;
+        return PageBuffer.line_count;
+    }
+    reader.begin(*page_file);
+    const bool compressed = compressed_form();
+    bool form_feed = false;
+    while (PageBuffer.eof_flag == 0 && !form_feed && i < kPageLines) {
+        TextLine& line = PageBuffer.page_lines[static_cast<std::size_t>(i)];
+        bool met_end = false;
+        const std::size_t n = compressed ? compressed_line(line.data(), met_end)
+                                         : reader.line(line.data(), kLineChars, met_end);
+        line[n] = '\0';
+        if (met_end) PageBuffer.eof_flag = 1;
+        // A NUL ends the line's text, for the form-feed test as for every later use.
+        form_feed = line_text(line).find(static_cast<char>(kFormFeed)) != std::string_view::npos;
+        ++i;
+    }
+    reader.finish(PageBuffer.eof_flag != 0);
+    PageBuffer.line_count = static_cast<std::int16_t>(i);
+    if (i >= kPageLines) {
+        msg_text = Sprintf("Total Data Lines Exceeds %d. --> %s", kPageLines, "Proc(ReadPage)");
+        MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
+        reader.forget();
+        page_file.reset();
+        SetAbort(1);
+    }
+    return PageBuffer.line_count;
+}
+
+void GotoDocStart() {
+    // The file has just been opened: nothing read from it counts yet, and no page read of an
+    // earlier document may tell this one that it is at its end.
+    reader.forget();
+    PageBuffer.eof_flag = 0;
+    if (!page_file) return;
+    for (int k = 1; k < od_doc_offset && PageBuffer.eof_flag == 0; ++k) {
+        ReadPage();
+        if (abort_flag != 0) return;
+    }
+    const std::int64_t start = page_file->tell();
+    reader.begin(*page_file);
+    std::array<char, kHeaderLineChars + 1> first{};
+    bool met_end = false;
+    const std::size_t n = reader.line(first.data(), kHeaderLineChars, met_end);
+    first[n] = '\0';
+    if (std::string_view(first.data()).find(app_code.clipped()) != std::string_view::npos) {
+        std::array<char, kHeaderLineChars + 1> second{};
+        bool second_end = false;
+        reader.line(second.data(), kHeaderLineChars, second_end);
+        reader.finish(met_end || second_end);
+        return;
+    }
+    page_file->seek(start);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. The page index
+// ---------------------------------------------------------------------------------------------
+
+void IndexPages() {
+    GotoDocStart();
+    if (abort_flag != 0 || !page_file) return;
+    page_index[0] = static_cast<std::int32_t>(page_file->tell());
+    std::int32_t i = 1;
+    const bool loading_window = page_count > kLoadingWindowFrom;
+    if (loading_window) {
+        OpenWindow(23, 11, 36, 3, kSingleBorder, "", frame_attr, window_attr);
+        WinPrintAt(2, 2, "Please wait, loading page:");
+        screen_state.cur_attr = static_cast<pc::Byte>(bg_color * 16 + 15);
+    }
+    pc::Machine& machine = pc::machine();
+    while (i < page_count && PageBuffer.eof_flag == 0 && i < kMaxPages) {
+        if (machine.dos_key_waiting() && machine.dos_read_key() == 27) {
+            SetAbort(1);
+            break;
+        }
+        if (loading_window) WinPrintAt(28, 2, Sprintf("  %ld", static_cast<long>(i + 1)));
+        ReadPage();
+        if (abort_flag != 0) {
+            if (loading_window) CloseWindow();
+            return;
+        }
+        page_index[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(page_file->tell());
+        ++i;
+    }
+    if (loading_window) {
+        CloseWindow();
+        screen_state.cur_attr = screen_state.normal_attr;
+    }
+    page_count = i;
+    if (abort_flag != 0) return;  // Esc: the view ends, page 1 is not needed
+    page_file->seek(page_index[0]);
+    ReadPage();
+}

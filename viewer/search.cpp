@@ -1,4 +1,13 @@
 // Text search in the document shown: page by page from page 1, or on from the last hit.
+//
+// The search reads only the page text, never the overlay, straight through the page index; it
+// composes and draws nothing until it has a hit, and it polls the keyboard after every line and
+// every page so that Esc stops it at once. Case is ignored the way the C library's toupper does
+// it: only a to z have capitals.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -6,5 +15,163 @@ std::string  last_search;
 std::int16_t hit_line = 0;
 std::int32_t hit_page = 0;
 
-void SearchText() {}
-void DisplayHit(std::int16_t /*top*/, std::int16_t /*hit*/) {}
+namespace {
+
+constexpr std::int16_t kSearchChars     = 74;  // the longest search text
+constexpr std::int16_t kPageNumberColumn = 16; // where "Searching page" shows the page
+constexpr int          kCounterColumn   = 68;
+constexpr int          kStandardColumns = 80;
+constexpr pc::Byte     kEsc             = 27;
+
+// The capital of every byte: a to z become A to Z, every other byte stays.
+constexpr std::array<char, 256> kUpper = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    return table;
+}();
+
+// The text in capitals.
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) ch = kUpper[static_cast<unsigned char>(ch)];
+    return out;
+}
+
+// Whether the page line, in capitals, holds the search text (already in capitals).
+bool line_holds(const TextLine& line, std::string_view wanted) {
+    std::array<char, kLineChars + 1> capitals{};
+    std::size_t n = 0;
+    for (; n < static_cast<std::size_t>(kLineChars) && line[n] != '\0'; ++n)
+        capitals[n] = kUpper[static_cast<unsigned char>(line[n])];
+    return std::string_view(capitals.data(), n).find(wanted) != std::string_view::npos;
+}
+
+// Reads page `page` of the document through the page index into PageBuffer.
+void read_page(std::int32_t page) {
+    if (page_file) page_file->seek(page_index[static_cast<std::size_t>(page - 1)]);
+    ReadPage();
+}
+
+// Whether Esc was pressed; any other key waiting is read and forgotten.
+bool esc_pressed(pc::Machine& machine) {
+    return machine.dos_key_waiting() && machine.dos_read_key() == kEsc;
+}
+
+// The page counter on the last row, and the rest of a wide display's last row blank.
+void write_counter(std::int16_t rows, std::int16_t cols) {
+    std::int16_t x = kCounterColumn;
+    std::int16_t y = rows;
+    WinWrite(x, y, Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
+    if (cols > kStandardColumns)
+        BlankField(kStandardColumns + 1, rows, static_cast<std::int16_t>(cols - kStandardColumns), screen_state.normal_attr);
+}
+
+}  // namespace
+
+void SearchText() {
+    pc::Machine& machine = pc::machine();
+    const std::int16_t rows = screen_state.screen_rows;
+    const std::int32_t shown_page = cur_page;
+
+    WinPrintAt(1, rows, "Text: ");
+    SetCursorType(1);
+    std::string typed = last_search;
+    const pc::Byte exit_key = EditLine(typed, kSearchChars, 0, screen_state.reverse_attr);
+    TrimRight(typed);
+    if (exit_key == kExitEsc || typed.empty()) {
+        SetCursorType(0);
+        DisplayPage(left_col, top_line);
+        return;
+    }
+
+    int first_line = 0;
+    if (!last_search.empty() && typed == last_search && hit_page == cur_page) {
+        first_line = hit_line + 1;  // on after the last hit, on the page still in PageBuffer
+    } else {
+        cur_page = 1;
+        read_page(cur_page);
+        if (abort_flag != 0) return;
+    }
+    last_search = typed;
+    const std::string wanted = upper(typed);
+
+    ClearEol(1, rows);
+    WinPrintAt(1, rows, Sprintf("Searching page        of %6.6ld, %s", static_cast<long>(page_count),
+                                "Press <Esc> to quit searching!"));
+    bool hit = false;
+    bool stopped = false;
+    for (;;) {
+        WinPrintAt(kPageNumberColumn, rows, Sprintf("%6.6ld", static_cast<long>(cur_page)));
+        for (int line = first_line; line < PageBuffer.line_count && !hit && !stopped; ++line) {
+            if (line_holds(PageBuffer.page_lines[static_cast<std::size_t>(line)], wanted)) {
+                hit = true;
+                hit_line = static_cast<std::int16_t>(line);
+            }
+            if (esc_pressed(machine)) stopped = true;
+        }
+        if (hit || stopped || cur_page >= page_count) break;
+        ++cur_page;
+        read_page(cur_page);
+        if (abort_flag != 0) return;  // the page could not be read: the view ends
+        first_line = 0;
+        if (esc_pressed(machine)) {
+            stopped = true;
+            break;
+        }
+        if (PageBuffer.eof_flag != 0) break;  // the document's pages end with the file
+    }
+
+    if (hit && !stopped) {
+        ComposePage();
+        const int half = rows / 2;
+        if (hit_line <= half) top_line = 0;
+        else if (hit_line > form_line_count - half) top_line = static_cast<std::int16_t>(form_line_count - rows + 1);
+        else top_line = static_cast<std::int16_t>(hit_line - half);
+        left_col = 0;
+        DisplayHit(top_line, hit_line);
+    } else {
+        screen_state.cur_attr = screen_state.reverse_attr;
+        WinPrintAt(1, rows, Sprintf("                    Search string not%s", " found!                    "));
+        RingBell();
+        machine.present();  // the notice stands on the screen for the whole wait
+        WaitSeconds(2);
+        screen_state.cur_attr = screen_state.normal_attr;
+        cur_page = shown_page;
+        read_page(cur_page);
+        if (abort_flag != 0) return;
+        DisplayPage(left_col, top_line);
+    }
+    hit_page = cur_page;
+    SetCursorType(0);
+}
+
+void DisplayHit(std::int16_t top, std::int16_t hit) {
+    const std::int16_t rows = screen_state.screen_rows;
+    const std::int16_t cols = screen_state.screen_cols;
+    const int width = static_cast<int>(std::strlen(screen_page[0].data()));
+    VirtualScreen(1);
+    for (int r = 0; r + 1 < rows; ++r) {
+        const int at_row = top + r;
+        // The composed row without its line end, from column 0; it is cut at the screen's
+        // right edge instead of running on into the next row, and the rest of the screen row
+        // is blank, so that nothing of the page shown before stays beside it.
+        std::string_view text;
+        if (at_row >= 0 && at_row < form_line_count) {
+            text = std::string_view(screen_page[static_cast<std::size_t>(at_row)].data());
+            text = text.substr(0, static_cast<std::size_t>(std::max(width - 1, 0)));
+        }
+        text = text.substr(0, static_cast<std::size_t>(std::max<int>(cols, 0)));
+        screen_state.cur_attr = at_row == row_offset + hit ? screen_state.reverse_attr : screen_state.normal_attr;
+        std::int16_t x = 1;
+        auto y = static_cast<std::int16_t>(r + 1);
+        WinWrite(x, y, text);
+        if (text.size() < static_cast<std::size_t>(cols))
+            BlankField(static_cast<std::int16_t>(text.size() + 1), static_cast<std::int16_t>(r + 1),
+                       static_cast<std::int16_t>(cols - static_cast<int>(text.size())), screen_state.normal_attr);
+    }
+    screen_state.cur_attr = screen_state.normal_attr;
+    write_counter(rows, cols);
+    VirtualScreen(0);
+    page_step = 0;
+}

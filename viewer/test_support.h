@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -139,6 +140,154 @@ protected:
 
 private:
     std::optional<pc::MachineBinding> binding_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A document on the screen: its page file on drive E, its overlay on drive D, the page file
+// opened and the overlay read as the viewer's start-up leaves them, and the viewer's state of a
+// fresh view. Used by the tests of the page reading, the overlay, the key loop and the search.
+// ---------------------------------------------------------------------------------------------
+
+// One page of `lines` lines "P<page> L<line>" (from 1), the last holding the form feed.
+inline std::string numbered_page(int page, int lines) {
+    std::string text;
+    for (int l = 1; l < lines; ++l) text += "P" + std::to_string(page) + " L" + std::to_string(l) + "\r\n";
+    return text + "\f\r\n";
+}
+// Pages 1 to `pages` of `lines` lines each.
+inline std::string numbered_pages(int pages, int lines = 5) {
+    std::string text;
+    for (int p = 1; p <= pages; ++p) text += numbered_page(p, lines);
+    return text;
+}
+// An overlay of `lines` lines, each `width` characters and a line end, blank inside a frame of
+// '|' at its first and last column.
+inline std::string framed_overlay(int lines, int width) {
+    std::string text;
+    for (int r = 0; r < lines; ++r) {
+        std::string line(static_cast<std::size_t>(width), ' ');
+        line.front() = line.back() = '|';
+        text += line + "\n";
+    }
+    return text;
+}
+
+// A console whose keys come as a user gives them: a key is pressed when the program waits for
+// one, never while it works, unless the test types it ahead on purpose (Esc during a search).
+// Pictures and snapshots are those of the headless console inside.
+class PacedConsole final : public pc::Console {
+public:
+    // Keys pressed one at a time, each when the program waits for a key.
+    void push(std::string_view script) {
+        for (const pc::Key& k : term::parse_keys(script)) keys_.push_back({k, false});
+    }
+    // Keys typed while the program works: a key poll finds them.
+    void push_ahead(std::string_view script) {
+        for (const pc::Key& k : term::parse_keys(script)) keys_.push_back({k, true});
+    }
+    std::size_t keys_left() const { return keys_.size(); }
+    const term::HeadlessConsole& screen() const { return screen_; }
+
+    void present(const pc::Machine& machine) override { screen_.present(machine); }
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (!keys_.empty() && (timeout_ms < 0 || keys_.front().ahead)) {
+            const pc::Key k = keys_.front().key;
+            keys_.pop_front();
+            return k;
+        }
+        if (timeout_ms < 0) throw pc::KeysExhausted();
+        return std::nullopt;
+    }
+    void leave_screen() override { screen_.leave_screen(); }
+    void enter_screen() override { screen_.enter_screen(); }
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+
+private:
+    struct Pressed {
+        pc::Key key;    // the key
+        bool    ahead;  // typed while the program works
+    };
+    std::deque<Pressed>   keys_;
+    term::HeadlessConsole screen_;
+};
+
+class DocumentTest : public ViewerTest {
+protected:
+    static constexpr const char* kPageFile = "E:\\DOCS\\TEST.ODT";
+    static constexpr const char* kOverlay  = "D:\\QV\\FRM\\TEST.FOV";
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        bg_color = 0;
+        window_attr = 0x0E;
+        frame_attr = 0x0A;
+        msg_text_attr = 0x0E;
+        msg_frame_attr = 0x04;
+        msg_exit = "Contact the System Administrator.  Press any key to exit the program . . . ";
+        form_path = kOverlay;
+        reset_view();
+    }
+    void TearDown() override {
+        page_file.reset();
+        form_file.reset();
+        ViewerTest::TearDown();
+    }
+
+    // The view's state as the start-up leaves it.
+    static void reset_view() {
+        abort_flag = 0;
+        cur_page = 1;
+        page_step = 0;
+        left_col = top_line = 0;
+        ruler_on = 0;
+        has_notes = 0;
+        last_search.clear();
+        hit_line = 0;
+        hit_page = 0;
+        page_count = total_pages;
+    }
+    void page_text(std::string_view text) { write('E', "DOCS/TEST.ODT", text); }
+    void overlay_text(std::string_view text) { write('D', "QV/FRM/TEST.FOV", text); }
+    // Opens the page file as OpenODFile leaves it.
+    void open_pages() {
+        int error = 0;
+        page_file = machine->open(kPageFile, pc::OpenMode::Read, pc::Translation::Binary, error);
+        ASSERT_TRUE(page_file) << "error " << error;
+    }
+    // The start of a view: the screen, the page file, the overlay, the index and page 1 shown.
+    void start_view() {
+        setup_screen();
+        screen_state.normal_attr = 0x07;
+        screen_state.reverse_attr = 0x70;
+        reset_view();
+        ASSERT_NO_FATAL_FAILURE(open_pages());
+        OpenFrmFile();
+        ASSERT_EQ(abort_flag, 0);
+        ReadForm();
+        ASSERT_EQ(abort_flag, 0);
+        IndexPages();
+        ASSERT_EQ(abort_flag, 0);
+        ComposePage();
+        DisplayPage(left_col, top_line);
+    }
+    // The second display of 132 columns and 43 rows in force, as the display switch leaves it.
+    void wide_display() {
+        config.extra_modes.push_back(pc::DisplayMode{0x54, 132, 43, false});
+        boot();
+        setup_screen();
+        SetVideoMode(0x54);
+        screen_state.screen_rows = 43;
+        screen_state.screen_cols = 132;
+        screen_state.win_bottom = 43;
+        screen_state.win_right = 132;
+        window_table[screen_state.cur_window].win_bottom = 43;
+        window_table[screen_state.cur_window].win_right = 132;
+    }
+    // A line of the page buffer as text.
+    static std::string page_line(int i) { return PageBuffer.page_lines[static_cast<std::size_t>(i)].data(); }
+    // A row of the composed page as text.
+    static std::string composed(int row) { return screen_page[static_cast<std::size_t>(row)].data(); }
 };
 
 }  // namespace viewer_testing

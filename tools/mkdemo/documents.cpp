@@ -18,8 +18,9 @@
 // Divisions:
 //   1. Random numbers, names and dates
 //   2. Page files: plain and compressed
-//   3. The documents of one type
-//   4. Overlays, catalogue and jukebox
+//   3. Printed forms
+//   4. The documents of one type
+//   5. Overlays, catalogue and jukebox
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -168,7 +169,195 @@ struct Disk {
 };
 
 // ---------------------------------------------------------------------------------------------
-// 3. The documents of one type
+// 3. Printed forms
+// ---------------------------------------------------------------------------------------------
+// Each type's overlay is its printed form: rules, boxes and captions, with blank room exactly
+// where the page text puts the values, as a scanned archive holds them. The page text of every
+// document is laid out on the same plan, so that each composed page reads as a filled-in form;
+// the generator checks that no value of any page lands on a printed character.
+
+constexpr int kFormWidth = 80;  // characters a form line holds, its line end not counted
+constexpr int kFormLines = 66;  // lines of a form
+constexpr int kItemRows  = 42;  // rows of the item table
+
+// Columns of the item table: a separator, the first column of its values, their width.
+struct ItemColumn {
+    int bar;    // the '|' left of the column
+    int from;   // first column of the values
+    int width;  // characters of the values
+};
+// clang-format off
+constexpr std::array<ItemColumn, 4> kItemColumns{{
+    {0,   2,  9},   // quantity, or a ledger reference
+    {11, 13, 30},   // description
+    {43, 45, 14},   // unit price (right-aligned)
+    {60, 62, 16},   // amount (right-aligned)
+}};
+// clang-format on
+
+// Words of a column name as the form's caption says them.
+// clang-format off
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kCaptionWords{{
+    {"cust", "CUSTOMER"}, {"numb", "NUMBER"},   {"inv", "INVOICE"},  {"chk", "CHECK"},
+    {"acct", "ACCOUNT"},  {"rpt", "REPORT"},    {"po", "P.O."},      {"vend", "VENDOR"},
+    {"stmt", "STATEMENT"},{"apprv", "APPROVED"},{"pay2name", "PAY TO THE ORDER OF"},
+    {"pnumber", "PATIENT NUMBER"}, {"pname", "PATIENT NAME"}, {"no", "NUMBER"},
+}};
+// The form's title and the captions of its item table, by type.
+struct FormText {
+    std::string_view type_code;
+    std::string_view title;
+    std::array<std::string_view, 4> items;
+};
+constexpr std::array<FormText, 7> kFormTexts{{
+    {"INV", "I N V O I C E",               {"QTY", "DESCRIPTION", "UNIT PRICE", "AMOUNT"}},
+    {"CHK", "C H E C K   S T U B",         {"QTY", "INVOICE ITEM PAID", "UNIT PRICE", "AMOUNT"}},
+    {"GRP", "G E N E R A L   L E D G E R", {"REFERENCE", "ENTRY", "UNIT PRICE", "AMOUNT"}},
+    {"PO",  "P U R C H A S E   O R D E R", {"QTY", "ITEM ORDERED", "UNIT PRICE", "AMOUNT"}},
+    {"RPT", "R E P O R T   P A G E",       {"QTY", "LINE ITEM", "UNIT PRICE", "AMOUNT"}},
+    {"STM", "S T A T E M E N T",           {"QTY", "CHARGE", "UNIT PRICE", "AMOUNT"}},
+    {"UB8", "U B - 8 2   C L A I M",       {"UNITS", "SERVICE", "RATE", "CHARGES"}},
+}};
+// clang-format on
+
+// The caption of a column: its words in capitals, the short ones spelt out.
+std::string caption_of(std::string_view name) {
+    std::string out;
+    std::size_t i = 0;
+    while (i <= name.size()) {
+        const std::size_t end = std::min(name.find('_', i), name.size());
+        const std::string_view word = name.substr(i, end - i);
+        std::string spelt(word);
+        for (char& ch : spelt) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (const auto& [short_word, long_word] : kCaptionWords)
+            if (word == short_word) spelt = long_word;
+        out += (out.empty() ? "" : " ") + spelt;
+        i = end + 1;
+    }
+    return out;
+}
+
+// Lines of text that grow as characters are placed on them.
+class Canvas {
+public:
+    explicit Canvas(int lines = 0) : lines_(static_cast<std::size_t>(lines)) {}
+    void put(int row, int col, std::string_view text) {
+        if (row >= static_cast<int>(lines_.size())) lines_.resize(static_cast<std::size_t>(row) + 1);
+        std::string& line = lines_[static_cast<std::size_t>(row)];
+        if (line.size() < static_cast<std::size_t>(col) + text.size()) line.resize(static_cast<std::size_t>(col) + text.size(), ' ');
+        line.replace(static_cast<std::size_t>(col), text.size(), text);
+    }
+    // A value right-aligned in `width` columns from `col`.
+    void put_right(int row, int col, int width, std::string_view text) {
+        put(row, col + width - static_cast<int>(text.size()), text);
+    }
+    std::vector<std::string>& lines() { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Where the values of a type's page go on its form, and the form itself.
+struct FormPlan {
+    std::vector<std::string>         overlay;    // kFormLines lines of kFormWidth characters
+    std::vector<std::pair<int, int>> field_at;   // (row, column) of each own column's value
+    int                              items_row;  // first row of the item table
+    int                              page_row;   // the row of "Page ... of ..."
+    static constexpr int kPageCol  = 8;          // the page's number
+    static constexpr int kTotalCol = 17;         // the document's page count
+};
+
+// The value of a page placed on `canvas` must fall on blanks of the form: true when it does.
+bool fits_form(const std::vector<std::string>& page, const std::vector<std::string>& form) {
+    for (std::size_t r = 0; r < page.size(); ++r)
+        for (std::size_t c = 0; c < page[r].size(); ++c) {
+            const unsigned char ch = static_cast<unsigned char>(page[r][c]);
+            if (ch <= 0x20 || ch >= 0x7F) continue;
+            if (r >= form.size() || c >= form[r].size() || form[r][c] != ' ') return false;
+        }
+    return true;
+}
+
+// The form of a type: letterhead and title, one box per own column (two to a row, a long value
+// across the whole row), the item table and the page line.
+FormPlan plan_form(const DocType& t, std::string_view subtitle) {
+    const FormText* text = &kFormTexts[0];
+    for (const FormText& f : kFormTexts)
+        if (f.type_code == t.type_code) text = &f;
+    FormPlan plan;
+    Canvas form(kFormLines);
+    const std::string rule = "+" + std::string(kFormWidth - 2, '-') + "+";
+    const std::string open = "|" + std::string(kFormWidth - 2, ' ') + "|";
+    for (int r = 0; r < kFormLines; ++r) form.put(r, 0, open);
+    form.put(0, 0, rule);
+    form.put(1, 2, "QUORVANE SUPPLY CORPORATION");
+    form.put(1, kFormWidth - 3 - static_cast<int>(text->title.size()), text->title);
+    form.put(2, 2, "100 Harbor Way, Springfield");
+    form.put(2, kFormWidth - 3 - static_cast<int>(subtitle.size()), subtitle);
+    form.put(3, 0, rule);
+
+    // The boxes: caption on the first row, the value on the second, a rule under them.
+    int row = 4;
+    const std::size_t n = t.own_columns.size();
+    plan.field_at.assign(n, {0, 0});
+    for (std::size_t k = 0; k < n;) {
+        const bool wide = t.own_columns[k].width > 30 || k + 1 == n;
+        form.put(row, 2, caption_of(t.own_columns[k].name));
+        plan.field_at[k] = {row + 1, 3};
+        if (!wide && t.own_columns[k + 1].width <= 30) {
+            form.put(row, 39, "|");
+            form.put(row + 1, 39, "|");
+            form.put(row, 41, caption_of(t.own_columns[k + 1].name));
+            plan.field_at[k + 1] = {row + 1, 42};
+            form.put(row + 2, 0, rule);
+            form.put(row + 2, 39, "+");
+            k += 2;
+        } else {
+            form.put(row + 2, 0, rule);
+            k += 1;
+        }
+        row += 3;
+    }
+
+    // The item table.
+    for (std::size_t c = 0; c < kItemColumns.size(); ++c) {
+        const ItemColumn& col = kItemColumns[c];
+        const std::string_view caption = text->items[c];
+        if (c < 2) form.put(row, col.from, caption);
+        else form.put_right(row, col.from, col.width, caption);
+    }
+    form.put(row + 1, 0, rule);
+    plan.items_row = row + 2;
+    for (int r = row; r < plan.items_row + kItemRows; ++r)
+        for (const ItemColumn& col : kItemColumns)
+            if (col.bar > 0) form.put(r, col.bar, r == row + 1 ? "+" : "|");
+    row = plan.items_row + kItemRows;
+    form.put(row, 0, rule);
+    for (const ItemColumn& col : kItemColumns)
+        if (col.bar > 0) form.put(row, col.bar, "+");
+    plan.page_row = row + 1;
+    form.put(plan.page_row, 2, "Page");
+    form.put(plan.page_row, 14, "of");
+    form.put(plan.page_row, kFormWidth - 28, "Quorvane Document Archive");
+    form.put(plan.page_row + 1, 0, rule);
+    plan.overlay = std::move(form.lines());
+    plan.overlay.resize(kFormLines, open);
+    if (plan.page_row + 1 >= kFormLines) throw std::runtime_error("the form of " + std::string(t.type_code) + " is too long");
+    return plan;
+}
+
+// The page lines of a canvas, trailing blanks cut.
+Page page_lines(Canvas& canvas) {
+    Page page;
+    for (std::string& line : canvas.lines()) {
+        const std::size_t end = line.find_last_not_of(' ');
+        page.push_back(end == std::string::npos ? "" : line.substr(0, end + 1));
+    }
+    return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. The documents of one type
 // ---------------------------------------------------------------------------------------------
 
 // What the generator needs beside the type record.
@@ -325,38 +514,50 @@ private:
         }
     }
 
-    // The pages of a document: a head with the document's values, item lines, a page number.
+    // The pages of a document on its form: the values in their boxes, item lines in the table,
+    // the page number; the first page of a document with a header begins with two lines that
+    // carry the application code and are not shown.
     std::vector<Page> pages_of(const Doc& d) {
         std::vector<Page> pages;
         for (int p = 1; p <= d.pages; ++p) {
-            Page page;
-            if (p == 1 && d.header) {
-                page.push_back(std::string(demo_.app_code) + "   " + std::string(t_.type_code) + " DOCUMENT " + d.shown[0]);
-                page.push_back(std::string(60, '='));
-            }
-            page.push_back("");
-            for (std::size_t k = 0; k < d.own.size(); ++k) {
-                std::string label(t_.own_columns[k].name);
-                for (char& ch : label) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                label.resize(16, ' ');
-                page.push_back("    " + label + ": " + d.shown[k]);
-            }
-            page.push_back("");
+            Canvas canvas;
+            for (std::size_t k = 0; k < d.own.size(); ++k)
+                canvas.put(plan_.field_at[k].first, plan_.field_at[k].second, d.shown[k]);
             const int items = 5 + random_.below(15);
-            for (int k = 1; k <= items; ++k) {
+            for (int k = 0; k < items; ++k) {
                 const int qty = 1 + random_.below(20);
                 const int cents = 100 + random_.below(50000);
-                char line[120];
-                std::snprintf(line, sizeof line, "    %3d   %-28s %10d.%02d %12d.%02d", qty,
-                              std::string(random_.pick(kItems)).c_str(), cents / 100, cents % 100,
-                              qty * cents / 100, qty * cents % 100);
-                page.push_back(line);
+                const int row = plan_.items_row + k;
+                char number[32];
+                canvas.put_right(row, kItemColumns[0].from, 3, std::to_string(qty));
+                canvas.put(row, kItemColumns[1].from, random_.pick(kItems));
+                std::snprintf(number, sizeof number, "%d.%02d", cents / 100, cents % 100);
+                canvas.put_right(row, kItemColumns[2].from, kItemColumns[2].width, number);
+                std::snprintf(number, sizeof number, "%d.%02d", qty * cents / 100, qty * cents % 100);
+                canvas.put_right(row, kItemColumns[3].from, kItemColumns[3].width, number);
             }
-            page.push_back("");
-            page.push_back(std::string(50, ' ') + "Page " + std::to_string(p) + " of " + std::to_string(d.pages));
+            put_page_number(canvas, p, d.pages);
+            Page page = page_lines(canvas);
+            check_fits(page, d);
+            if (p == 1 && d.header) {
+                page.insert(page.begin(), {std::string(demo_.app_code) + "   " + std::string(t_.type_code) +
+                                               " DOCUMENT " + d.shown[0],
+                                           std::string(60, '=')});
+            }
             pages.push_back(std::move(page));
         }
         return pages;
+    }
+
+    void put_page_number(Canvas& canvas, int page, int pages) const {
+        canvas.put_right(plan_.page_row, FormPlan::kPageCol, 5, std::to_string(page));
+        canvas.put_right(plan_.page_row, FormPlan::kTotalCol, 5, std::to_string(pages));
+    }
+    // Every value must fall on blank room of the form.
+    void check_fits(const Page& page, const Doc& d) const {
+        if (!fits_form(page, plan_.overlay))
+            throw std::runtime_error("a page of " + std::string(t_.type_code) + " document " + d.shown[0] +
+                                     " does not fit its form");
     }
 
     PageFile& file(const Disk& disk, int number, std::string& name) {
@@ -397,7 +598,8 @@ private:
                                      std::string(t_.doc_table));
     }
 
-    // One report of 1,750 pages in a page file of its own, written straight out.
+    // One report of 1,750 pages in a page file of its own, written straight out: the ledger's
+    // heading values in their boxes and forty entries a page in the item table.
     void long_report(const std::string& insert) {
         Doc d = make(Kind::Few, 99);
         d.own[0] = sql::Value::char_of("YEAR END GENERAL LEDGER", t_.own_columns[0].width);
@@ -408,14 +610,25 @@ private:
         fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         constexpr int kPages = 1750;
+        constexpr int kEntries = 40;
         for (int p = 1; p <= kPages; ++p) {
-            out << "\r\n    YEAR END GENERAL LEDGER" << std::string(30, ' ') << "Page " << p << " of " << kPages << "\r\n\r\n";
-            for (int k = 1; k <= 40; ++k) {
-                char line[100];
-                std::snprintf(line, sizeof line, "    %05d-%03d   ENTRY %6d   %10d.%02d\r\n", p, k, p * 40 + k,
-                              random_.below(100000), random_.below(100));
-                out << line;
+            Canvas canvas;
+            for (std::size_t k = 0; k < d.own.size(); ++k)
+                canvas.put(plan_.field_at[k].first, plan_.field_at[k].second, d.shown[k]);
+            for (int k = 1; k <= kEntries; ++k) {
+                const int row = plan_.items_row + k - 1;
+                char text[48];
+                std::snprintf(text, sizeof text, "%05d-%03d", p, k);
+                canvas.put(row, kItemColumns[0].from, text);
+                std::snprintf(text, sizeof text, "ENTRY %6d", p * kEntries + k);
+                canvas.put(row, kItemColumns[1].from, text);
+                std::snprintf(text, sizeof text, "%d.%02d", random_.below(100000), random_.below(100));
+                canvas.put_right(row, kItemColumns[3].from, kItemColumns[3].width, text);
             }
+            put_page_number(canvas, p, kPages);
+            const Page page = page_lines(canvas);
+            if (p == 1) check_fits(page, d);
+            for (const std::string& line : page) out << line << "\r\n";
             out << "\f\r\n";
         }
         if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
@@ -424,6 +637,7 @@ private:
 
     const DemoType&                 demo_;
     const DocType&                  t_;
+    FormPlan                        plan_ = plan_form(t_, "");
     const std::vector<Disk>&        disks_;
     Random&                         random_;
     std::map<std::string, PageFile> files_;
@@ -431,28 +645,25 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// 4. Overlays, catalogue and jukebox
+// 5. Overlays, catalogue and jukebox
 // ---------------------------------------------------------------------------------------------
 
-// A printed form's frame: 66 lines of 99 characters and a line end.
-void write_overlay(const fs::path& file, std::string_view title) {
-    constexpr int kWidth = 99, kLines = 66;
+// The overlay of an application: its type's form with the application's title, moved down and
+// right by the application's row and column offsets (a branch office's letterhead above it and
+// a binding margin at its left), so that the same page texts land in the same boxes.
+void write_overlay(const fs::path& file, const DemoApp& app) {
+    const DemoType* demo = &kDemoTypes[0];
+    for (const DemoType& d : kDemoTypes)
+        if (d.app_code == app.code) demo = &d;
+    const FormPlan plan = plan_form(*demo->type, app.description);
+    const std::string margin(static_cast<std::size_t>(app.col_offset), ' ');
     std::string text;
-    for (int r = 0; r < kLines; ++r) {
-        std::string line(kWidth, ' ');
-        if (r == 0 || r == kLines - 1 || r == 4) {
-            line.assign(kWidth, '-');
-            line.front() = line.back() = '+';
-        } else {
-            line.front() = line.back() = '|';
-        }
-        if (r == 2) {
-            const std::string t = std::string(title);
-            line.replace(static_cast<std::size_t>((kWidth - static_cast<int>(t.size())) / 2), t.size(), t);
-        }
-        if (r == kLines - 3) line.replace(3, 27, "Quorvane Document Archive  ");
+    for (int r = 0; r < app.row_offset; ++r) {
+        std::string line = margin + (r == 0 ? "  BRANCH OFFICE COPY - FILE WITH THE BRANCH RECORDS" : "");
+        line.resize(margin.size() + kFormWidth, ' ');
         text += line + "\n";
     }
+    for (const std::string& line : plan.overlay) text += margin + line + "\n";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
@@ -491,7 +702,7 @@ void add_demo_documents(const Layout& layout) {
     const fs::path overlays = layout.drive_dir(kOverlayDrive) / "QV" / "FRM";
     fs::create_directories(overlays);
     for (const DemoApp& app : kDemoApps)
-        write_overlay(overlays / (std::string(app.overlay) + ".FOV"), app.description);
+        write_overlay(overlays / (std::string(app.overlay) + ".FOV"), app);
 }
 
 }  // namespace mkdemo

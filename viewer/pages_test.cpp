@@ -1,0 +1,276 @@
+// Page reading and the page index: the plain and the compressed form, the line and page limits,
+// the document's start and header, and the index with its loading window and its Esc.
+#include "viewer/test_support.h"
+
+namespace {
+
+using viewer_testing::DocumentTest;
+using viewer_testing::numbered_pages;
+
+class PageReading : public DocumentTest {
+protected:
+    // Reads the first page of a file holding `bytes`, in the form `flag` selects.
+    void read_first(std::string_view bytes, std::string_view flag = "N") {
+        compress = flag;
+        page_text(bytes);
+        setup_screen();
+        ASSERT_NO_FATAL_FAILURE(open_pages());
+        ReadPage();
+    }
+    static std::string bytes(std::initializer_list<int> list) {
+        std::string s;
+        for (int b : list) s += static_cast<char>(b);
+        return s;
+    }
+};
+
+// Compressed runs: 0 and a count stand for that many blanks, 0 for 26 and 255 for 32, cut where
+// the line reaches 160 characters.
+TEST_F(PageReading, CompressedRunsExpandAndStopAtTheLineEnd) {
+    struct Case {
+        std::string prefix;   // characters before the run
+        int         count;    // the count byte
+        std::size_t blanks;   // blanks the run gives
+    };
+    for (const Case& c : {Case{"ab", 0, 26}, Case{"ab", 255, 32}, Case{"ab", 5, 5}, Case{"ab", 32, 32},
+                          Case{std::string(150, 'x'), 20, 10}}) {
+        SCOPED_TRACE("count " + std::to_string(c.count));
+        read_first(c.prefix + bytes({0, c.count}) + "z\r\n\f\r\n", "Y");
+        const std::string expanded = c.prefix + std::string(c.blanks, ' ');
+        if (expanded.size() == 160) {  // the line is full: the rest begins the next line
+            EXPECT_EQ(page_line(0), expanded);
+            EXPECT_EQ(page_line(1), "z\r\n");
+        } else {
+            EXPECT_EQ(page_line(0), expanded + "z\r\n");
+        }
+        page_file.reset();
+    }
+}
+
+// "Y" and "y" select the compressed form; anything else reads the bytes as they stand, where a
+// NUL ends the line's text.
+TEST_F(PageReading, TheCompressFlagSelectsTheForm) {
+    struct Case {
+        const char* flag;
+        std::string line0;
+    };
+    for (const Case& c : {Case{"Y", "a   b\r\n"}, Case{"y", "a   b\r\n"}, Case{"N", "a"}, Case{" ", "a"},
+                          Case{"X", "a"}}) {
+        SCOPED_TRACE(std::string("compress '") + c.flag + "'");
+        read_first(std::string("a") + bytes({0, 3}) + "b\r\n\f\r\n", c.flag);
+        EXPECT_EQ(page_line(0), c.line0);
+        EXPECT_EQ(PageBuffer.line_count, 2);
+        page_file.reset();
+    }
+}
+
+// A plain line longer than 160 characters goes on in the next buffer line.
+TEST_F(PageReading, ALongLineIsCutAt160Characters) {
+    read_first(std::string(200, 'w') + "\r\n\f\r\n");
+    EXPECT_EQ(page_line(0), std::string(160, 'w'));
+    EXPECT_EQ(page_line(1), std::string(40, 'w') + "\r\n");
+    EXPECT_EQ(PageBuffer.line_count, 3);
+}
+
+// The form feed may stand on the 79th line; on the 80th the page is refused with its box, the
+// page file is closed and the view ends. Either form alike.
+TEST_F(PageReading, APageHoldsAt79Lines) {
+    struct Case {
+        int         lines;     // lines of the page, the form-feed line included
+        const char* flag;
+        bool        refused;
+    };
+    for (const Case& c : {Case{79, "N", false}, Case{80, "N", true}, Case{79, "Y", false}, Case{80, "Y", true},
+                          Case{120, "N", true}}) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines, compress " + c.flag);
+        abort_flag = 0;
+        keys("x");
+        read_first(viewer_testing::numbered_page(1, c.lines), c.flag);
+        EXPECT_EQ(abort_flag, c.refused ? 1 : 0);
+        EXPECT_EQ(page_file == nullptr, c.refused);
+        EXPECT_EQ(console.was_shown("Total Data Lines Exceeds 80. --> Proc(ReadPage)"), c.refused);
+        if (!c.refused) EXPECT_EQ(PageBuffer.line_count, c.lines);
+        else EXPECT_EQ(PageBuffer.line_count, 80);
+        console = term::HeadlessConsole{};
+        machine->attach(&console);
+        page_file.reset();
+    }
+}
+
+// The end of the file ends a page that has no form feed, in both forms; damaged ends (a line
+// without its end, a run without its count, NUL bytes, bytes from 80h on) give what was read.
+TEST_F(PageReading, TheEndOfTheFileEndsThePage) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        const char* flag;
+        std::vector<std::string> lines;
+        int eof;
+    };
+    const std::vector<Case> cases{
+        {"one\r\ntwo\r\n", "N", {"one\r\n", "two\r\n", ""}, 1},
+        {"one\r\ntwo\r\n", "Y", {"one\r\n", "two\r\n", ""}, 1},
+        {"one\r\nno end", "N", {"one\r\n", "no end"}, 1},
+        {"one\r\nno end", "Y", {"one\r\n", "no end"}, 1},
+        {"run\0"s, "Y", {"run"}, 1},
+        {"nul\0\f\r\nrest\r\n\f\r\nnext\r\n"s, "N", {"nul", "rest\r\n", "\f\r\n"}, 0},
+        {"\x80\xff\xe9\r\n\f", "N", {"\x80\xff\xe9\r\n", "\f"}, 1},
+        {"", "N", {""}, 1},
+        {"", "Y", {""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes) + " compress " + c.flag);
+        read_first(c.bytes, c.flag);
+        ASSERT_EQ(PageBuffer.line_count, static_cast<int>(c.lines.size()));
+        for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(page_line(static_cast<int>(i)), c.lines[i]) << i;
+        EXPECT_EQ(page_line(static_cast<int>(c.lines.size())), "");
+        EXPECT_EQ(PageBuffer.eof_flag, c.eof);
+        page_file.reset();
+    }
+}
+
+// A page read leaves the page file right after the page, and at its end when it met the end,
+// so that the index can take positions from it.
+TEST_F(PageReading, TheFileStandsAfterThePageRead) {
+    const std::string text = numbered_pages(3);
+    read_first(text);
+    EXPECT_EQ(page_file->tell(), static_cast<std::int64_t>(text.size() / 3));
+    EXPECT_FALSE(page_file->at_end());
+    page_file->seek(static_cast<std::int64_t>(text.size() / 3 * 2));
+    ReadPage();
+    EXPECT_EQ(page_line(0), "P3 L1\r\n");
+    ReadPage();
+    EXPECT_EQ(PageBuffer.eof_flag, 1);
+    EXPECT_TRUE(page_file->at_end());
+    EXPECT_EQ(page_file->tell(), static_cast<std::int64_t>(text.size()));
+}
+
+class DocumentStart : public DocumentTest {};
+
+// od_doc_offset counts pages from 1; a first line holding the application code and the line
+// after it are skipped; an offset beyond the file stops at its end.
+TEST_F(DocumentStart, SkipsToTheDocumentAndPastItsHeader) {
+    const std::string header = "INVOICES   INV DOCUMENT 200003\r\n============\r\n";
+    struct Case {
+        std::int16_t offset;
+        bool         header;
+        std::string  first_line;  // page 1 of the document, line 1 ("" at the end of the file)
+    };
+    for (const Case& c : {Case{1, false, "P1 L1\r\n"}, Case{0, false, "P1 L1\r\n"}, Case{3, false, "P3 L1\r\n"},
+                          Case{1, true, "P1 L1\r\n"}, Case{2, true, "P2 L1\r\n"}, Case{5, false, ""},
+                          Case{40, false, ""}}) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset) + (c.header ? " with header" : ""));
+        std::string text;
+        for (int p = 1; p <= 4; ++p)
+            text += (c.header && p == c.offset ? header : "") + viewer_testing::numbered_page(p, 5);
+        page_text(text);
+        setup_screen();
+        ASSERT_NO_FATAL_FAILURE(open_pages());
+        od_doc_offset = c.offset;
+        total_pages = 1;
+        reset_view();
+        IndexPages();
+        EXPECT_EQ(abort_flag, 0);
+        EXPECT_EQ(page_line(0), c.first_line);
+        page_file.reset();
+    }
+}
+
+// The header test looks at the first line only, with the code's trailing blanks cut.
+TEST_F(DocumentStart, AFirstLineWithoutTheCodeIsShown) {
+    page_text("GENERAL REPORT\r\nINVOICES on the second line\r\n\f\r\n");
+    app_code = "INVOICES    ";
+    setup_screen();
+    ASSERT_NO_FATAL_FAILURE(open_pages());
+    IndexPages();
+    EXPECT_EQ(page_line(0), "GENERAL REPORT\r\n");
+    EXPECT_EQ(page_line(1), "INVOICES on the second line\r\n");
+}
+
+class PageIndex : public DocumentTest {
+protected:
+    void index(std::string_view text, std::int16_t pages) {
+        page_text(text);
+        total_pages = pages;
+        reset_view();
+        setup_screen();
+        ASSERT_NO_FATAL_FAILURE(open_pages());
+        IndexPages();
+    }
+};
+
+// page_count becomes the pages found: at least 1, at most 1700, fewer when the file ends first;
+// every page the index holds reads back as itself, and those beginning at the end are empty.
+TEST_F(PageIndex, CountsThePagesOfTheDocument) {
+    struct Case {
+        int          file_pages;
+        std::int16_t total;
+        std::int32_t count;
+    };
+    for (const Case& c : {Case{3, 3, 3}, Case{3, 0, 1}, Case{3, 1, 1}, Case{3, -7, 1}, Case{1800, 2000, 1700},
+                          Case{1800, 1700, 1700}, Case{3, 6, 5}, Case{0, 5, 2}}) {
+        SCOPED_TRACE(std::to_string(c.file_pages) + " pages in the file, total_pages " + std::to_string(c.total));
+        ASSERT_NO_FATAL_FAILURE(index(numbered_pages(c.file_pages), c.total));
+        EXPECT_EQ(abort_flag, 0);
+        ASSERT_EQ(page_count, c.count);
+        EXPECT_EQ(page_line(0), c.file_pages > 0 ? "P1 L1\r\n" : "");
+        for (std::int32_t p = 1; p <= page_count; ++p) {
+            page_file->seek(page_index[static_cast<std::size_t>(p - 1)]);
+            ReadPage();
+            const std::string want = p <= c.file_pages ? "P" + std::to_string(p) + " L1\r\n" : "";
+            ASSERT_EQ(page_line(0), want) << "page " << p;
+        }
+        page_file.reset();
+    }
+}
+
+// More than 15 pages show the loading window while the index is built, counting the page whose
+// start each read will find (2 to 16 for 16 pages); it is gone when the index is done.
+TEST_F(PageIndex, TheLoadingWindowShowsFrom16Pages) {
+    for (const std::int16_t pages : {15, 16}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages");
+        console = term::HeadlessConsole{};
+        machine->attach(&console);
+        ASSERT_NO_FATAL_FAILURE(index(numbered_pages(pages), pages));
+        EXPECT_EQ(abort_flag, 0);
+        EXPECT_EQ(page_count, pages);
+        EXPECT_EQ(console.was_shown("Please wait, loading page:  2 "), pages == 16);
+        EXPECT_EQ(console.was_shown("Please wait, loading page:  15"), pages == 16);
+        EXPECT_FALSE(console.was_shown("Please wait, loading page:  17"));
+        EXPECT_EQ(screen_state.window_depth, 0);
+        EXPECT_EQ(shown().text().find("Please wait"), std::string::npos);
+        page_file.reset();
+    }
+}
+
+// A page that fails to read while the loading window is open: its box, then the window is
+// closed and the view ends.
+TEST_F(PageIndex, AFailedReadClosesTheLoadingWindow) {
+    keys(std::string(20, 'x'));  // the loading polls take keys too; the box takes one
+    ASSERT_NO_FATAL_FAILURE(index(numbered_pages(8) + viewer_testing::numbered_page(9, 85) + numbered_pages(10), 20));
+    EXPECT_EQ(abort_flag, 1);
+    EXPECT_TRUE(console.was_shown("Total Data Lines Exceeds 80. --> Proc(ReadPage)"));
+    EXPECT_EQ(page_file, nullptr);
+    EXPECT_EQ(screen_state.window_depth, 0);
+    EXPECT_EQ(shown().text().find("Please wait"), std::string::npos);
+}
+
+// Esc while loading ends the view without a box; any other key is swallowed and loading goes
+// on.
+TEST_F(PageIndex, EscStopsTheLoadingAndOtherKeysAreSwallowed) {
+    keys("a<F3>b");
+    ASSERT_NO_FATAL_FAILURE(index(numbered_pages(20), 20));
+    EXPECT_EQ(abort_flag, 0);
+    EXPECT_EQ(page_count, 20);
+    EXPECT_EQ(console.keys_left(), 0U);
+
+    keys("x<Esc>y");
+    ASSERT_NO_FATAL_FAILURE(index(numbered_pages(20), 20));
+    EXPECT_EQ(abort_flag, 1);
+    EXPECT_EQ(page_count, 2);  // one read made before Esc was read
+    EXPECT_EQ(console.keys_left(), 1U);
+    EXPECT_EQ(screen_state.window_depth, 0);
+    EXPECT_FALSE(console.was_shown("Contact the System Administrator."));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Text search in a document: case ignored, from page 1 or on after the last hit on the same
+// page, the status line, Esc, the centring of the hit and the page restored after no hit.
+#include "viewer/test_support.h"
+
+namespace {
+
+using viewer_testing::DocumentTest;
+using viewer_testing::PacedConsole;
+
+// Six pages of 20 lines "P<page> L<line>"; a few lines hold words to find.
+std::string document() {
+    std::string text;
+    for (int p = 1; p <= 6; ++p) {
+        for (int l = 1; l < 20; ++l) {
+            std::string line = "P" + std::to_string(p) + " L" + std::to_string(l);
+            if ((p == 4 && (l == 10 || l == 15)) || (p == 5 && l == 3)) line += " Gadget supply";
+            if (p == 2 && l == 2) line += " only the FIRST half";
+            if (p == 2 && l == 3) line += " of it here";
+            text += line + "\r\n";
+        }
+        text += "\f\r\n";
+    }
+    return text;
+}
+
+class Search : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        overlay_text(viewer_testing::framed_overlay(66, 70));
+        page_text(document());
+        total_pages = 6;
+    }
+    PacedConsole paced;  // keys pressed when the viewer waits for them
+
+    // Starts the view and runs the key loop over the script (ended with Esc by the test); the
+    // keys of `ahead` are typed once the script's keys are used up, while the viewer works.
+    void run(std::string_view script, std::string_view ahead = "", std::string_view after = "") {
+        paced = PacedConsole{};
+        machine->attach(&paced);
+        ASSERT_NO_FATAL_FAILURE(start_view());
+        paced.push(script);
+        paced.push_ahead(ahead);
+        paced.push(after);
+        ViewLoop();
+    }
+    bool was_shown(std::string_view text) const { return paced.screen().was_shown(text); }
+    // The screen row (from 1) shown in reverse video, or 0.
+    int highlighted_row() const {
+        const pc::Picture p = shown();
+        for (int r = 0; r < p.rows - 1; ++r)
+            if (p.at(r, 1).attr == 0x70) return r + 1;
+        return 0;
+    }
+};
+
+// A hit: its page, the scroll position centring it, its line in reverse video; a repeated F6
+// with the same text on that page goes on after the hit; after a page move, or with another
+// text, the search starts again from page 1.
+TEST_F(Search, HitsContinueAndRestart) {
+    struct Case {
+        const char*  script;
+        std::int32_t page;
+        std::int16_t line;  // hit_line
+    };
+    for (const Case& c : {
+             Case{"<F6>gadget<Enter>", 4, 9},
+             Case{"<F6>GADGET<Enter>", 4, 9},
+             Case{"<C-PgDn><F6>gadget<Enter>", 4, 9},
+             Case{"<F6>gadget<Enter><F6><Enter>", 4, 14},
+             Case{"<F6>gadget<Enter><F6><Enter><F6><Enter>", 5, 2},
+             Case{"<F6>gadget<Enter><PgDn><F6><Enter>", 4, 9},
+             Case{"<F6>gadget<Enter><F6>G<Enter>", 4, 9},
+             Case{"<F6>p3 l1<Enter>", 3, 0},
+         }) {
+        SCOPED_TRACE(c.script);
+        ASSERT_NO_FATAL_FAILURE(run(std::string(c.script) + "<Esc>"));
+        EXPECT_EQ(abort_flag, 0);
+        EXPECT_EQ(cur_page, c.page);
+        EXPECT_EQ(hit_page, c.page);
+        EXPECT_EQ(hit_line, c.line);
+        EXPECT_EQ(left_col, 0);
+        EXPECT_EQ(page_line(0), "P" + std::to_string(c.page) + " L1\r\n");
+        // A hit within the first half of the screen is shown from the top, on its own row.
+        EXPECT_EQ(top_line, c.line <= 12 ? 0 : c.line - 12);
+        EXPECT_EQ(highlighted_row(), c.line - top_line + 1);
+        EXPECT_FALSE(was_shown("Search string not found!"));
+        page_file.reset();
+    }
+}
+
+// No hit, or Esc while searching: the notice in reverse video for two seconds with the bell,
+// then the page shown before, at the same scroll position. The same text again on that page
+// goes on from the line after the last hit (0 when there was none).
+TEST_F(Search, NoHitBringsBackThePageShownBefore) {
+    struct Case {
+        const char* text;
+        const char* ahead;  // typed while the search runs
+    };
+    for (const Case& c : {Case{"nowhere", ""}, Case{"gadget", "<Esc>"}, Case{"only the first half of it", ""}}) {
+        SCOPED_TRACE(c.text);
+        ASSERT_NO_FATAL_FAILURE(run(std::string("<PgDn><PgDn><Right><Down><F6>") + c.text + "<Enter>", c.ahead, "<Esc>"));
+        EXPECT_TRUE(was_shown("                    Search string not found!                    "));
+        EXPECT_TRUE(was_shown("Searching page 000001 of 000006, Press <Esc> to quit searching!"));
+        EXPECT_EQ(cur_page, 3);
+        EXPECT_EQ(hit_page, 3);
+        EXPECT_EQ(page_line(0), "P3 L1\r\n");
+        EXPECT_EQ(left_col, 1);
+        EXPECT_EQ(top_line, 1);
+        EXPECT_EQ(highlighted_row(), 0);
+        EXPECT_EQ(shown().row_text(0).substr(0, 5), "3 L2 ");
+        page_file.reset();
+    }
+}
+
+// A search without a hit, repeated at once with the same text on the same page, starts on that
+// page after hit_line instead of on page 1: a text standing only on page 1 is then not found.
+TEST_F(Search, ARepeatedSearchWithoutAHitStaysOnThePage) {
+    // The first search is stopped by Esc before it reaches the text and brings back page 2.
+    ASSERT_NO_FATAL_FAILURE(run("<PgDn><F6>p1 l2<Enter>", "<Esc>", "<F6><Enter><Esc>"));
+    EXPECT_EQ(last_search, "p1 l2");
+    EXPECT_EQ(cur_page, 2);
+    EXPECT_EQ(hit_page, 2);
+    EXPECT_EQ(highlighted_row(), 0);
+    EXPECT_EQ(paced.keys_left(), 0U);
+}
+
+// Esc or an empty text at the prompt only redraws the page; nothing is searched.
+TEST_F(Search, EscOrAnEmptyTextAtThePrompt) {
+    for (const char* script : {"<PgDn><F6>gadget<Esc>", "<PgDn><F6><Enter>", "<PgDn><F6>   <Enter>"}) {
+        SCOPED_TRACE(script);
+        ASSERT_NO_FATAL_FAILURE(run(std::string(script) + "<Esc>"));
+        EXPECT_FALSE(was_shown("Searching page"));
+        EXPECT_EQ(cur_page, 2);
+        EXPECT_EQ(hit_page, 0);
+        EXPECT_EQ(shown().row_text(0).substr(0, 6), "P2 L1 ");
+        page_file.reset();
+    }
+}
+
+// The prompt, its field in reverse video, and the last text offered again.
+TEST_F(Search, ThePromptOffersTheLastText) {
+    ASSERT_NO_FATAL_FAILURE(run("<F6>gadget<Enter><F6><Esc><Esc>"));
+    bool seen = false;
+    for (const std::string& shot : paced.screen().snapshots())
+        if (shot.find("Text: gadget") != std::string::npos) seen = true;
+    EXPECT_TRUE(seen);
+}
+
+class Centring : public DocumentTest {
+protected:
+    PacedConsole paced;
+};
+
+// The hit line near the middle of the screen: 0 for a hit in the first half, so that the
+// overlay's last line stands on the second-to-last row for a hit near the end of a 66-line
+// overlay, the hit's line minus half the screen in between; the highlighted row is the composed
+// row, row_offset lines further down.
+TEST_F(Centring, TheHitStandsNearTheMiddle) {
+    struct Case {
+        int          line;        // page line of the hit, from 0
+        std::int16_t row_offset;
+        std::int16_t top;
+        int          screen_row;  // the highlighted row, from 1
+    };
+    for (const Case& c : {Case{2, 0, 0, 3}, Case{12, 0, 0, 13}, Case{13, 0, 1, 13}, Case{30, 0, 18, 13},
+                          Case{30, 1, 18, 14}, Case{54, 0, 42, 13}, Case{55, 0, 42, 14}, Case{64, 0, 42, 23}}) {
+        SCOPED_TRACE("hit line " + std::to_string(c.line) + ", row offset " + std::to_string(c.row_offset));
+        std::string page;
+        for (int l = 0; l < 70; ++l) page += (l == c.line ? "needle" : "hay") + std::string("\r\n");
+        page += "\f\r\n";
+        overlay_text(viewer_testing::framed_overlay(66, 70));
+        page_text(page);
+        total_pages = 1;
+        row_offset = c.row_offset;
+        paced = PacedConsole{};
+        machine->attach(&paced);
+        ASSERT_NO_FATAL_FAILURE(start_view());
+        paced.push("<F6>needle<Enter><Esc>");
+        ViewLoop();
+        EXPECT_EQ(hit_line, c.line);
+        EXPECT_EQ(top_line, c.top);
+        const pc::Picture p = shown();
+        for (int r = 0; r < 24; ++r)
+            EXPECT_EQ(p.at(r, 1).attr, r + 1 == c.screen_row ? 0x70 : 0x07) << "row " << r + 1;
+        EXPECT_EQ(p.row_text(c.screen_row - 1).substr(0, 8), "needle  ");
+        page_file.reset();
+    }
+}
+
+// A page that cannot be read during the search ends the view after its box.
+TEST_F(Search, AnUnreadablePageEndsTheView) {
+    overlay_text(viewer_testing::framed_overlay(30, 40));
+    page_text(viewer_testing::numbered_pages(2) + viewer_testing::numbered_page(3, 90) +
+              viewer_testing::numbered_pages(1));
+    total_pages = 3;
+    ASSERT_NO_FATAL_FAILURE(run("<F6>nowhere<Enter>x"));
+    EXPECT_EQ(abort_flag, 1);
+    EXPECT_EQ(page_file, nullptr);
+    EXPECT_TRUE(was_shown("Total Data Lines Exceeds 80. --> Proc(ReadPage)"));
+    EXPECT_EQ(paced.keys_left(), 0U);
+}
+
+}  // namespace
