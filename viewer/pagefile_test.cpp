@@ -12,8 +12,7 @@ using viewer_testing::ViewerTest;
 using viewer_testing::boxes_shown;
 namespace fs = std::filesystem;
 
-const std::string kExit =
-    "Contact the System Administrator.  Press any key to exit the program . . . ";
+const std::string& kExit = viewer_testing::kExitLine;
 const std::string kNotice = "Please wait, mounting disk <DISK0000001> in jukebox <0>";
 
 // A page file of n bytes whose bytes tell their offsets apart.
