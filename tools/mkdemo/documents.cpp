@@ -688,6 +688,14 @@ void add_demo_documents(const Layout& layout) {
         {"OFFLINE0001", layout.root / "offline" / "OFFLINE0001"},
     };
 
+    // The offline disk carries its label in the label file of a removable disk, so that moving
+    // its directory into the slot of drive G inserts it.
+    fs::create_directories(disks[4].root);
+    {
+        std::ofstream label(disks[4].root / ".label", std::ios::binary | std::ios::trunc);
+        label << disks[4].label << "\n";
+    }
+
     run("begin work");
     Random random(19920115);
     for (const DemoType& demo : kDemoTypes) TypeBuilder(demo, disks, random).build();

@@ -143,7 +143,8 @@ void write_machine_config(const Layout& layout) {
     drive(kOverlayDrive, "");
     drive(kDisk1Drive, "label=ARCHIVE0001");
     drive(kDisk2Drive, "label=ARCHIVE0002");
-    drive(kEmptyDrive, "not-ready");
+    // A removable drive: a disk directory moved into its slot is the disk in the drive.
+    drive(kEmptyDrive, "removable");
     drive(kJukeboxDrive, "");
     conf += "# Printers: PRN (also LPT1) and DEMOPRN, the report printer of DBPRINT.\n";
     const fs::path out = layout.root / "printer.out";
