@@ -38,6 +38,21 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The terminal as the key polls meet it, at no cost of its own: every present and every poll
+// goes through the machine as in the program, and no key ever comes.
+class QuietConsole final : public pc::Console {
+public:
+    void present(const pc::Machine&) override {}
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (timeout_ms < 0) throw pc::KeysExhausted();
+        return std::nullopt;
+    }
+    void leave_screen() override {}
+    void enter_screen() override {}
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+};
+
 // One run of the viewer's side inside this process: prints the milliseconds of the work.
 int viewer_run(const std::string& mode, const fs::path& file, const std::string& text) {
     pc::Config config;
@@ -47,8 +62,11 @@ int viewer_run(const std::string& mode, const fs::path& file, const std::string&
     config.drives.push_back(e);
     config.current_drive = 'E';
     pc::Machine machine(config, pc::make_real_clock());
-    term::HeadlessConsole console;
-    machine.attach(&console);
+    QuietConsole console;
+    // QV_BENCH_DETACHED=1: no console at all, so that a key poll costs nothing; the difference
+    // to the run with the console is what the polls cost.
+    const char* detached = std::getenv("QV_BENCH_DETACHED");
+    if (detached == nullptr || std::string(detached) != "1") machine.attach(&console);
     pc::MachineBinding binding(machine);
     InitVideo();
     GetShadowBuffer();
@@ -77,7 +95,7 @@ int viewer_run(const std::string& mode, const fs::path& file, const std::string&
         form_line_count = 66;
         cur_page = 1;
         ComposePage();
-        console.push(text + "<Enter>");
+        for (const pc::Key& k : term::parse_keys(text + "<Enter>")) machine.push_key(k);
         const Clock::time_point searched = Clock::now();
         SearchText();
         work_ms = ms_since(searched);
