@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,20 +39,44 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The terminal as the key polls meet it, at no cost of its own: every present and every poll
-// goes through the machine as in the program, and no key ever comes.
-class QuietConsole final : public pc::Console {
+// The program's own terminal console, on an xterm-256color of 80x25 that writes to /dev/null
+// and reads from an empty pipe; `interval_ms` is the refresh interval it gives the machine (the
+// terminal's own, or 0: asked at every key test, as before the machine kept an interval).
+class BenchConsole final : public pc::Console {
 public:
-    void present(const pc::Machine&) override {}
+    BenchConsole(pc::Console& terminal, int interval_ms) : terminal_(terminal), interval_ms_(interval_ms) {}
+    void present(const pc::Machine& m) override { terminal_.present(m); }
     std::optional<pc::Key> read_key(int timeout_ms) override {
         if (timeout_ms < 0) throw pc::KeysExhausted();
-        return std::nullopt;
+        return terminal_.read_key(timeout_ms);
     }
     void leave_screen() override {}
     void enter_screen() override {}
     bool stdin_is_console() const override { return true; }
     bool stdout_is_console() const override { return true; }
+    int  refresh_interval_ms() const override { return interval_ms_; }
+
+private:
+    pc::Console& terminal_;
+    int          interval_ms_;
 };
+
+// The terminal console of the run: QV_BENCH_CONSOLE is "terminal" (its own interval, the
+// default), "asking" (asked at every key test) or "none" (no console: key tests cost nothing).
+std::unique_ptr<pc::Console> bench_terminal;
+std::unique_ptr<BenchConsole> make_bench_console() {
+    const char* kind = std::getenv("QV_BENCH_CONSOLE");
+    const std::string mode = kind ? kind : "terminal";
+    if (mode == "none") return nullptr;
+    ::setenv("LINES", "25", 1);
+    ::setenv("COLUMNS", "80", 1);
+    int in_fds[2];
+    if (::pipe(in_fds) != 0) std::exit(2);
+    FILE* out = std::fopen("/dev/null", "w");
+    FILE* in = fdopen(in_fds[0], "r");
+    bench_terminal = term::make_console({out, in, "xterm-256color", false});
+    return std::make_unique<BenchConsole>(*bench_terminal, mode == "asking" ? 0 : bench_terminal->refresh_interval_ms());
+}
 
 // One run of the viewer's side inside this process: prints the milliseconds of the work.
 int viewer_run(const std::string& mode, const fs::path& file, const std::string& text) {
@@ -62,11 +87,8 @@ int viewer_run(const std::string& mode, const fs::path& file, const std::string&
     config.drives.push_back(e);
     config.current_drive = 'E';
     pc::Machine machine(config, pc::make_real_clock());
-    QuietConsole console;
-    // QV_BENCH_DETACHED=1: no console at all, so that a key poll costs nothing; the difference
-    // to the run with the console is what the polls cost.
-    const char* detached = std::getenv("QV_BENCH_DETACHED");
-    if (detached == nullptr || std::string(detached) != "1") machine.attach(&console);
+    const std::unique_ptr<BenchConsole> console = make_bench_console();
+    machine.attach(console.get());
     pc::MachineBinding binding(machine);
     InitVideo();
     GetShadowBuffer();
