@@ -212,7 +212,7 @@ struct FormText {
 constexpr std::array<FormText, 7> kFormTexts{{
     {"INV", "I N V O I C E",               {"QTY", "DESCRIPTION", "UNIT PRICE", "AMOUNT"}},
     {"CHK", "C H E C K   S T U B",         {"QTY", "INVOICE ITEM PAID", "UNIT PRICE", "AMOUNT"}},
-    {"GRP", "G E N E R A L   L E D G E R", {"REFERENCE", "ENTRY", "UNIT PRICE", "AMOUNT"}},
+    {"GRP", "G E N E R A L   L E D G E R", {"REF NO", "ENTRY", "", "AMOUNT"}},
     {"PO",  "P U R C H A S E   O R D E R", {"QTY", "ITEM ORDERED", "UNIT PRICE", "AMOUNT"}},
     {"RPT", "R E P O R T   P A G E",       {"QTY", "LINE ITEM", "UNIT PRICE", "AMOUNT"}},
     {"STM", "S T A T E M E N T",           {"QTY", "CHARGE", "UNIT PRICE", "AMOUNT"}},
