@@ -13,6 +13,8 @@ struct Layout {
     // The host directory of a drive letter of the emulated PC: root / "drive_x".
     std::filesystem::path drive_dir(char letter) const;
     std::filesystem::path database() const { return root / "quorvane.db"; }
+    // The disk OFFLINE0001, which waits beside the removable drive G until a user moves it in.
+    std::filesystem::path offline_disk() const { return root / "OFFLINE0001"; }
 };
 
 // Drive letters of the demo installation.
@@ -20,7 +22,7 @@ inline constexpr char kCurrentDrive = 'C';  // \QV\FRM with forms, help, PRN_COD
 inline constexpr char kOverlayDrive = 'D';  // \QV\FRM\*.FOV, named by QV_D
 inline constexpr char kDisk1Drive   = 'E';  // optical disk "ARCHIVE0001"
 inline constexpr char kDisk2Drive   = 'F';  // optical disk "ARCHIVE0002"
-inline constexpr char kEmptyDrive   = 'G';  // a drive that is not ready (no disk)
+inline constexpr char kEmptyDrive   = 'G';  // a removable drive, empty: OFFLINE0001 can go in
 inline constexpr char kJukeboxDrive = 'J';  // a jukebox: one directory per disk, named by label
 
 // Adds the documents of all seven types: rows, page files on the disks, overlay files,
