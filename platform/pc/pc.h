@@ -157,7 +157,8 @@ class Console {
 public:
     virtual ~Console() = default;
     // Show the current picture (video memory of the active mode, the cursor). Called whenever the
-    // program waits for a key, tests for one or sleeps.
+    // program waits for a key, tests for one or sleeps, and during long work (see
+    // refresh_interval_ms).
     virtual void present(const Machine& machine) = 0;
     // The next key, waiting at most timeout_ms (negative: without limit); nullopt when none came.
     virtual std::optional<Key> read_key(int timeout_ms) = 0;

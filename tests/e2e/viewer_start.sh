@@ -41,13 +41,13 @@ while IFS='|' read -r program code skip criterion downs offline above; do
     # removable drive G while the box waits; Enter finds it and the document opens.
     e2e_keys F10
     e2e_wait_for "$box"
-    mv "$E2E_DEMO/offline/OFFLINE0001" "$E2E_DEMO/drive_g/"
+    mv "$E2E_DEMO/OFFLINE0001" "$E2E_DEMO/drive_g/"
     e2e_keys Enter
     e2e_wait_for "$key_line"
     e2e_wait_for "$offline"
     e2e_keys Escape
     e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
-    mv "$E2E_DEMO/drive_g/OFFLINE0001" "$E2E_DEMO/offline/"
+    mv "$E2E_DEMO/drive_g/OFFLINE0001" "$E2E_DEMO/"
 
     # The row above is on a disk that is there: its page and the key line.
     e2e_keys Up F10

@@ -13,7 +13,8 @@
 //
 // The disks: ARCHIVE0001 in drive E (catalogued in no jukebox), ARCHIVE0002 in drive F (not
 // catalogued), JUKEBOX0001 and JUKEBOX0002 in the jukebox on drive J (a directory per disk,
-// named by the label in 8.3 form), and OFFLINE0001, catalogued but in no drive at all.
+// named by the label in 8.3 form), and OFFLINE0001, catalogued but in no drive: it waits beside
+// the empty removable drive G until a user moves it in.
 //
 // Divisions:
 //   1. Random numbers, names and dates
@@ -683,18 +684,9 @@ void add_demo_documents(const Layout& layout) {
         {"ARCHIVE0002", layout.drive_dir(kDisk2Drive)},
         {"JUKEBOX0001", jukebox / "JUKEBOX0.001"},
         {"JUKEBOX0002", jukebox / "JUKEBOX0.002"},
-        // Catalogued but in no drive: the viewer asks for it. Its files lie where no drive
-        // reaches them, so that a test can "insert" the disk by adding a drive.
-        {"OFFLINE0001", layout.root / "offline" / "OFFLINE0001"},
+        // Catalogued but in no drive: the viewer asks for it until it is moved into drive G.
+        {"OFFLINE0001", layout.offline_disk()},
     };
-
-    // The offline disk carries its label in the label file of a removable disk, so that moving
-    // its directory into the slot of drive G inserts it.
-    fs::create_directories(disks[4].root);
-    {
-        std::ofstream label(disks[4].root / ".label", std::ios::binary | std::ios::trunc);
-        label << disks[4].label << "\n";
-    }
 
     run("begin work");
     Random random(19920115);
