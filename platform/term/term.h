@@ -5,8 +5,9 @@
 //   1. Code page 437
 //   2. Pictures: the screen as the presenter sees it (the PC's own picture)
 //   3. Keys: escape sequences to PC keys, and key scripts for tests
-//   4. The terminal console
-//   5. The headless console
+//   4. Fitting the screen to a smaller terminal
+//   5. The terminal console
+//   6. The headless console
 #pragma once
 
 #include "platform/pc/pc.h"
@@ -103,7 +104,35 @@ std::vector<pc::Key> parse_keys(std::string_view script);
 std::string key_name(pc::Key key);
 
 // ---------------------------------------------------------------------------------------------
-// 4. The terminal console
+// 4. Fitting the screen to a smaller terminal
+// ---------------------------------------------------------------------------------------------
+
+// The notice on the last row of a terminal smaller than the screen, blank-padded or cut to
+// `width`: "Terminal smaller than the screen: 25 rows x 80 columns needed", or the short form
+// "Terminal too small: 25x80 needed" where the long one does not fit.
+std::string smaller_notice(int screen_rows, int screen_cols, int width);
+
+// What a terminal of a given size shows of the screen. A screen that fits stands at the
+// top-left with blanks around it. A larger one is cut: the terminal's last row holds the
+// notice, the row above it the screen's last row (where the key line, the message line and
+// the prompts stand), and the rows above that a part of the screen that follows the cursor, so
+// that the field being typed into stays in sight. The terminal console shows its pictures
+// through one of these; it keeps where the view stands between pictures.
+class TerminalView {
+public:
+    // The picture of rows x cols cells that the terminal is to show for `screen`.
+    Picture fit(const Picture& screen, int rows, int cols);
+    // Whether the last picture fitted had to cut the screen.
+    bool cut() const { return cut_; }
+
+private:
+    int  top_ = 0;     // the screen row shown on the terminal's first row
+    int  left_ = 0;    // the screen column shown on the terminal's first column
+    bool cut_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 5. The terminal console
 // ---------------------------------------------------------------------------------------------
 
 // Where the terminal console talks to; the defaults are the program's terminal.
@@ -135,7 +164,7 @@ struct HostMachine {
 HostMachine make_host_machine();
 
 // ---------------------------------------------------------------------------------------------
-// 5. The headless console
+// 6. The headless console
 // ---------------------------------------------------------------------------------------------
 
 // A console without a terminal, for tests: keys come from a script, the screen is read back as
