@@ -60,7 +60,8 @@ inline constexpr int kEscDelayMs = 25;
 // in, keys come out. Escape sequences of the common terminals (xterm and its kin, the Linux
 // console, rxvt) are in a table; further sequences (from terminfo) can be added. ESC followed
 // by a letter or digit is that key with Alt. UTF-8 text is taken as CP437 where the character
-// has a CP437 glyph and dropped otherwise.
+// has a CP437 glyph from 32 up (not 127), and dropped otherwise: é gives 82h, α E0h (a
+// character, not the prefix of a key), while ♪, the glyph of 13, is no Enter.
 class KeyDecoder {
 public:
     KeyDecoder();
@@ -95,7 +96,8 @@ pc::Key plain_key(Byte b);
 // The key of Alt with a letter or digit (Alt-P 0 19h, Alt-X 0 2Dh); nullopt for others.
 std::optional<pc::Key> alt_key(char c);
 
-// A key script: plain characters as themselves, named keys in angle brackets: <F1>..<F10>,
+// A key script: plain characters as themselves, UTF-8 text as its CP437 characters (as the
+// terminal gives them: "é" is 82h), named keys in angle brackets: <F1>..<F10>,
 // <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <C-PgUp> <C-PgDn>
 // <S-Tab> <Esc> <Enter> <Tab> <BS> <C-C> <Alt-X> (any letter or digit), <Pad5>, <Lt> for '<'.
 // Throws std::invalid_argument for an unknown name.
