@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -173,7 +174,7 @@ HostMachine make_host_machine();
 // text and attributes, and every present that shows a different screen leaves a snapshot.
 // Waiting for a key when the script is empty throws pc::KeysExhausted; so does polling for one
 // a hundred thousand times in a row without a key arriving (a program that would spin for ever).
-class HeadlessConsole final : public pc::Console {
+class HeadlessConsole : public pc::Console {
 public:
     HeadlessConsole() = default;
     explicit HeadlessConsole(std::string_view script) { push(script); }
@@ -181,6 +182,10 @@ public:
     void push(pc::Key key) { keys_.push_back(key); }
     void push(std::string_view script);  // parse_keys
     std::size_t keys_left() const { return keys_.size(); }
+    void clear_keys() { keys_.clear(); }
+    // Runs before each key is handed over and before each poll for one, when the picture is
+    // the one the user sees while the program waits (a test reads the screen there).
+    void set_before_key(std::function<void(HeadlessConsole&)> hook) { before_key_ = std::move(hook); }
 
     // Whether the program is to see standard input and output as the console.
     void set_console_streams(bool in, bool out) { stdin_console_ = in, stdout_console_ = out; }
@@ -212,12 +217,15 @@ public:
     const std::vector<std::string>& snapshots() const { return snapshots_; }
     // Whether some snapshot contains the text.
     bool was_shown(std::string_view text) const;
+    // Forgets the snapshots so far (the last picture stays).
+    void clear_snapshots() { snapshots_.clear(); }
     int  presents() const { return presents_; }
     int  leaves() const { return leaves_; }
     bool in_screen() const { return in_screen_; }
 
 private:
     std::deque<pc::Key>      keys_;
+    std::function<void(HeadlessConsole&)> before_key_;  // the test's look at each wait
     Picture                  picture_;
     std::vector<std::string> snapshots_;
     std::vector<Byte>        raw_;          // the cells of the last present, as in memory
