@@ -62,11 +62,13 @@ SignalRestore sig_restore;
 // Every signal whose default action ends the process (the real-time signals, which end it too,
 // are added from SIGRTMIN to SIGRTMAX). SIGKILL cannot be caught; SIGXFSZ is ignored instead
 // (see install_handlers).
+// clang-format off
 constexpr std::array kFixedSignals{
-    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT,   SIGBUS,    SIGFPE,
-    SIGILL,  SIGTRAP, SIGSYS,  SIGXCPU,   SIGPIPE, SIGUSR1,   SIGUSR2,   SIGALRM,
-    SIGVTALRM, SIGPROF, SIGIO, SIGPWR,    SIGSTKFLT,
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+    SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGPIPE, SIGUSR1,
+    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
 };
+// clang-format on
 constexpr int kMaxSignal = 65;  // above SIGRTMAX on Linux
 std::array<struct sigaction, kMaxSignal> previous_actions{};  // by signal number
 std::array<bool, kMaxSignal> handled{};                        // ours is installed
@@ -80,6 +82,7 @@ std::vector<int> handled_signals() {
     return sigs;
 }
 
+// Writes all the bytes to a descriptor, as far as it takes them (safe in a signal handler).
 void write_all(int fd, const char* bytes, std::size_t len) {
     while (len > 0) {
         const ssize_t n = ::write(fd, bytes, len);
@@ -89,6 +92,8 @@ void write_all(int fd, const char* bytes, std::size_t len) {
     }
 }
 
+// Gives the terminal back (the bytes prepared in advance, the saved modes), then lets the signal
+// do what it would have done without us.
 void on_signal(int sig) {
     if (sig_restore.armed.exchange(false)) {
         write_all(sig_restore.out_fd, sig_restore.exit_bytes.data(), sig_restore.exit_len);
@@ -109,21 +114,31 @@ void save_previous_handlers() {
     ::sigaction(SIGXFSZ, nullptr, &previous_file_size_action);
 }
 
+// The crash signals: a handler already there for them (a sanitizer's) ends the program too, so
+// ours goes in front of it. Any other signal that the program already handles, or ignores
+// (nohup and its kin), is left to that.
+bool is_crash_signal(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT;
+}
+
 void install_handlers() {
     if (handlers_installed) return;
     handlers_installed = true;
     for (int sig : handled_signals()) {
         const auto i = static_cast<std::size_t>(sig);
         handled[i] = false;
-        if (previous_actions[i].sa_handler == SIG_IGN) continue;  // nohup and its kin: keep ignoring
+        const struct sigaction& before = previous_actions[i];
+        const bool by_default = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL;
+        const bool ignored = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
+        if (ignored || (!by_default && !is_crash_signal(sig))) continue;
         struct sigaction act {};
         act.sa_handler = on_signal;
         sigemptyset(&act.sa_mask);
         act.sa_flags = SA_RESETHAND;
         handled[i] = ::sigaction(sig, &act, nullptr) == 0;
     }
-    // A file that grows past the user's file-size limit makes its write fail (the DOS layer
-    // reports a full disk, the report writer its output error) instead of ending the program.
+    // A file that grows past the user's file-size limit makes its write fail, as on a full disk
+    // (the report writer then stops with its output error), instead of ending the program.
     if (previous_file_size_action.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
 }
 

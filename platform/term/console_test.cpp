@@ -102,60 +102,63 @@ TEST(TerminalConsole, TypesThatCannotShowTheScreenAreRefusedWithoutOutput) {
     EXPECT_NO_THROW(term::make_console(pty.options("xterm-256color")));
 }
 
-TEST(TerminalConsole, ALargerModeAsksTheTerminalForItsSizeAndBack) {
-    Pty pty(25, 80);
-    pc::Config config;
-    config.extra_modes = {{0x54, 132, 43, false}};
-    pc::Machine m(config, pc::make_simulated_clock());
-    std::unique_ptr<pc::Console> console = term::make_console(pty.options("xterm-256color"));
-    m.attach(console.get());
-    m.present();
+// A terminal of 80 x 25 and a machine with the second mode of 132 x 43, the console between.
+class SecondModeTest : public ::testing::Test {
+protected:
+    SecondModeTest() : machine(config(), pc::make_simulated_clock()) {
+        console = term::make_console(pty.options("xterm-256color"));
+        machine.attach(console.get());
+    }
+    ~SecondModeTest() override { machine.attach(nullptr); }
+    static pc::Config config() {
+        pc::Config c;
+        c.extra_modes = {{0x54, 132, 43, false}};
+        return c;
+    }
+    Pty                          pty{25, 80};
+    pc::Machine                  machine;
+    std::unique_ptr<pc::Console> console;
+};
+
+TEST_F(SecondModeTest, ALargerModeAsksTheTerminalForItsSizeAndBack) {
+    machine.present();
     EXPECT_EQ(pty.sent().find("\x1b[8;"), std::string::npos) << "a screen that fits asks nothing";
 
     // The 132 x 43 mode: the terminal is asked once; until it takes the size, the notice shows.
-    m.bios_set_mode(0x54);
-    m.present();
+    machine.bios_set_mode(0x54);
+    machine.present();
     std::string sent = pty.sent();
     EXPECT_NE(sent.find("\x1b[8;43;132t"), std::string::npos);
     EXPECT_NE(sent.find("Terminal smaller than the screen: 43 rows x 132 columns needed"),
               std::string::npos);
-    m.video_memory()[0] = 'x';
-    m.present();
+    machine.video_memory()[0] = 'x';
+    machine.present();
     EXPECT_EQ(pty.sent().find("\x1b[8;"), std::string::npos) << "asked once only";
 
     // The terminal takes the size: the next key read learns it and the notice goes.
     pty.resize(43, 132);
     std::raise(SIGWINCH);
     EXPECT_EQ(console->read_key(50), std::nullopt);
-    m.video_memory()[2] = 'y';
-    m.present();
+    machine.video_memory()[2] = 'y';
+    machine.present();
     sent = pty.sent();
     EXPECT_EQ(sent.find("Terminal smaller"), std::string::npos);
 
     // Back in the first mode the terminal is asked for its own size again.
-    m.bios_set_mode(0x03);
-    m.present();
+    machine.bios_set_mode(0x03);
+    machine.present();
     EXPECT_NE(pty.sent().find("\x1b[8;25;80t"), std::string::npos);
-    m.attach(nullptr);
 }
 
-TEST(TerminalConsole, LeavingInTheLargerModeGivesTheTerminalItsSizeBack) {
-    Pty pty(25, 80);
-    pc::Config config;
-    config.extra_modes = {{0x54, 132, 43, false}};
-    pc::Machine m(config, pc::make_simulated_clock());
-    std::unique_ptr<pc::Console> console = term::make_console(pty.options("xterm-256color"));
-    m.attach(console.get());
-    m.bios_set_mode(0x54);
-    m.present();
+TEST_F(SecondModeTest, LeavingInTheLargerModeGivesTheTerminalItsSizeBack) {
+    machine.bios_set_mode(0x54);
+    machine.present();
     pty.sent();
-    m.attach(nullptr);
+    machine.attach(nullptr);
     console.reset();
-    const std::string sent        = pty.sent();
-    const std::size_t screen_left = sent.find("\x1b[?1049l");
-    const std::size_t size_back   = sent.find("\x1b[8;25;80t");
-    EXPECT_NE(screen_left, std::string::npos);
-    EXPECT_NE(size_back, std::string::npos);
+    const std::string sent = pty.sent();
+    EXPECT_NE(sent.find("\x1b[?1049l"), std::string::npos);  // out of the alternate screen
+    EXPECT_NE(sent.find("\x1b[8;25;80t"), std::string::npos);
 }
 
 // Every signal whose default action ends the process: the terminal leaves the alternate screen

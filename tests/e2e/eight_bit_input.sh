@@ -43,13 +43,7 @@ e2e_wait_for "Retrieve Menu"
 # The listing to a file: its criterion line holds what was typed, in code page 437.
 e2e_type o
 e2e_wait_for "Report Menu"
-e2e_type d
-e2e_wait_for "Send Output to"
-e2e_type F
-e2e_wait_for "Enter 8 character file name"
-e2e_type accent
-e2e_keys Enter
-e2e_wait_for "accent.prn"
+e2e_report_to_file accent
 e2e_type u
 e2e_wait_for "Enter report search criteria."
 e2e_keys Tab

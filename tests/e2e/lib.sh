@@ -13,6 +13,7 @@
 #   e2e_signal TERM                                  # signals the running program
 #   e2e_make_demo                                    # the demo installation in $E2E_DEMO
 #   e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"     # starts a command in it
+#   e2e_report_to_file NAME                          # Report Menu: the destination file NAME
 # Each test uses its own tmux server (socket) and removes it at exit.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
@@ -138,3 +139,14 @@ e2e_make_demo() {
 
 # Starts the command (a shell command line) in the demo installation, with its environment.
 e2e_run_in_demo() { e2e_start "cd '$E2E_DEMO' && . ./env.sh && $1"; }
+
+# In a program's Report Menu: "Destination", F, and the name of the file (without ".prn").
+e2e_report_to_file() {
+    e2e_type d
+    e2e_wait_for "Send Output to"
+    e2e_type F
+    e2e_wait_for "Enter 8 character file name"
+    e2e_type "$1"
+    e2e_keys Enter
+    e2e_wait_for "$1.prn"
+}

@@ -62,13 +62,7 @@ start_and_record "cd '$E2E_DEMO' && . ./env.sh && bash -c 'ulimit -f 40 && exec 
 e2e_wait_for "Retrieve Menu"
 e2e_type o
 e2e_wait_for "Report Menu"
-e2e_type d
-e2e_wait_for "Send Output to"
-e2e_type F
-e2e_wait_for "Enter 8 character file name"
-e2e_type big
-e2e_keys Enter
-e2e_wait_for "big.prn"
+e2e_report_to_file big
 e2e_type u
 e2e_wait_for "Enter report search criteria."
 e2e_type '*'
