@@ -195,7 +195,8 @@ TEST(TerminalConsoleDeathTest, EverySignalThatEndsTheProgramGivesTheTerminalBack
 // A program with the terminal console and a file-size limit of 4 KiB writes 16 KiB: the part
 // past the limit fails with EFBIG (exit status 3) instead of the signal ending the program.
 [[noreturn]] void write_past_the_limit(Pty& pty, const std::filesystem::path& file) {
-    std::unique_ptr<pc::Console> console = term::make_console(pty.options("xterm-256color", true));
+    const std::unique_ptr<pc::Console> console = term::make_console(pty.options("xterm-256color", true));
+    if (!console) std::_Exit(5);
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = 4096;
     ::setrlimit(RLIMIT_FSIZE, &limit);

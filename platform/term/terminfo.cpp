@@ -12,8 +12,8 @@ Fitness fitness(const char* term_type, int fd) {
     const char* cup = tigetstr("cup");
     // tigetstr answers (char*)-1 for a name that is no string capability.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    const bool addressing =
-        cup != nullptr && cup != reinterpret_cast<const char*>(-1) && *cup != '\0';
+    const bool capability = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    const bool addressing = capability && *cup != '\0';
     del_curterm(cur_term);
     return addressing ? Fitness::Usable : Fitness::NoAddressing;
 }

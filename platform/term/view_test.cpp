@@ -69,18 +69,18 @@ TEST(TerminalView, ATallerScreenKeepsItsLastRowAndFollowsTheCursor) {
     struct Step {
         const char*      what;
         int              cursor_row;   // -1: hidden
-        std::vector<int> screen_rows;  // the screen rows on the terminal's first four rows
         int              shown_row;    // where the cursor shows; -1 nowhere
+        std::vector<int> screen_rows;  // the screen rows on the terminal's first four rows
     };
     // clang-format off
     const Step steps[] = {
-        {"hidden at the start",    -1, {0, 1, 2, 7}, -1},
-        {"down to row 5",           5, {3, 4, 5, 7},  2},
-        {"up to row 4: in view",    4, {3, 4, 5, 7},  1},
-        {"on the last row",         7, {3, 4, 5, 7},  3},
-        {"row 6, under the view",   6, {4, 5, 6, 7},  2},
-        {"hidden: the view stays", -1, {4, 5, 6, 7}, -1},
-        {"back to the top",         0, {0, 1, 2, 7},  0},
+        {"hidden at the start",    -1, -1, {0, 1, 2, 7}},
+        {"down to row 5",           5,  2, {3, 4, 5, 7}},
+        {"up to row 4: in view",    4,  1, {3, 4, 5, 7}},
+        {"on the last row",         7,  3, {3, 4, 5, 7}},
+        {"row 6, under the view",   6,  2, {4, 5, 6, 7}},
+        {"hidden: the view stays", -1, -1, {4, 5, 6, 7}},
+        {"back to the top",         0,  0, {0, 1, 2, 7}},
     };
     // clang-format on
     const Picture screen = labelled_screen(8, 40);
@@ -111,6 +111,7 @@ TEST(TerminalView, AWiderScreenMovesSidewaysWithTheCursor) {
     const Picture screen = labelled_screen(4, 60);
     Picture shown        = view.fit(with_cursor(screen, 1, 55), 6, 40);
     std::vector<std::string> want;
+    want.reserve(6);
     for (int r = 0; r < 4; ++r) want.push_back(screen.text_at(r, 16, 40));
     want.push_back("");
     want.push_back("Terminal too small: 4x60 needed");
@@ -131,7 +132,7 @@ TEST(TerminalView, TheSecondModeOnAnEightyByTwentyFiveTerminal) {
     m.bios_set_mode(0x54);
     const auto put = [&](int row, std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i)
-            m.video_memory()[(row * 132 + i) * 2] = static_cast<Byte>(text[i]);
+            m.video_memory()[(static_cast<std::size_t>(row) * 132 + i) * 2] = static_cast<Byte>(text[i]);
     };
     put(0, "First page line");
     put(42, "F1=Help F2=Switch Esc=Exit");
