@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
 #include "platform/sql/test_support.h"
+#include "platform/term/term.h"
 #include "globals/qvglobal.h"
 #include "shell/qvmain.h"
 
@@ -67,63 +67,53 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-// A console that hands over scripted keys and keeps every picture it was shown.
-class ScriptConsole : public pc::Console {
+// The headless console of the terminal layer with the readers these tests use: plain text at a
+// screen position, a cell's attribute, whether some picture showed a text, and typing.
+class ScriptConsole : public term::HeadlessConsole {
 public:
-    std::deque<pc::Key>      keys;
-    std::vector<std::string> pictures;  // each distinct picture, 25 lines of 80 characters
-    std::vector<pc::Byte>    attrs;     // the attributes of the last picture, row by row
     // Runs before each key is handed over (the picture it sees is the one the user sees).
     std::function<void(ScriptConsole&)> before_key;
 
-    void present(const pc::Machine& m) override {
-        std::string text;
-        attrs.clear();
-        for (int r = 0; r < 25; ++r) {
-            for (int c = 0; c < 80; ++c) {
-                const auto [ch, at] = m.cell(r, c);
-                text += (ch >= 0x20 && ch < 0x7F) ? static_cast<char>(ch) : ' ';
-                attrs.push_back(at);
-            }
-            text += '\n';
-        }
-        if (pictures.empty() || pictures.back() != text) pictures.push_back(text);
+    ScriptConsole() {
+        set_console_streams(false, false);
+        set_before_key([this](term::HeadlessConsole&) {
+            if (before_key) before_key(*this);
+        });
     }
-    std::optional<pc::Key> read_key(int /*timeout_ms*/) override {
-        if (before_key) before_key(*this);
-        if (keys.empty()) throw pc::KeysExhausted();
-        const pc::Key k = keys.front();
-        keys.pop_front();
-        return k;
-    }
-    void leave_screen() override {}
-    void enter_screen() override {}
-    bool stdin_is_console() const override { return false; }
-    bool stdout_is_console() const override { return false; }
 
-    // The text at a 0-based screen row and column.
+    // The text at a 0-based screen row and column of the last picture, anything but printable
+    // ASCII as a blank.
     std::string at(int row, int col, std::size_t n) const {
-        return pictures.back().substr(static_cast<std::size_t>(row) * 81 + static_cast<std::size_t>(col), n);
+        std::string text = picture().text_at(row, col, static_cast<int>(n));
+        for (char& c : text)
+            if (static_cast<pc::Byte>(c) < 0x20 || static_cast<pc::Byte>(c) >= 0x7F) c = ' ';
+        return text;
     }
-    pc::Byte attr_at(int row, int col) const { return attrs[static_cast<std::size_t>(row * 80 + col)]; }
-    bool showed(std::string_view text) const {
-        for (const std::string& p : pictures)
-            if (p.find(text) != std::string::npos) return true;
-        return false;
-    }
+    pc::Byte attr_at(int row, int col) const { return picture().at(row, col).attr; }
+    bool     showed(std::string_view text) const { return was_shown(text); }
     // "abc" as plain keys; "\x1b" Esc, "\r" Enter.
     void type(std::string_view text) {
-        for (const char c : text) keys.push_back({static_cast<pc::Byte>(c), 0});
+        for (const char c : text) push(pc::Key{static_cast<pc::Byte>(c), 0});
     }
-    void press_f(int n) { keys.push_back({0, static_cast<pc::Byte>(pc::scan::kF1 + n - 1)}); }
+    void press_f(int n) { push(pc::Key{0, static_cast<pc::Byte>(pc::scan::kF1 + n - 1)}); }
 };
 
 ScriptConsole* exiting_console = nullptr;
 
-// At the exit of a death test's child: every picture, for the parent's pattern.
+// At the exit of a death test's child: every picture as plain text (each character that is not
+// printable ASCII as one blank), for the parent's pattern.
 void dump_pictures() {
     if (!exiting_console) return;
-    for (const std::string& p : exiting_console->pictures) std::fputs(p.c_str(), stderr);
+    for (const std::string& p : exiting_console->snapshots()) {
+        std::string plain;
+        for (const char c : p) {
+            const auto b = static_cast<pc::Byte>(c);
+            if (c == '\n' || (b >= 0x20 && b < 0x7F)) plain += c;
+            else if ((b & 0xC0) != 0x80) plain += ' ';  // the first byte of a UTF-8 glyph
+        }
+        plain += '\n';
+        std::fputs(plain.c_str(), stderr);
+    }
 }
 
 // The line of qvmain.cpp that holds the status test right after the statement that holds
@@ -419,7 +409,7 @@ TEST_F(ShellTest, MainMenuHighlightsTheItemUsedAndEscLeaves) {
         },
         ::testing::ExitedWithCode(0), "");
     // The same run in this process up to the main menu's last key, to read the highlight.
-    console.keys.clear();
+    console.clear_keys();
     console.type("o\x1b");
     try {
         main_menu();
@@ -439,13 +429,13 @@ TEST_F(ShellTest, MenuItemsShowTheirOwnHelpTexts) {
         std::string title;
         first_line >> title;
         if (titles.empty() || titles.back() != title) titles.push_back(title);
-        con.pictures.clear();
+        con.clear_snapshots();
     };
     const auto help_on_each = [&](int items) {
         for (int i = 0; i < items; ++i) {
             console.press_f(1);
             console.type(" ");
-            console.keys.push_back({0, pc::scan::kRight});
+            console.push(pc::Key{0, pc::scan::kRight});
         }
     };
     help_on_each(3);
@@ -481,7 +471,7 @@ TEST_F(ShellTest, RetrieveCallsTheQueryAndExitLeaves) {
             main_menu();
         },
         ::testing::ExitedWithCode(0), "");
-    console.keys.clear();
+    console.clear_keys();
     console.type("r");
     try {
         main_menu();
@@ -557,7 +547,7 @@ TEST_F(ShellTest, SearchTextPrompt) {
         input = con.at(11, 1, 12);
     };
     for (const Case& c : cases) {
-        console.pictures.clear();
+        console.clear_snapshots();
         console.type(c.keys);
         const int depth = rt::stack_depth();
         ASSERT_EQ(get_search_text(0), 1);

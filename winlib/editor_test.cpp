@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Table, EditLineTest, ::testing::Values(
                                                                                           13, "ad",       0, "ad      "},
     EditCase{"NothingAtTheEdges",  "ab",       8, 0, std::vector{kLeft, kBackspace, kHome, kEnd, kRight, kDel, kEnter},
                                                                                           13, "ab",       0, "ab      "},
-    EditCase{"IgnoredKeys",        "ab",       8, 0, std::vector{pc::Key{200, 0}, kTab, kF1, C(1), kEnter},
+    // é (82h) and α (E0h) are ignored as every character from 128 up; α is a character, so the
+    // key after it is read as a key, not as its scan code.
+    EditCase{"IgnoredKeys",        "ab",       8, 0, std::vector{pc::Key{200, 0}, pc::Key{0x82, 0}, pc::Key{0xE0, 0}, kTab, kF1, C(1), kEnter},
                                                                                           13, "ab",       0, "ab      "},
     EditCase{"UpEnds",             "ab",       8, 0, std::vector{C('X'), kUp},            72, "Xb",       0, "Xb      "},
     EditCase{"DownEnds",           "ab",       8, 0, std::vector{C('X'), kDown},          80, "Xb",       0, nullptr},

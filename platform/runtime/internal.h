@@ -5,6 +5,7 @@
 
 #include "platform/runtime/runtime.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +88,26 @@ void cursor_to(const WindowRecord& w, int row0, int col0);
 // Reads one key from the machine (presenting the screen first) as a run-time key code.
 int  read_key();
 int  key_code(pc::Key k);
+// Whether a key code is a character that typed text takes: every CP437 character from 32 up
+// but 127 (é is 82h, α E0h), none of the control characters or extended keys.
 bool printable(int key);
+
+// --- line editing (the criteria entry and the prompt) ---
+// A line of typed text while it is edited: characters go in at the cursor while there is room;
+// Backspace and Del delete, Left, Right, Home and End move.
+struct LineEdit {
+    std::string text;           // CP437 characters
+    std::size_t pos = 0;        // the cursor: how many characters stand before it
+    std::size_t max_chars = 0;  // the most the line takes
+    // Applies an editing key; false for any other key, which is left to the caller.
+    bool apply(int key);
+};
+// The key loop of a line: `show` draws the line and places the cursor, then a key is read. A
+// key that `ends` names (the caller's own keys, such as an ON KEY list or the accept key) ends
+// the loop first; editing keys edit the line; any other key ends the loop too. Returns the key
+// that ended it.
+int edit_line(LineEdit& line, const std::function<void(const LineEdit&)>& show,
+              const std::function<bool(int)>& ends);
 
 // --- values ---
 // The text a value takes in a field of `width`: CHAR left-aligned, numbers right-aligned.

@@ -219,13 +219,21 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
 
     const std::size_t n = entry.size();
     bool noticed = false;  // a field's notice stands on the message line
-    while (n > 0) {
+    // The field being edited is a line of up to kMaxTyped characters; its text is typed[field].
+    auto show_field = [&](const detail::LineEdit& line) {
+        typed[field] = line.text;
+        pos = line.pos;
         show(field);
         const int col = entry[field].col - 1 + static_cast<int>(pos - shown_from(field));
         detail::cursor_to(window(), entry[field].row - 1, col);
-        const int k = detail::read_key();
-        std::string& t = typed[field];
-        if (k == s.accept_key || k == key::kInterrupt) {
+    };
+    auto ends_entry = [&](int k) { return k == s.accept_key || k == key::kInterrupt; };
+    while (n > 0) {
+        detail::LineEdit line{typed[field], pos, detail::kMaxTyped};
+        const int k = detail::edit_line(line, show_field, ends_entry);
+        typed[field] = line.text;
+        pos = line.pos;
+        if (ends_entry(k)) {
             // A value that its number or date field cannot hold keeps the entry in that field,
             // with a notice on the message line, instead of a query the database refuses.
             std::size_t bad = n;
@@ -253,23 +261,6 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
             field = (field + n - 1) % n;
             pos = typed[field].size();
             show(left);
-        } else if (detail::printable(k)) {
-            if (t.size() < detail::kMaxTyped) {
-                t.insert(pos, 1, static_cast<char>(k));
-                ++pos;
-            }
-        } else if (k == key::kBackspace) {
-            if (pos > 0) t.erase(--pos, 1);
-        } else if (k == key::kDel) {
-            if (pos < t.size()) t.erase(pos, 1);
-        } else if (k == key::kLeft) {
-            if (pos > 0) --pos;
-        } else if (k == key::kRight) {
-            if (pos < t.size()) ++pos;
-        } else if (k == key::kHome) {
-            pos = 0;
-        } else if (k == key::kEnd) {
-            pos = t.size();
         }
     }
     if (n == 0) {

@@ -235,6 +235,38 @@ TEST_F(QueryTest, OperatorsPatternsAndEscapesThroughTheSqlLayer) {
     }
 }
 
+TEST_F(QueryTest, EightBitCharactersAreTypedAndCompared) {
+    // Names in code page 437 as the installation stores them: é 82h, ü 81h, α E0h.
+    for (auto [n, name] : {std::pair{20, "Caf\x82"}, {21, "\xE0lpha"}, {22, "M\x81ller"}, {23, "Muller"}})
+        run("insert into invoice values ( ? , ? , ? )",
+            {Value(std::int32_t{n}), Value(Char<20>(name)), Value(Date{})});
+    struct Case {
+        const char* script;  // typed into number, name and date, as the terminal gives it
+        const char* where;
+        const char* numbers;
+    };
+    const Case cases[] = {
+        {"<Tab>Café<F10>",       "invoice.name = \"Caf\x82\"",       "20"},
+        {"<Tab>αlpha<F10>",      "invoice.name = \"\xE0lpha\"",      "21"},
+        {"<Tab>Müller<F10>",     "invoice.name = \"M\x81ller\"",     "22"},
+        {"<Tab>M?ller<F10>",     "invoice.name matches \"M?ller\"",  "22,23"},
+        {"<Tab>*é|α*<F10>",      "(invoice.name matches \"*\x82\" or invoice.name matches \"\xE0*\")", "20,21"},
+        {"<Tab>Cafe<BS>é<F10>",  "invoice.name = \"Caf\x82\"",       "20"},
+    };
+    for (const Case& c : cases) {
+        Char<300> where;
+        keys(c.script);
+        ASSERT_EQ(ConstructQuery(where, columns, fields), 0) << c.script;
+        EXPECT_EQ(where.clipped(), c.where) << c.script;
+        EXPECT_EQ(numbers(where.clipped()), c.numbers) << c.script << " -> " << where.clipped();
+    }
+    // The field shows what was typed, in code page 437, while the entry runs.
+    keys("<Tab>Café");
+    Char<300> where;
+    EXPECT_THROW(ConstructQuery(where, columns, fields), pc::KeysExhausted);
+    EXPECT_TRUE(console().was_shown("Café"));
+}
+
 TEST_F(QueryTest, DatesAreTypedInTheDbdateForm) {
     struct Case {
         const char* dbdate;

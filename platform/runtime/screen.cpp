@@ -220,8 +220,10 @@ constexpr int kOtherExtended = 2100;  // other extended keys: 2100 + scan code
 
 }  // namespace
 
+// A key with a character is that character, whatever its code (E0h is α here, not the prefix
+// of an extended key: those come as 0 and their scan code).
 int key_code(pc::Key k) {
-    if (k.ch != 0 && k.ch != 0xE0) return k.ch == 127 ? key::kBackspace : k.ch;
+    if (k.ch != 0) return k.ch == 127 ? key::kBackspace : k.ch;
     for (const ScanKey& s : kScanKeys)
         if (s.scan == k.scan) return s.code;
     return kOtherExtended + k.scan;
@@ -229,7 +231,37 @@ int key_code(pc::Key k) {
 
 int read_key() { return key_code(pc::machine().read_key()); }
 
-bool printable(int key) { return key >= 32 && key < 127; }
+bool printable(int key) { return key >= 32 && key <= 255 && key != 127; }
+
+bool LineEdit::apply(int key) {
+    if (printable(key)) {
+        if (text.size() < max_chars) text.insert(pos++, 1, static_cast<char>(key));
+    } else if (key == key::kBackspace) {
+        if (pos > 0) text.erase(--pos, 1);
+    } else if (key == key::kDel) {
+        if (pos < text.size()) text.erase(pos, 1);
+    } else if (key == key::kLeft) {
+        if (pos > 0) --pos;
+    } else if (key == key::kRight) {
+        if (pos < text.size()) ++pos;
+    } else if (key == key::kHome) {
+        pos = 0;
+    } else if (key == key::kEnd) {
+        pos = text.size();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int edit_line(LineEdit& line, const std::function<void(const LineEdit&)>& show,
+              const std::function<bool(int)>& ends) {
+    for (;;) {
+        show(line);
+        const int k = read_key();
+        if (ends(k) || !line.apply(k)) return k;
+    }
+}
 
 void warn(int code) {
     if (!pc::machine_bound()) return;
@@ -519,41 +551,24 @@ int PromptStep(std::string_view text, const sql::Out& answer, PromptKind kind,
         }
     }
 
-    std::string typed;
-    std::size_t pos = 0;
-    for (;;) {
+    detail::LineEdit entry{"", 0, static_cast<std::size_t>(width)};
+    auto show = [&](const detail::LineEdit& l) {
         WindowRecord& cur = window();
-        std::string shown = typed;
+        std::string shown = l.text;
         shown.resize(static_cast<std::size_t>(width), ' ');
         detail::put_text(cur, line, field_col, shown, detail::own_attribute(cur));
-        detail::cursor_to(cur, line, std::min(field_col + static_cast<int>(pos), cur.cols - 1));
-        const int k = detail::read_key();
+        detail::cursor_to(cur, line, std::min(field_col + static_cast<int>(l.pos), cur.cols - 1));
+    };
+    for (;;) {
+        const int k = detail::edit_line(entry, show, listed);
         if (listed(k)) return finish(k);
         if (k == key::kEnter) {
-            store(typed);
+            store(entry.text);
             return finish(0);
         }
         if (k == key::kInterrupt) {
             store("");
             return finish(0);
-        }
-        if (detail::printable(k)) {
-            if (typed.size() < static_cast<std::size_t>(width)) {
-                typed.insert(pos, 1, static_cast<char>(k));
-                ++pos;
-            }
-        } else if (k == key::kBackspace) {
-            if (pos > 0) typed.erase(--pos, 1);
-        } else if (k == key::kDel) {
-            if (pos < typed.size()) typed.erase(pos, 1);
-        } else if (k == key::kLeft) {
-            if (pos > 0) --pos;
-        } else if (k == key::kRight) {
-            if (pos < typed.size()) ++pos;
-        } else if (k == key::kHome) {
-            pos = 0;
-        } else if (k == key::kEnd) {
-            pos = typed.size();
         }
     }
 }

@@ -189,7 +189,8 @@ TEST_F(ScreenTest, PromptForOneKeyAndForALine) {
         int         result;
     };
     for (OneKeyCase c : {OneKeyCase{"p", "p", 0}, OneKeyCase{"<Enter>", " ", 0},
-                         OneKeyCase{"<F3>q", "q", 0}, OneKeyCase{"<Esc>", "q", 27}}) {
+                         OneKeyCase{"<F3>q", "q", 0}, OneKeyCase{"<Esc>", "q", 27},
+                         OneKeyCase{"é", "\x82", 0}, OneKeyCase{"α", "\xE0", 0}}) {
         keys(c.script);
         EXPECT_EQ(PromptStep("Send Output to: ", one, PromptKind::OneKey, {key::kEsc}), c.result);
         EXPECT_EQ(one.view(), c.answer) << c.script;
@@ -202,6 +203,11 @@ TEST_F(ScreenTest, PromptForOneKeyAndForALine) {
     keys(std::string(80, 'z') + "<Enter>");
     PromptStep("    ", text, PromptKind::Line);
     EXPECT_EQ(text.view(), std::string(74, 'z'));  // the field ends at the window's edge
+    // Every code page 437 character from 32 up: é 82h, α E0h (a character, which takes no
+    // scan code after it), ñ A4h, the box corner DAh.
+    keys("Café α<Left><Left>ñ<End>┌<Enter>");
+    PromptStep("    ", text, PromptKind::Line);
+    EXPECT_EQ(text.clipped(), "Caf\x82\xA4 \xE0\xDA");
     std::int16_t number = 0;
     keys("x9<Enter>");
     PromptStep("n: ", number, PromptKind::Line);
@@ -240,17 +246,17 @@ TEST_F(ScreenTest, LeavingTheScreenForAReportAndComingBack) {
 }
 
 TEST_F(ScreenTest, KeyCodes) {
-    keys("<F1><F10><Esc><Up><PgDn><S-Tab>a<Enter>");
+    keys("<F1><F10><Esc><Up><PgDn><S-Tab>a<Enter>α");
     std::vector<int> got;
     Window w;
     OpenFormWindow(w, 5, 5, 3, 20, bordered());
     Char<1> c;
     // The prompt returns each listed key: a simple way to read the codes.
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
         got.push_back(PromptStep("", c, PromptKind::OneKey,
                                  {key::kF1, key::kF10, key::kEsc, key::kUp, key::kPgDn,
-                                  key::kShiftTab, 'a', key::kEnter}));
-    EXPECT_EQ(got, (std::vector<int>{3000, 3009, 27, key::kUp, key::kPgDn, key::kShiftTab, 'a', 13}));
+                                  key::kShiftTab, 'a', key::kEnter, 0xE0}));
+    EXPECT_EQ(got, (std::vector<int>{3000, 3009, 27, key::kUp, key::kPgDn, key::kShiftTab, 'a', 13, 0xE0}));
 }
 
 }  // namespace

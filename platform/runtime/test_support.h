@@ -1,6 +1,6 @@
 // The run-time's test fixture: a fresh machine with a simulated clock, drive C in a temporary
 // directory, a headless console that supplies keys from a script, and the run-time started on
-// it. Screen rows are read back from the console's last picture.
+// it. The screen is read back as a pc::Picture, taken when the test reads it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,16 +33,15 @@ protected:
 
     // Queues keys in the script form of the terminal layer ("abc<F10><Esc>").
     void keys(std::string_view script) { console_.push(script); }
-    // The screen as shown now (the picture is taken afresh).
-    std::string row(int r) {
+    // The screen as shown now: presented (so that the console's snapshots hold it too), and its
+    // picture taken afresh. Rows and columns from 0; texts in CP437.
+    pc::Picture picture() {
         machine_.present();
-        return console_.row_cp437(r);
+        return pc::capture(machine_);
     }
-    std::string text_at(int r, int c, int width) { return row(r).substr(static_cast<std::size_t>(c), static_cast<std::size_t>(width)); }
-    pc::Byte attr(int r, int c) {
-        machine_.present();
-        return console_.attr(r, c);
-    }
+    std::string row(int r) { return picture().row_text(r); }
+    std::string text_at(int r, int c, int width) { return picture().text_at(r, c, width); }
+    pc::Byte    attr(int r, int c) { return picture().at(r, c).attr; }
     // A file on drive C (a DOS path such as "\\QV\\FRM\\X.frm" is given as "QV/FRM/X.frm").
     void write_file(const std::string& relative, std::string_view content) {
         const std::filesystem::path p = dir_ / relative;

@@ -1,7 +1,9 @@
 // The terminal console: draws the emulated screen with ncursesw and reads the terminal's bytes
 // in raw mode, decoding them into PC keys. It keeps its own copy of what the terminal shows so
 // that a present touches only the cells that changed, and it gives the terminal back on every
-// way out of the program.
+// way out of the program. A screen larger than the terminal (a second display mode of 132 x 43,
+// or a terminal made small) makes it ask the terminal to take the screen's size; where the
+// terminal does not, the screen is shown through a TerminalView, with a notice on the last row.
 //
 // Divisions:
 //   1. Giving the terminal back (exit, terminate, signals)
@@ -10,6 +12,7 @@
 //   4. make_console
 #define NCURSES_WIDECHAR 1
 #include "platform/term/term.h"
+#include "platform/term/terminfo.h"
 
 #include <ncursesw/curses.h>
 
@@ -28,6 +31,8 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace term {
 
@@ -48,25 +53,56 @@ struct SignalRestore {
     bool            have_saved = false;
     std::array<char, 128> exit_bytes{};  // leave the alternate screen, show the cursor, reset
     std::size_t     exit_len = 0;
+    std::array<char, 32> size_bytes{};   // ask the terminal for its own size back, when changed
+    std::atomic<std::size_t> size_len{0};
     std::atomic<bool> armed{false};  // the console holds the terminal
 };
 SignalRestore sig_restore;
 
-constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-std::array<struct sigaction, kSignals.size()> previous_actions{};
+// Every signal whose default action ends the process (the real-time signals, which end it too,
+// are added from SIGRTMIN to SIGRTMAX). SIGKILL cannot be caught; SIGXFSZ is ignored instead
+// (see install_handlers).
+// clang-format off
+constexpr std::array kFixedSignals{
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+    SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGPIPE, SIGUSR1,
+    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
+// clang-format on
+constexpr int kMaxSignal = 65;  // above SIGRTMAX on Linux
+std::array<struct sigaction, kMaxSignal> previous_actions{};  // by signal number
+std::array<bool, kMaxSignal> handled{};                        // ours is installed
+struct sigaction previous_file_size_action {};
 bool handlers_installed = false;
 
+// The signals the console handles, in order.
+std::vector<int> handled_signals() {
+    std::vector<int> sigs(kFixedSignals.begin(), kFixedSignals.end());
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < kMaxSignal; ++sig) sigs.push_back(sig);
+    return sigs;
+}
+
+// Writes all the bytes to a descriptor, as far as it takes them (safe in a signal handler).
+void write_all(int fd, const char* bytes, std::size_t len) {
+    while (len > 0) {
+        const ssize_t n = ::write(fd, bytes, len);
+        if (n <= 0) return;
+        bytes += n;
+        len -= static_cast<std::size_t>(n);
+    }
+}
+
+// Gives the terminal back (the bytes prepared in advance, the saved modes), then lets the signal
+// do what it would have done without us.
 void on_signal(int sig) {
     if (sig_restore.armed.exchange(false)) {
-        if (sig_restore.exit_len) {
-            ssize_t ignored = ::write(sig_restore.out_fd, sig_restore.exit_bytes.data(), sig_restore.exit_len);
-            (void)ignored;
-        }
+        write_all(sig_restore.out_fd, sig_restore.exit_bytes.data(), sig_restore.exit_len);
+        write_all(sig_restore.out_fd, sig_restore.size_bytes.data(), sig_restore.size_len);
         if (sig_restore.have_saved) ::tcsetattr(sig_restore.in_fd, TCSANOW, &sig_restore.saved);
     }
-    // Hand the signal to whatever handled it before (the default: end the program).
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        if (kSignals[i] == sig) ::sigaction(sig, &previous_actions[i], nullptr);
+    // Hand the signal to whatever handled it before (the default: end the program). It is
+    // blocked while this handler runs and arrives as soon as the handler returns.
+    if (sig > 0 && sig < kMaxSignal) ::sigaction(sig, &previous_actions[static_cast<std::size_t>(sig)], nullptr);
     ::raise(sig);
 }
 
@@ -74,26 +110,54 @@ void on_signal(int sig) {
 // and SIGINT): ours hand the signal on to those, so that it ends the program as it would have.
 void save_previous_handlers() {
     if (handlers_installed) return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], nullptr, &previous_actions[i]);
+    for (int sig : handled_signals()) ::sigaction(sig, nullptr, &previous_actions[static_cast<std::size_t>(sig)]);
+    ::sigaction(SIGXFSZ, nullptr, &previous_file_size_action);
+}
+
+// The crash signals: a handler already there for them (a sanitizer's) ends the program too, so
+// ours goes in front of it. Any other signal that the program already handles, or ignores
+// (nohup and its kin), is left to that.
+bool is_crash_signal(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT;
 }
 
 void install_handlers() {
     if (handlers_installed) return;
     handlers_installed = true;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        if (previous_actions[i].sa_handler == SIG_IGN) continue;  // nohup and its kin: keep ignoring
+    for (int sig : handled_signals()) {
+        const auto i = static_cast<std::size_t>(sig);
+        handled[i] = false;
+        const struct sigaction& before = previous_actions[i];
+        const bool by_default = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL;
+        const bool ignored = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
+        if (ignored || (!by_default && !is_crash_signal(sig))) continue;
         struct sigaction act {};
         act.sa_handler = on_signal;
         sigemptyset(&act.sa_mask);
         act.sa_flags = SA_RESETHAND;
-        ::sigaction(kSignals[i], &act, nullptr);
+        handled[i] = ::sigaction(sig, &act, nullptr) == 0;
     }
+    // A file that grows past the user's file-size limit makes its write fail, as on a full disk
+    // (the report writer then stops with its output error), instead of ending the program.
+    if (previous_file_size_action.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// Puts back what handled each signal before, where ours is still in place (the DOS layer may
+// have set SIGPIPE to be ignored since, which stays).
 void uninstall_handlers() {
     if (!handlers_installed) return;
     handlers_installed = false;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous_actions[i], nullptr);
+    for (int sig : handled_signals()) {
+        const auto i = static_cast<std::size_t>(sig);
+        struct sigaction now {};
+        if (handled[i] && ::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == on_signal)
+            ::sigaction(sig, &previous_actions[i], nullptr);
+        handled[i] = false;
+    }
+    struct sigaction now {};
+    if (previous_file_size_action.sa_handler == SIG_DFL && ::sigaction(SIGXFSZ, nullptr, &now) == 0 &&
+        now.sa_handler == SIG_IGN)
+        ::sigaction(SIGXFSZ, &previous_file_size_action, nullptr);
 }
 
 std::terminate_handler previous_terminate = nullptr;
@@ -159,12 +223,14 @@ public:
         sig_restore.out_fd = ::fileno(out_);
         sig_restore.have_saved = ::tcgetattr(sig_restore.in_fd, &sig_restore.saved) == 0;
         if (opt.signal_handlers) save_previous_handlers();
+        if (std::string refusal = terminal_refusal(opt.term_type, ::fileno(out_)); !refusal.empty()) {
+            close_files();
+            throw std::runtime_error(refusal);
+        }
         screen_ = newterm(opt.term_type, out_, in_);
         if (!screen_) {
             close_files();
-            const char* t = opt.term_type ? opt.term_type : std::getenv("TERM");
-            throw std::runtime_error(std::string("the terminal type '") + (t ? t : "") +
-                                     "' is not known; set TERM to the terminal's type, such as xterm-256color");
+            throw std::runtime_error(unknown_terminal(opt.term_type));
         }
         set_term(screen_);
         raw();
@@ -253,6 +319,9 @@ public:
         if (!in_screen_) return;
         endwin();
         std::fflush(out_);
+        if (asked_rows_ != 0) ask_for_size(home_rows_, home_cols_);
+        asked_rows_ = asked_cols_ = 0;
+        sig_restore.size_len = 0;
         in_screen_ = false;
         sig_restore.armed = false;
     }
@@ -408,8 +477,67 @@ private:
         mvwadd_wch(stdscr, r, c, &cc);
     }
 
-    void render(const Picture& p) {
+    // The message for a terminal type that terminfo does not know, or that cannot place the
+    // cursor (such as dumb): both cannot show the screen. Empty when the type will do.
+    static std::string terminal_refusal(const char* term_type, int fd) {
+        switch (term_info::fitness(term_type, fd)) {
+        case term_info::Fitness::Usable:  return {};
+        case term_info::Fitness::Unknown: return unknown_terminal(term_type);
+        case term_info::Fitness::NoAddressing: break;
+        }
+        return "the terminal type '" + type_name(term_type) +
+               "' cannot place the cursor, which the screen needs; set TERM to the terminal's type, such as xterm-256color";
+    }
+    static std::string unknown_terminal(const char* term_type) {
+        return "the terminal type '" + type_name(term_type) +
+               "' is not known; set TERM to the terminal's type, such as xterm-256color";
+    }
+    static std::string type_name(const char* term_type) {
+        const char* t = term_type ? term_type : std::getenv("TERM");
+        return t ? t : "";
+    }
+
+    // Asks the terminal to take a size (xterm's window operation; a terminal that does not
+    // take it, such as tmux, ignores it). Written straight after what ncurses has sent.
+    void ask_for_size(int rows, int cols) {
+        char seq[32];
+        const int n = std::snprintf(seq, sizeof seq, "\x1b[8;%d;%dt", rows, cols);
+        std::fflush(out_);
+        if (n > 0) write_all(::fileno(out_), seq, static_cast<std::size_t>(n));
+    }
+
+    // A screen larger than the terminal: the terminal is asked, once for each size, to take the
+    // screen's size; when a later screen fits the size the terminal had before, it is asked to
+    // take that size back. Where the terminal does as asked, ncurses learns the new size with
+    // the next key read (KEY_RESIZE) and the screen is drawn again whole.
+    void fit_terminal_to(const Picture& p) {
+        if (p.rows <= 0 || p.cols <= 0) return;
+        if (p.rows > LINES || p.cols > COLS) {
+            if (p.rows == asked_rows_ && p.cols == asked_cols_) return;
+            if (asked_rows_ == 0) {
+                home_rows_ = LINES;
+                home_cols_ = COLS;
+                char back[32];
+                const int n = std::snprintf(back, sizeof back, "\x1b[8;%d;%dt", home_rows_, home_cols_);
+                if (n > 0 && static_cast<std::size_t>(n) <= sig_restore.size_bytes.size()) {
+                    std::memcpy(sig_restore.size_bytes.data(), back, static_cast<std::size_t>(n));
+                    sig_restore.size_len = static_cast<std::size_t>(n);
+                }
+            }
+            asked_rows_ = p.rows;
+            asked_cols_ = p.cols;
+            ask_for_size(p.rows, p.cols);
+        } else if (asked_rows_ != 0 && p.rows <= home_rows_ && p.cols <= home_cols_) {
+            asked_rows_ = asked_cols_ = 0;
+            sig_restore.size_len = 0;
+            ask_for_size(home_rows_, home_cols_);
+        }
+    }
+
+    void render(const Picture& screen) {
         if (!in_screen_) enter_screen();
+        fit_terminal_to(screen);
+        const Picture p = view_.fit(screen, LINES, COLS);
         int h = LINES, w = COLS;
         std::size_t n = static_cast<std::size_t>(h) * w;
         if (shown_.size() != n || shown_h_ != h || shown_w_ != w) {
@@ -418,18 +546,16 @@ private:
             shown_w_ = w;
             shown_valid_ = false;
         }
-        static const Cell kBlank{' ', 0x07};
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) {
-                const Cell& cell = (r < p.rows && c < p.cols) ? p.at(r, c) : kBlank;
+                const Cell& cell = p.at(r, c);
                 Cell& seen = shown_[static_cast<std::size_t>(r) * w + c];
                 if (shown_valid_ && seen == cell) continue;
                 draw(r, c, cell);
                 seen = cell;
             }
         shown_valid_ = true;
-        CursorShape shape = p.cursor;
-        if (p.cursor_row >= h || p.cursor_col >= w) shape = CursorShape::Hidden;
+        const CursorShape shape = p.cursor;
         if (shape != cursor_) {
             int want = shape == CursorShape::Hidden ? 0 : shape == CursorShape::Block ? 2 : 1;
             if (curs_set(want) == ERR && want == 2) curs_set(1);
@@ -464,6 +590,11 @@ private:
     Picture           last_;               // the last picture presented, for redraws
     bool              have_last_ = false;
     KeyDecoder        decoder_;
+    TerminalView      view_;               // what of a larger screen the terminal shows
+    int               asked_rows_ = 0;     // the size the terminal was last asked to take; 0: none
+    int               asked_cols_ = 0;
+    int               home_rows_ = 0;      // its size before it was asked
+    int               home_cols_ = 0;
 };
 
 }  // namespace

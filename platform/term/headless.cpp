@@ -33,6 +33,7 @@ void HeadlessConsole::present(const pc::Machine& machine) {
 }
 
 std::optional<pc::Key> HeadlessConsole::read_key(int timeout_ms) {
+    if (before_key_) before_key_(*this);
     if (!keys_.empty()) {
         idle_polls_ = 0;
         pc::Key k = keys_.front();

@@ -68,6 +68,15 @@ int utf8_length(Byte b) {
     return 0;
 }
 
+// The CP437 character that a typed code point gives: one with a glyph, from 32 up, not 127.
+// The glyphs of the control characters (the note symbol, the arrows, the smiling faces) are
+// text when the PC shows them, but typed they would arrive as Enter, Backspace or Ctrl-C.
+std::optional<Byte> text_character(char32_t cp) {
+    std::optional<Byte> b = cp437_from_unicode(cp);
+    if (!b || *b < 0x20 || *b == 0x7F) return std::nullopt;
+    return b;
+}
+
 }  // namespace
 
 Key plain_key(Byte b) {
@@ -148,7 +157,7 @@ void KeyDecoder::decide(bool timed_out) {
             if (held_.size() >= len) {
                 char32_t cp = first & (0xFF >> (len + 1));
                 for (std::size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<Byte>(held_[i]) & 0x3F);
-                if (std::optional<Byte> b = cp437_from_unicode(cp)) ready_.push_back(Key{*b, 0});
+                if (std::optional<Byte> b = text_character(cp)) ready_.push_back(Key{*b, 0});
             }
             std::string rest = held_.size() > len ? held_.substr(len) : std::string();
             held_.clear();
@@ -256,6 +265,22 @@ std::vector<Key> parse_keys(std::string_view script) {
     std::vector<Key> keys;
     std::size_t i = 0;
     while (i < script.size()) {
+        const auto first = static_cast<Byte>(script[i]);
+        if (first >= 0x80) {  // UTF-8 text, typed as the terminal sends it
+            const auto len = static_cast<std::size_t>(utf8_length(first));
+            char32_t cp = first & (0xFF >> (len + 1));
+            bool sound = len > 0 && i + len <= script.size();
+            for (std::size_t j = 1; sound && j < len; ++j) {
+                const auto b = static_cast<Byte>(script[i + j]);
+                sound = (b & 0xC0) == 0x80;
+                cp = (cp << 6) | (b & 0x3F);
+            }
+            const std::optional<Byte> ch = sound ? text_character(cp) : std::nullopt;
+            if (!ch) throw std::invalid_argument("key script: a character that code page 437 lacks");
+            keys.push_back(Key{*ch, 0});
+            i += len;
+            continue;
+        }
         if (script[i] != '<') {
             keys.push_back(plain_key(static_cast<Byte>(script[i++])));
             continue;

@@ -44,6 +44,9 @@ TEST(KeyDecoder, SequencesAndBytesBecomePcKeys) {
         {"\x1b[99~x", {{'x', 0}}},            // an unknown sequence is dropped whole
         {"\x1b[", {{27, 1}, {'[', 0}}},       // Esc then '[' when nothing follows
         {"\xc3\xa9", {{0x82, 0}}},            // é in UTF-8 is CP437 82h
+        {"\xce\xb1x", {{0xE0, 0}, {'x', 0}}}, // α is E0h, a character: x is not its scan code
+        {"\xe2\x99\xaa" "a", {{'a', 0}}},    // ♪, the glyph of 13, is no Enter
+        {"\xe2\x8c\x82", {}},                // ⌂, the glyph of 127, is no Backspace
         {"\xe2\x94\x80", {{0xC4, 0}}},        // a box-drawing line
         {"\xe2\x82\xac" "z", {{'z', 0}}},     // the euro sign has no CP437 glyph
         {"\x1bOP\x1b[B" "q\x1b", {{0, sc::kF1}, {0, sc::kDown}, {'q', 0}, {27, 1}}},
@@ -80,6 +83,10 @@ TEST(KeyScripts, NamesAndPlainCharacters) {
                           {0, 0x19},       {0, sc::kDel},   {8, 0x0E},      {3, 0}};
     EXPECT_EQ(term::parse_keys("a<Lt><F10><Esc><Enter><C-PgUp><C-PgDn><S-Tab><Alt-P><Del><BS><C-C>"), want);
     for (const Key& k : want) EXPECT_EQ(term::parse_keys(term::key_name(k)), std::vector<Key>{k});
+    EXPECT_EQ(term::parse_keys("CAFÉ α"), (std::vector<Key>{{'C', 0}, {'A', 0}, {'F', 0}, {0x90, 0}, {' ', 0}, {0xE0, 0}}));
+    EXPECT_EQ(term::key_name(Key{0x82, 0}), "é");
+    EXPECT_THROW(term::parse_keys("€"), std::invalid_argument);
+    EXPECT_THROW(term::parse_keys("\xc3"), std::invalid_argument);
     EXPECT_THROW(term::parse_keys("<F11>"), std::invalid_argument);
     EXPECT_THROW(term::parse_keys("<F1"), std::invalid_argument);
 }

@@ -84,6 +84,29 @@ TEST(Headless, MonochromeAndShadowPictures) {
     EXPECT_EQ(con.ch(0, 0), 'S');
 }
 
+TEST(Headless, TheHookBeforeEachKeySeesTheScreenOfThatWait) {
+    pc::Machine m(pc::Config{}, pc::make_simulated_clock());
+    term::HeadlessConsole con("ab");
+    m.attach(&con);
+    std::vector<std::string> seen;
+    con.set_before_key([&](term::HeadlessConsole& c) { seen.push_back(c.text_at(0, 0, 5)); });
+    put(m, 0, 0, "first", 0x07);
+    EXPECT_EQ(m.dos_read_key(), 'a');
+    put(m, 0, 0, "other", 0x07);
+    EXPECT_TRUE(m.dos_key_waiting());   // a poll: the hook looks
+    EXPECT_EQ(m.dos_read_key(), 'b');   // the key the poll found: no second look
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "other"}));
+    // Snapshots forgotten: the next present starts them again with the screen as it is.
+    EXPECT_TRUE(con.was_shown("first"));
+    con.clear_snapshots();
+    EXPECT_FALSE(con.was_shown("first"));
+    m.present();
+    EXPECT_TRUE(con.was_shown("other"));
+    con.push("xyz");
+    con.clear_keys();
+    EXPECT_EQ(con.keys_left(), 0u);
+}
+
 TEST(Headless, SpinningOnKeyWaitingEnds) {
     pc::Machine m(pc::Config{}, pc::make_simulated_clock());
     term::HeadlessConsole con;

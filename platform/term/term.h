@@ -5,8 +5,9 @@
 //   1. Code page 437
 //   2. Pictures: the screen as the presenter sees it (the PC's own picture)
 //   3. Keys: escape sequences to PC keys, and key scripts for tests
-//   4. The terminal console
-//   5. The headless console
+//   4. Fitting the screen to a smaller terminal
+//   5. The terminal console
+//   6. The headless console
 #pragma once
 
 #include "platform/pc/pc.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,7 +61,8 @@ inline constexpr int kEscDelayMs = 25;
 // in, keys come out. Escape sequences of the common terminals (xterm and its kin, the Linux
 // console, rxvt) are in a table; further sequences (from terminfo) can be added. ESC followed
 // by a letter or digit is that key with Alt. UTF-8 text is taken as CP437 where the character
-// has a CP437 glyph and dropped otherwise.
+// has a CP437 glyph from 32 up (not 127), and dropped otherwise: é gives 82h, α E0h (a
+// character, not the prefix of a key), while ♪, the glyph of 13, is no Enter.
 class KeyDecoder {
 public:
     KeyDecoder();
@@ -94,7 +97,8 @@ pc::Key plain_key(Byte b);
 // The key of Alt with a letter or digit (Alt-P 0 19h, Alt-X 0 2Dh); nullopt for others.
 std::optional<pc::Key> alt_key(char c);
 
-// A key script: plain characters as themselves, named keys in angle brackets: <F1>..<F10>,
+// A key script: plain characters as themselves, UTF-8 text as its CP437 characters (as the
+// terminal gives them: "é" is 82h), named keys in angle brackets: <F1>..<F10>,
 // <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <C-PgUp> <C-PgDn>
 // <S-Tab> <Esc> <Enter> <Tab> <BS> <C-C> <Alt-X> (any letter or digit), <Pad5>, <Lt> for '<'.
 // Throws std::invalid_argument for an unknown name.
@@ -103,7 +107,35 @@ std::vector<pc::Key> parse_keys(std::string_view script);
 std::string key_name(pc::Key key);
 
 // ---------------------------------------------------------------------------------------------
-// 4. The terminal console
+// 4. Fitting the screen to a smaller terminal
+// ---------------------------------------------------------------------------------------------
+
+// The notice on the last row of a terminal smaller than the screen, blank-padded or cut to
+// `width`: "Terminal smaller than the screen: 25 rows x 80 columns needed", or the short form
+// "Terminal too small: 25x80 needed" where the long one does not fit.
+std::string smaller_notice(int screen_rows, int screen_cols, int width);
+
+// What a terminal of a given size shows of the screen. A screen that fits stands at the
+// top-left with blanks around it. A larger one is cut: the terminal's last row holds the
+// notice, the row above it the screen's last row (where the key line, the message line and
+// the prompts stand), and the rows above that a part of the screen that follows the cursor, so
+// that the field being typed into stays in sight. The terminal console shows its pictures
+// through one of these; it keeps where the view stands between pictures.
+class TerminalView {
+public:
+    // The picture of rows x cols cells that the terminal is to show for `screen`.
+    Picture fit(const Picture& screen, int rows, int cols);
+    // Whether the last picture fitted had to cut the screen.
+    bool cut() const { return cut_; }
+
+private:
+    int  top_ = 0;     // the screen row shown on the terminal's first row
+    int  left_ = 0;    // the screen column shown on the terminal's first column
+    bool cut_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 5. The terminal console
 // ---------------------------------------------------------------------------------------------
 
 // Where the terminal console talks to; the defaults are the program's terminal.
@@ -115,9 +147,14 @@ struct TerminalOptions {
 };
 
 // The real console for a program: ncursesw in raw mode. Gives the terminal back when it is
-// destroyed, at exit, on std::terminate, SIGTERM, SIGHUP, SIGQUIT and the crash signals
-// (which are raised again afterwards). Throws std::runtime_error with a message for the user
-// when no terminal can be started.
+// destroyed, at exit, on std::terminate and on every signal whose default action ends the
+// program (which then ends as the signal would); while it holds the terminal, SIGXFSZ is
+// ignored, so that a write past the file-size limit fails instead. A screen larger than the
+// terminal is shown as a TerminalView, after the terminal has been asked (CSI 8 ; rows ; cols
+// t) to take the screen's size, and asked for its own size back when a later screen fits it or
+// the console leaves the screen. Throws std::runtime_error with a message for the user when no
+// terminal can be started: none to show on, a type terminfo does not know, or a type that
+// cannot place the cursor (dumb).
 std::unique_ptr<pc::Console> make_console(const TerminalOptions& options = {});
 
 // Gives the terminal back now (the fatal-error path calls it before printing); harmless when
@@ -135,14 +172,14 @@ struct HostMachine {
 HostMachine make_host_machine();
 
 // ---------------------------------------------------------------------------------------------
-// 5. The headless console
+// 6. The headless console
 // ---------------------------------------------------------------------------------------------
 
 // A console without a terminal, for tests: keys come from a script, the screen is read back as
 // text and attributes, and every present that shows a different screen leaves a snapshot.
 // Waiting for a key when the script is empty throws pc::KeysExhausted; so does polling for one
 // a hundred thousand times in a row without a key arriving (a program that would spin for ever).
-class HeadlessConsole final : public pc::Console {
+class HeadlessConsole : public pc::Console {
 public:
     HeadlessConsole() = default;
     explicit HeadlessConsole(std::string_view script) { push(script); }
@@ -150,6 +187,10 @@ public:
     void push(pc::Key key) { keys_.push_back(key); }
     void push(std::string_view script);  // parse_keys
     std::size_t keys_left() const { return keys_.size(); }
+    void clear_keys() { keys_.clear(); }
+    // Runs before each key is handed over and before each poll for one, when the picture is
+    // the one the user sees while the program waits (a test reads the screen there).
+    void set_before_key(std::function<void(HeadlessConsole&)> hook) { before_key_ = std::move(hook); }
 
     // Whether the program is to see standard input and output as the console.
     void set_console_streams(bool in, bool out) { stdin_console_ = in, stdout_console_ = out; }
@@ -181,12 +222,15 @@ public:
     const std::vector<std::string>& snapshots() const { return snapshots_; }
     // Whether some snapshot contains the text.
     bool was_shown(std::string_view text) const;
+    // Forgets the snapshots so far (the last picture stays).
+    void clear_snapshots() { snapshots_.clear(); }
     int  presents() const { return presents_; }
     int  leaves() const { return leaves_; }
     bool in_screen() const { return in_screen_; }
 
 private:
     std::deque<pc::Key>      keys_;
+    std::function<void(HeadlessConsole&)> before_key_;  // the test's look at each wait
     Picture                  picture_;
     std::vector<std::string> snapshots_;
     std::vector<Byte>        raw_;          // the cells of the last present, as in memory

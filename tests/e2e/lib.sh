@@ -1,5 +1,6 @@
 # Helpers for terminal tests: a program runs in a tmux pane of 80x25 (TERM=xterm-256color,
-# LANG=C.UTF-8), keys are sent to it, and the pane is read back as text.
+# LANG=C.UTF-8), keys are sent to it, and the pane is read back as text. E2E_COLS and E2E_ROWS
+# set another size for the sessions started after them.
 #
 #   . "$QV_SOURCE_DIR/tests/e2e/lib.sh"
 #   e2e_start "$QV_BUILD_DIR/path/to/program arg"   # starts the session
@@ -12,6 +13,7 @@
 #   e2e_signal TERM                                  # signals the running program
 #   e2e_make_demo                                    # the demo installation in $E2E_DEMO
 #   e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"     # starts a command in it
+#   e2e_report_to_file NAME                          # Report Menu: the destination file NAME
 # Each test uses its own tmux server (socket) and removes it at exit.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
@@ -43,9 +45,11 @@ e2e_fail() {
     exit 1
 }
 
-# Starts the command (a shell command line) in a fresh 80x25 session. The command's exit
-# status is written to a file when it ends; the pane stays so that its last screen can be read.
+# Starts the command (a shell command line) in a fresh 80x25 session (E2E_COLS x E2E_ROWS when
+# set). The command's exit status is written to a file when it ends; the pane stays so that its
+# last screen can be read.
 e2e_start() {
+    local cols=${E2E_COLS:-80} rows=${E2E_ROWS:-25}
     e2e_tmux kill-server >/dev/null 2>&1 || true
     rm -f "$E2E_STATUS_FILE"
     { echo "echo \$\$ > '$E2E_DIR/pid'"; printf '%s\n' "$1"; } > "$E2E_DIR/run.sh"
@@ -55,9 +59,9 @@ e2e_start() {
         echo "echo \$? > '$E2E_STATUS_FILE'"
         echo 'exec sleep 600'
     } > "$E2E_DIR/wrap.sh"
-    e2e_tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 "sh '$E2E_DIR/wrap.sh'" \
+    e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" "sh '$E2E_DIR/wrap.sh'" \
         || e2e_fail "tmux could not start"
-    e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25 >/dev/null 2>&1 || true
+    e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows" >/dev/null 2>&1 || true
 }
 
 # Sends a signal (TERM, HUP, ...) to the program the command started.
@@ -139,3 +143,14 @@ e2e_make_demo() {
 
 # Starts the command (a shell command line) in the demo installation, with its environment.
 e2e_run_in_demo() { e2e_start "cd '$E2E_DEMO' && . ./env.sh && $1"; }
+
+# In a program's Report Menu: "Destination", F, and the name of the file (without ".prn").
+e2e_report_to_file() {
+    e2e_type d
+    e2e_wait_for "Send Output to"
+    e2e_type F
+    e2e_wait_for "Enter 8 character file name"
+    e2e_type "$1"
+    e2e_keys Enter
+    e2e_wait_for "$1.prn"
+}

@@ -43,11 +43,13 @@ e2e_expect_exit 0
 e2e_wait_for "pcdemo: done"
 echo "pcdemo: pass"
 
-# A terminal smaller than the screen shows its top-left part, and a resize redraws.
+# A terminal smaller than the screen shows the part around the cursor and a notice, and a
+# resize redraws.
 e2e_start "$demo"
 e2e_wait_for "PC terminal demonstration"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 40 -y 12
 e2e_wait_for "PC termina"
+e2e_wait_for "Terminal too small: 25x80 needed"
 e2e_keys F2               # its key line (row 16) is off the terminal for now
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
 e2e_wait_for "Last key: <F2>"
