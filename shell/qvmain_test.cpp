@@ -593,7 +593,7 @@ TEST_F(ShellTest, ViewDocumentFindsTheJukeboxDriveAndTheMountFlag) {
     };
     viewer_calls.clear();
     machine->present();
-    const std::string before = console.pictures.back();
+    const std::string before = console.picture().text();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         od_label = c.label;
@@ -607,7 +607,7 @@ TEST_F(ShellTest, ViewDocumentFindsTheJukeboxDriveAndTheMountFlag) {
         EXPECT_EQ(rt::stack_depth(), depth);
         // Closing the viewing window repaints what the viewer drew over.
         machine->present();
-        EXPECT_EQ(console.pictures.back(), before);
+        EXPECT_EQ(console.picture().text(), before);
     }
     EXPECT_EQ(viewer_calls.size(), std::size(cases));
 }
