@@ -104,9 +104,9 @@ bool valid_name(std::string_view name) {
     return name.find_first_not_of(". ") != std::string_view::npos || name == "." || name == "..";
 }
 
-// Critical-error codes (interrupt 24h) and the device words the handler is told.
-constexpr std::uint16_t kCritNotReady  = 0x02;
-constexpr std::uint16_t kCritReadFault = 0x0B;
+// Critical-error codes (interrupt 24h) and the bits of the device word the handler is told.
+constexpr std::uint16_t kCritNotReady   = 0x02;
+constexpr std::uint16_t kCritReadFault  = 0x0B;
 constexpr std::uint16_t kAllowedActions = 0x38;  // bits 3 to 5: fail, retry and ignore
 constexpr std::uint16_t kCharDevice     = 0x80;  // bit 7: a character device, not a disk
 
@@ -223,8 +223,9 @@ bool Machine::Impl::ensure_ready(Machine& m, char letter, DriveRequest request, 
     m.impl_->quick_readings = 0;  // a DOS request: a program that makes them is not idle
     auto not_ready = [&m, d, held] {
         if (const Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left == 0u) return true;
-        if (held && d->removable) return d->not_ready || !same_medium(*held);
-        return !drive_root(m, *d).has_value();
+        if (d->not_ready || d->host_dir.empty()) return true;
+        if (!d->removable) return false;
+        return held ? !same_medium(*held) : !medium(*d).has_value();
     };
     const bool failing = not_ready();
     if (Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left > 0u) --*f->requests_left;
@@ -723,9 +724,13 @@ private:
 // fails makes close() report an error.
 class Machine::Impl::DeviceFile final : public OutputOnly {
 public:
-    DeviceFile(Translation tr, int fd, pid_t child) : OutputOnly(tr), fd_(fd), child_(child) {}
+    DeviceFile(Machine& m, Translation tr, int fd, pid_t child) : OutputOnly(tr), m_(m), fd_(fd), child_(child) {}
     ~DeviceFile() override { close(); }
-    std::size_t write(std::span<const Byte> bytes) override { return write_fd(fd_, bytes); }
+    // Printing is long work: the screen (a progress window) is presented when it is due.
+    std::size_t write(std::span<const Byte> bytes) override {
+        m_.present_if_due();
+        return write_fd(fd_, bytes);
+    }
     int close() override {
         if (fd_ < 0) return closed_rc_;
         int rc = ::close(fd_);
@@ -743,14 +748,14 @@ public:
     }
 
     // Opens the device's target; nullptr and `error` on failure.
-    static std::unique_ptr<File> open(const DeviceConfig& dev, Translation tr, int& error) {
+    static std::unique_ptr<File> open(Machine& m, const DeviceConfig& dev, Translation tr, int& error) {
         if (dev.kind == DeviceConfig::Kind::File) {
             int fd = ::open(dev.target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd < 0) {
                 error = dos_error_for(errno);
                 return nullptr;
             }
-            return std::make_unique<DeviceFile>(tr, fd, -1);
+            return std::make_unique<DeviceFile>(m, tr, fd, -1);
         }
         // A reader that has gone away must fail the write, not end the program.
         std::signal(SIGPIPE, SIG_IGN);
@@ -782,13 +787,14 @@ public:
             error = doserr::kGeneralFail;
             return nullptr;
         }
-        return std::make_unique<DeviceFile>(tr, pipefd[1], pid);
+        return std::make_unique<DeviceFile>(m, tr, pipefd[1], pid);
     }
 
 private:
-    int   fd_;
-    pid_t child_;
-    int   closed_rc_ = 0;
+    Machine& m_;
+    int      fd_;
+    pid_t    child_;
+    int      closed_rc_ = 0;
 };
 
 void Machine::Impl::dos_init(Machine& m) {
@@ -872,7 +878,7 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     error = 0;
     std::string dev = device_name_of(dos_path);
     if (dev == "NUL") return std::make_unique<Impl::NullFile>();
-    if (const DeviceConfig* d = find_device(config_, dev)) return Impl::DeviceFile::open(*d, translation, error);
+    if (const DeviceConfig* d = find_device(config_, dev)) return Impl::DeviceFile::open(*this, *d, translation, error);
     if (dos_device(dev)) {
         // The installation has not attached the device: the critical-error handler hears of a
         // character device that is not ready, and the request fails.

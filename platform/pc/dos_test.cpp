@@ -590,4 +590,42 @@ TEST_F(Dos, FaultsFailWhatTheyName) {
     EXPECT_TRUE(m.open("E:\\DIR0001\\OTHER.ODT", OpenMode::Read, Translation::Binary, err));
 }
 
+// A console that only counts presents, at every occasion (no refresh interval).
+class CountingConsole final : public pc::Console {
+public:
+    int  presents = 0;
+    void present(const Machine&) override { ++presents; }
+    std::optional<pc::Key> read_key(int) override { return std::nullopt; }
+    void leave_screen() override {}
+    void enter_screen() override {}
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+};
+
+// Long file work shows the screen as it goes: reading a page file, copying it into the cache,
+// printing; none of it brings back a screen the program has left.
+TEST_F(Dos, FileWorkPresentsTheScreen) {
+    spit(root_ / "e/BIG.ODT", std::string(100'000, 'p'));
+    config_.devices = {{"PRN", pc::DeviceConfig::Kind::File, (root_ / "printer.out").string()}};
+    Machine m = make();
+    CountingConsole con;
+    m.attach(&con);
+    int err = 0;
+    auto in = m.open("E:\\BIG.ODT", OpenMode::Read, Translation::Binary, err);
+    auto cache = m.open("C:\\CACHE.ODT", OpenMode::Write, Translation::Binary, err);
+    std::string block(60'000, '\0');
+    for (std::size_t n; (n = in->read(std::span(reinterpret_cast<Byte*>(block.data()), block.size()))) > 0;)
+        ASSERT_EQ(cache->write(std::string_view(block).substr(0, n)), n);
+    const int copying = con.presents;
+    EXPECT_GE(copying, 2 + 25);  // the two writes, and a read of each 4 KiB
+    auto prn = m.open("PRN", OpenMode::Write, Translation::Text, err);
+    prn->write("page 1\f");
+    EXPECT_EQ(con.presents, copying + 1);
+    m.leave_screen();
+    prn->write("page 2\f");
+    in->seek(0);
+    in->read(std::span(reinterpret_cast<Byte*>(block.data()), block.size()));
+    EXPECT_EQ(con.presents, copying + 1);
+}
+
 }  // namespace

@@ -79,8 +79,9 @@ namespace {
 // is part of a run of readings: the program is waiting on the clock.
 constexpr double        kQuickReadingSeconds = 50e-6;
 // After this many such readings in a row each further reading first sleeps kBusyPauseSeconds.
-// A wait on the clock then ends at most that much later than it would, and a loop that works
-// between its readings (a report row, a line of a file) is never slowed.
+// A wait on the clock then ends at most that much later than it would; a loop that works longer
+// than kQuickReadingSeconds between its readings, or makes a DOS request between them (a report
+// row written, a line of a file read), is never slowed.
 constexpr std::uint32_t kBusyWaitReadings    = 1000;
 constexpr double        kBusyPauseSeconds    = 0.001;
 

@@ -318,9 +318,10 @@ TEST(MachineClock, PresentsOfLongWorkFollowTheIntervalAndKeepALeftScreenLeft) {
     m.attach(&con);
     con.presents = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) m.present_if_due();
-    EXPECT_GE(con.presents, 2);
-    EXPECT_LE(con.presents, 7);
+    while (con.presents < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) m.present_if_due();
+    EXPECT_EQ(con.presents, 3);
+    // Three presents lie two intervals apart, less the steps of the coarse clock.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
 TEST(MachineBinding, BindsForAScopeAndRestores) {

@@ -173,7 +173,8 @@ public:
     // works: a key test within this time of the last one that asked the console is answered
     // from the machine's own queue, and the screen is presented during long work at most this
     // often. 0: the console is asked at every key test and presented at every occasion (the
-    // headless screen of the tests, whose pictures and key scripts stay exact).
+    // headless screen of the tests, whose pictures and key scripts stay exact). The machine
+    // reads it when the console is attached.
     virtual int refresh_interval_ms() const { return 0; }
 };
 

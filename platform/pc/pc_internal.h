@@ -33,11 +33,12 @@ struct DriveRequest {
     DiskArea area   = DiskArea::Directory;  // where on the disk
 };
 
-// The disk in a removable drive: where its root is and which host directory that is.
+// The disk in a removable drive: where its root is, and which host directory that is, so that
+// an open file notices when its disk is taken out.
 struct Medium {
-    std::filesystem::path root;   // the disk's root: a directory in the drive's slot
-    dev_t                 device; // the host's device and inode of that directory, so that an
-    ino_t                 inode;  // open file notices when its disk is taken out
+    std::filesystem::path root;    // the disk's root: a directory in the drive's slot
+    dev_t                 device;  // the host device that holds that directory
+    ino_t                 inode;   // the directory's inode on it
 };
 
 struct Machine::Impl {
@@ -48,11 +49,9 @@ struct Machine::Impl {
     std::unique_ptr<File>                  std_err;                // fd 2
     std::unique_ptr<Faults>                faults;                 // what tests make fail
     bool                                   screen_left = false;    // the program left the screen
-    std::int64_t                           present_due_ms = 0;     // coarse host time of the next
-                                                                   // present during long work
+    std::int64_t                           present_due_ms = 0;     // next present of long work
     double                                 last_reading = 0;       // the last clock reading
-    std::uint32_t                          quick_readings = 0;     // readings in a row that came
-                                                                   // right after the one before
+    std::uint32_t                          quick_readings = 0;     // close readings in a row
 
     class HostFile;    // a file of a drive
     class DeviceFile;  // a printer device: a host file or a print command

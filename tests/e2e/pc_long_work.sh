@@ -5,10 +5,15 @@ set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
 work=${QV_PCWORK:?QV_PCWORK names the pcwork program}
 
-# The notice is on the terminal while the two seconds last, not only once they are over.
+# The notice is on the terminal while the two seconds last, not only once they are over: the
+# first picture that shows it does not show the end of the wait yet.
 e2e_start "$work wait"
-e2e_wait_for "Search string not found!"
-e2e_capture | grep -qF "Wait over" && e2e_fail "the notice came only after the wait"
+deadline=$((SECONDS + E2E_TIMEOUT))
+until screen=$(e2e_capture) && [[ $screen == *"Search string not found!"* ]]; do
+    [ $SECONDS -le $deadline ] || e2e_fail "the screen did not show the notice"
+    sleep 0.05
+done
+[[ $screen == *"Wait over"* ]] && e2e_fail "the notice came only after the wait"
 e2e_wait_for "Wait over after"
 cpu=$(e2e_capture | sed -n 's/.*CPU \([0-9.]*\) s.*/\1/p')
 awk -v c="$cpu" 'BEGIN { exit !(c < 1.0) }' || e2e_fail "the busy wait took $cpu s of CPU"
