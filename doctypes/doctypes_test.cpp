@@ -24,6 +24,7 @@ struct Expected {
     sql::Type        total_pages;
     std::string_view order;  // the dcurs order clause
 };
+// clang-format off
 const Expected kExpected[] = {
     {"INV", "invoice", {"number", "cust_name", "cust_numb", "inv_date", "contact", "od_label", "od_date"},
      14, 6, sql::Type::SmallInt, "number"},
@@ -45,6 +46,7 @@ const Expected kExpected[] = {
                      "ub82.od_label", "ub82.od_date"},
      14, 6, sql::Type::SmallInt, "pnumber, apprv_date"},
 };
+// clang-format on
 
 TEST(DocTypeRecords, ColumnsNamesAndForms) {
     ASSERT_EQ(std::size(kAllTypes), std::size(kExpected));

@@ -28,6 +28,7 @@ rt::Window w_msg;     // the refusal of a user
 rt::Window w_search;  // the search-text prompt
 
 // The main menu. Esc is a hidden item that leaves like "Exit/Esc".
+// clang-format off
 const rt::Menu kRetrieveMenu{
     "Retrieve Menu",
     {
@@ -46,6 +47,7 @@ const rt::Menu kReportMenu{
         {'e', "Exit/Esc",      "Exit this menu",                                     99},
         {rt::key::kEsc, "", "", 0},
     }};
+// clang-format on
 
 // What a menu's choice asks for: the -2 of a menu that could not be shown leaves it too.
 bool leaves_menu(int choice) { return choice == 'e' || choice == rt::key::kEsc || choice == -2; }

@@ -204,6 +204,7 @@ struct ScanKey {
     pc::Byte scan;
     int      code;
 };
+// clang-format off
 constexpr ScanKey kScanKeys[] = {
     {pc::scan::kF1,   key::kF1},   {pc::scan::kF2,   key::kF2},   {pc::scan::kF3,  key::kF3},
     {pc::scan::kF4,   key::kF4},   {pc::scan::kF5,   key::kF5},   {pc::scan::kF6,  key::kF6},
@@ -216,6 +217,7 @@ constexpr ScanKey kScanKeys[] = {
     {pc::scan::kIns,  key::kIns},  {pc::scan::kDel,  key::kDel},
     {pc::scan::kShiftTab, key::kShiftTab},
 };
+// clang-format on
 constexpr int kOtherExtended = 2100;  // other extended keys: 2100 + scan code
 
 }  // namespace

@@ -41,12 +41,14 @@ struct DemoUser {
 };
 
 const std::vector<DemoUser>& demo_users() {
+    // clang-format off
     static const std::vector<DemoUser> users{
         {"DEMO", "USER", "A",
          {"INVOICES", "CHECKS", "GENREPORTS", "PURCHORDERS", "RPTPAGES", "STATEMENTS", "UB82CLAIMS"}},
         {"IDLE", "USER", "I", {"INVOICES", "CHECKS"}},
         {"GUEST", "USER", "A", {"INVOICES"}},
     };
+    // clang-format on
     return users;
 }
 
@@ -58,6 +60,7 @@ struct DemoCaptions {
 };
 
 const std::vector<DemoCaptions>& demo_captions() {
+    // clang-format off
     static const std::vector<DemoCaptions> captions{
         {"INVOICES",    {"Invoice|Number", "Customer Name", "Customer|Number", "Invoice|Date",
                          "Contact"}},
@@ -67,6 +70,7 @@ const std::vector<DemoCaptions>& demo_captions() {
         {"RPTPAGES",    {"Page|Number", "Report Name", "Account|Number", "Report|Date"}},
         {"STATEMENTS",  {"Customer Name", "Customer|Number", "Statement|Date"}},
     };
+    // clang-format on
     return captions;
 }
 
@@ -74,11 +78,13 @@ const std::vector<DemoCaptions>& demo_captions() {
 struct DemoPrinter {
     std::string_view name, setup, command;
 };
+// clang-format off
 constexpr std::array<DemoPrinter, 3> kPrinters{{
     {kDefaultPrinter, "<Esc>E<Esc>&l1O<Esc>(s16.66H", "lp -d laser"},
     {"DOT MATRIX",    "<Esc>@<015>",                  "lp -d dotmatrix"},
     {"LINE PRINTER",  "<Esc>@",                       "lp -d line"},
 }};
+// clang-format on
 
 }  // namespace
 
