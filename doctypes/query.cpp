@@ -18,6 +18,7 @@ constexpr std::string_view kNoCriteria =
     "You must enter at least one search criteria to perform a Query.";
 constexpr std::string_view kPleaseWait = "Please wait . . .  ";
 constexpr std::string_view kListFull = "The first 250 records have been retrieved.";
+constexpr std::string_view kNothingToSearch = "No records to search.";
 constexpr int kHelpHitList = 100;
 
 // The criteria entry until at least one condition is typed; the notice window in between.
@@ -79,10 +80,11 @@ int fill_hit_list(const DocType& type) {
     return row_idx - 1;
 }
 
-// The hit list until the user leaves it.
-void show_hit_list(const DocType& type) {
-    const std::string      module = query_module(type);
-    rt::ArrayDisplay       display("s_tbl", s_tbl, {rt::key::kF3, rt::key::kEsc, rt::key::kF1});
+// The hit list of `count` rows until the user leaves it.
+void show_hit_list(const DocType& type, int count) {
+    const std::string module = query_module(type);
+    rt::ArrayDisplay  display("s_tbl", s_tbl,
+                              {rt::key::kF6, rt::key::kF3, rt::key::kEsc, rt::key::kF1});
     rt::check(module);
     for (;;) {
         const int k = rt::DisplayArrayStep(display);
@@ -90,6 +92,18 @@ void show_hit_list(const DocType& type) {
         if (k == rt::key::kF1) {
             rt::ShowHelpMessage(kHelpHitList);
             rt::check(module);
+            continue;
+        }
+        if (k == rt::key::kF6) {
+            // The text search over the documents the query found; an empty list has none.
+            if (count == 0) {
+                rt::ShowMessage(kNothingToSearch);
+                rt::check(module);
+                rt::SleepSeconds(1);
+                rt::check(module);
+                rt::ShowMessage("");
+                rt::check(module);
+            }
             continue;
         }
         break;  // F3, Esc, or another end of the display
@@ -155,7 +169,7 @@ void query_documents(const DocType& type) {
     rt::ShowMessage("");
     rt::check(module);
 
-    show_hit_list(type);
+    show_hit_list(type, count);
 
     // Every way out of the list comes here, so the next "Retrieve" can create tmptab again.
     sql::execute(" drop table tmptab");
