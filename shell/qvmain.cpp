@@ -6,6 +6,7 @@
 // status ends the program through the fatal-error exit with this module's name.
 #include "shell/qvmain.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <source_location>
@@ -117,7 +118,7 @@ constexpr std::array<std::string_view, 12> kDeviceNames{
 constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
 
 // Asks for the report file's name until one is typed that names a file in the current
-// directory. The name keeps its inner and leading blanks; only trailing ones are dropped.
+// directory.
 void ask_file_name(sql::Char<8>& file_name) {
     for (;;) {
         file_name.clear();
@@ -255,10 +256,12 @@ void destination_dialog() {
         case 'I': {
             out_dest = answer.view();
             ask_file_name(file_name);
-            const int n = rt::length(Value(file_name));
-            rt::AssignConcat(out_file,
-                             {Value(file_name.view().substr(0, static_cast<std::size_t>(n))),
-                              Value(".prn")});
+            // DOS takes a file name without the blanks around it, so the heading and the report
+            // use the name the file gets: the typed name without its leading and trailing
+            // blanks (inner blanks stay).
+            std::string_view name = file_name.clipped();
+            name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+            rt::AssignConcat(out_file, {Value(name), Value(".prn")});
             check();
             done = "Y";
             break;
