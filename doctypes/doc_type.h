@@ -33,14 +33,14 @@
 // One own column of a document table, with how the two reports print it (every own column is
 // a report parameter, printed in both reports in row order).
 struct DocColumn {
-    std::string_view name;            // column name, also the bare name of its form field
-    sql::Type        type;            // SQL type
-    std::int16_t     width;           // CHAR width; 0 for the other types
-    std::int16_t     listing_column;  // listing: 1-based column of the value and its caption
-    std::string_view caption;         // listing: the caption on the caption line
-    std::string_view listing_picture; // listing: USING picture; empty for CLIPPED or DBDATE
-    std::string_view file_picture;    // interface file: USING picture; empty as in the listing
-    bool             file_quoted;     // interface file: the value stands between quotes
+    std::string_view name;             // column name, also the bare name of its form field
+    sql::Type        type;             // SQL type
+    std::int16_t     width;            // CHAR width; 0 for the other types
+    std::int16_t     listing_column;   // listing: 1-based column of the value and its caption
+    std::string_view caption;          // listing: the caption on the caption line
+    std::string_view listing_picture;  // listing: USING picture; empty for CLIPPED or DBDATE
+    std::string_view file_picture;     // interface file: USING picture; empty as in the listing
+    bool             file_quoted;      // interface file: the value stands between quotes
 };
 
 // One key of the hit-list order.
