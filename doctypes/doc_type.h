@@ -3,8 +3,8 @@
 //
 // Seven programs, one design: qvinv retrieves invoices, qvchk checks, and so on. The seven
 // records stand side by side in doctypes/types/records.h; a program names exactly one of them
-// (the file the build makes for it from doctypes/program_type.cpp.in), which binds the record
-// to the calls the shell makes. Everything of subsystem 2 that depends on the type is passed the
+// as its `doc_type` (in the file the build makes for it from doctypes/program_type.cpp.in),
+// which binds the record to the calls the shell makes. Everything of subsystem 2 that depends on the type is passed the
 // record; nothing chooses a record at run time.
 //
 // Divisions of this header:
