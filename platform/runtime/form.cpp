@@ -126,8 +126,9 @@ std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& messag
             if (have_head) return bad("a second \"form\" statement");
             if (w.size() != 4 || !number(w[2], f.rows) || !number(w[3], f.cols))
                 return bad("expected: form NAME ROWS COLS");
+            if (f.rows < 1 || f.cols < 1) return bad("the form has no rows or no columns");
             const ScreenSize screen = largest_screen();
-            if (f.rows < 1 || f.rows > screen.rows || f.cols < 1 || f.cols > screen.cols)
+            if (f.rows > screen.rows || f.cols > screen.cols)
                 return bad("the form's size " + w[2] + " x " + w[3] + " is more than a screen holds (" +
                            std::to_string(screen.rows) + " x " + std::to_string(screen.cols) + ")");
             f.name = w[1];

@@ -58,6 +58,7 @@ TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
         {"form f 5 20\nfield a 1 1 5 char\narray s 0 a\n", code::kFormBad, "line 3"},
         {"form f 2147483647 20\n", code::kFormBad, "line 1: the form's size"},
         {"form f 5 99999999999\n", code::kFormBad, "form NAME ROWS COLS"},
+        {"form f 0 20\n", code::kFormBad, "line 1: the form has no rows or no columns"},
         // The standard modes show at most 25 rows and 80 columns.
         {"form f 26 80\n", code::kFormBad, "more than a screen holds (25 x 80)"},
         {"form f 25 81\n", code::kFormBad, "more than a screen holds (25 x 80)"},
