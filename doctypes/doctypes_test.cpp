@@ -243,6 +243,7 @@ TEST(DocTypeRecords, LayoutsAndPrompts) {
 TEST(QueryText, EachTypeJoinsHeadCriteriaAndSequence) {
     const sql::Char<300> where("cust_name = \"ACME\"");
     const std::string    w = "cust_name = \"ACME\"";
+    // clang-format off
     const std::pair<const DocType*, std::string> cases[] = {
         {&doctypes::kInv, "select * from invoice where " + w + " AND invoice.app_seq =     12 into temp tmptab"},
         {&doctypes::kChk, "select * from checks where " + w + " AND checks.app_seq =     12 into temp tmptab"},
@@ -252,6 +253,7 @@ TEST(QueryText, EachTypeJoinsHeadCriteriaAndSequence) {
         {&doctypes::kStm, "select * from statement where " + w + " AND statement.app_seq =     12 into temp tmptab"},
         {&doctypes::kUb8, "select * from ub82 where " + w + " AND ub82.app_seq =     12 into temp tmptab"},
     };
+    // clang-format on
     for (const auto& [type, expected] : cases) {
         SCOPED_TRACE(type->type_code);
         sql::Char<300> text;

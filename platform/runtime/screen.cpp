@@ -276,6 +276,7 @@ struct Colour {
     pc::Byte         bright;   // foreground with the intensity bit
     pc::Byte         plain;    // the three colour bits
 };
+// clang-format off
 constexpr Colour kColours[8] = {
     {"WHITE",   0x0F, 7},
     {"YELLOW",  0x0E, 6},
@@ -286,6 +287,7 @@ constexpr Colour kColours[8] = {
     {"BLUE",    0x09, 1},
     {"BLACK",   0x08, 0},
 };
+// clang-format on
 
 // The colour index that the first word of DBCOLOR names; black when none.
 int dbcolor_index() {
