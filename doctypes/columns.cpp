@@ -46,6 +46,7 @@ int row_column_count(const DocType& type) { return static_cast<int>(type.own_col
 std::vector<DocColumn> document_row_columns(const DocType& type) {
     std::vector<DocColumn> row{{kRowKeyColumn, sql::Type::Char, 12}, {"app_seq", sql::Type::SmallInt, 0}};
     row.insert(row.end(), type.own_columns.begin(), type.own_columns.end());
+    // clang-format off
     const DocColumn frame[] = {
         {"od_label",      sql::Type::Char,      11},
         {"od_dir",        sql::Type::Char,       8},
@@ -55,6 +56,7 @@ std::vector<DocColumn> document_row_columns(const DocType& type) {
         {kRowFlagColumn,  sql::Type::Char,       2},
         {"od_date",       sql::Type::Date,       0},
     };
+    // clang-format on
     row.insert(row.end(), std::begin(frame), std::end(frame));
     return row;
 }

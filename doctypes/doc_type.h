@@ -3,8 +3,8 @@
 //
 // Seven programs, one design: qvinv retrieves invoices, qvchk checks, and so on. The seven
 // records stand side by side in doctypes/types/records.h; a program names exactly one of them
-// (the file the build makes for it from doctypes/program_type.cpp.in), which binds the record
-// to the calls the shell makes. Everything of subsystem 2 that depends on the type is passed the
+// as its `doc_type` (in the file the build makes for it from doctypes/program_type.cpp.in),
+// which binds the record to the calls the shell makes. Everything of subsystem 2 that depends on the type is passed the
 // record; nothing chooses a record at run time.
 //
 // Divisions of this header:
@@ -33,14 +33,14 @@
 // One own column of a document table, with how the two reports print it (every own column is
 // a report parameter, printed in both reports in row order).
 struct DocColumn {
-    std::string_view name;            // column name, also the bare name of its form field
-    sql::Type        type;            // SQL type
-    std::int16_t     width;           // CHAR width; 0 for the other types
-    std::int16_t     listing_column;  // listing: 1-based column of the value and its caption
-    std::string_view caption;         // listing: the caption on the caption line
-    std::string_view listing_picture; // listing: USING picture; empty for CLIPPED or DBDATE
-    std::string_view file_picture;    // interface file: USING picture; empty as in the listing
-    bool             file_quoted;     // interface file: the value stands between quotes
+    std::string_view name;             // column name, also the bare name of its form field
+    sql::Type        type;             // SQL type
+    std::int16_t     width;            // CHAR width; 0 for the other types
+    std::int16_t     listing_column;   // listing: 1-based column of the value and its caption
+    std::string_view caption;          // listing: the caption on the caption line
+    std::string_view listing_picture;  // listing: USING picture; empty for CLIPPED or DBDATE
+    std::string_view file_picture;     // interface file: USING picture; empty as in the listing
+    bool             file_quoted;      // interface file: the value stands between quotes
 };
 
 // One key of the hit-list order.

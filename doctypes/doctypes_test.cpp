@@ -24,6 +24,7 @@ struct Expected {
     sql::Type        total_pages;
     std::string_view order;  // the dcurs order clause
 };
+// clang-format off
 const Expected kExpected[] = {
     {"INV", "invoice", {"number", "cust_name", "cust_numb", "inv_date", "contact", "od_label", "od_date"},
      14, 6, sql::Type::SmallInt, "number"},
@@ -45,6 +46,7 @@ const Expected kExpected[] = {
                      "ub82.od_label", "ub82.od_date"},
      14, 6, sql::Type::SmallInt, "pnumber, apprv_date"},
 };
+// clang-format on
 
 TEST(DocTypeRecords, ColumnsNamesAndForms) {
     ASSERT_EQ(std::size(kAllTypes), std::size(kExpected));
@@ -241,6 +243,7 @@ TEST(DocTypeRecords, LayoutsAndPrompts) {
 TEST(QueryText, EachTypeJoinsHeadCriteriaAndSequence) {
     const sql::Char<300> where("cust_name = \"ACME\"");
     const std::string    w = "cust_name = \"ACME\"";
+    // clang-format off
     const std::pair<const DocType*, std::string> cases[] = {
         {&doctypes::kInv, "select * from invoice where " + w + " AND invoice.app_seq =     12 into temp tmptab"},
         {&doctypes::kChk, "select * from checks where " + w + " AND checks.app_seq =     12 into temp tmptab"},
@@ -250,6 +253,7 @@ TEST(QueryText, EachTypeJoinsHeadCriteriaAndSequence) {
         {&doctypes::kStm, "select * from statement where " + w + " AND statement.app_seq =     12 into temp tmptab"},
         {&doctypes::kUb8, "select * from ub82 where " + w + " AND ub82.app_seq =     12 into temp tmptab"},
     };
+    // clang-format on
     for (const auto& [type, expected] : cases) {
         SCOPED_TRACE(type->type_code);
         sql::Char<300> text;

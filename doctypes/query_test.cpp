@@ -188,6 +188,43 @@ TEST_F(QueryTest, NoHitListsNothingAndEscLeaves) {
     EXPECT_EQ(at(list, 7, 2, 10), std::string(10, ' '));
 }
 
+// F6 on an empty list says so on the message line for a second and the list goes on; on a list
+// with rows it leaves the list as it is.
+TEST_F(QueryTest, F6OnAnEmptyListHasNothingToSearch) {
+    const std::string kNothing = "No records to search.";
+    auto notices = [&] {
+        const std::vector<std::string>& shown = console().snapshots();
+        return std::count_if(shown.begin(), shown.end(), [&](const std::string& s) {
+            return s.find(kNothing) != std::string::npos;
+        });
+    };
+    add_documents(1, 2, 1);
+    const double start_s = machine().now_seconds();
+    retrieve("ZZZ<F10><F6><F3>");
+    EXPECT_GE(machine().now_seconds() - start_s, 1.0);
+    EXPECT_EQ(console().keys_left(), 0u);
+    // On the hit-list window's last row, its message line: the border follows below it.
+    const auto notice = picture_with(kNothing);
+    ASSERT_FALSE(notice.empty());
+    std::size_t r = 0;
+    while (notice[r].find(kNothing) == std::string::npos) ++r;
+    ASSERT_LT(r + 1, notice.size());
+    EXPECT_NE(notice[r + 1].find("\u2514"), std::string::npos) << notice[r + 1];
+    // Cleared again while the list still shows.
+    const std::vector<std::string>& shown = console().snapshots();
+    auto last_list = std::find_if(shown.rbegin(), shown.rend(), [](const std::string& s) {
+        return s.find("Total Records Found: 0") != std::string::npos;
+    });
+    ASSERT_NE(last_list, shown.rend());
+    EXPECT_EQ(last_list->find(kNothing), std::string::npos);
+
+    const auto before = notices();
+    retrieve("N0001<F10><F6><Esc>");
+    EXPECT_TRUE(console().was_shown("Total Records Found: 1 "));
+    EXPECT_EQ(notices(), before) << "F6 on a list with rows showed the notice";
+    EXPECT_EQ(console().keys_left(), 0u);
+}
+
 TEST_F(QueryTest, EqualsAloneFindsTheNullColumn) {
     add_documents(1, 4, 1);
     add_documents(10, 3, 1, "contact");

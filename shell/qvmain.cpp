@@ -6,6 +6,7 @@
 // status ends the program through the fatal-error exit with this module's name.
 #include "shell/qvmain.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <source_location>
@@ -28,6 +29,7 @@ rt::Window w_msg;     // the refusal of a user
 rt::Window w_search;  // the search-text prompt
 
 // The main menu. Esc is a hidden item that leaves like "Exit/Esc".
+// clang-format off
 const rt::Menu kRetrieveMenu{
     "Retrieve Menu",
     {
@@ -46,6 +48,7 @@ const rt::Menu kReportMenu{
         {'e', "Exit/Esc",      "Exit this menu",                                     99},
         {rt::key::kEsc, "", "", 0},
     }};
+// clang-format on
 
 // What a menu's choice asks for: the -2 of a menu that could not be shown leaves it too.
 bool leaves_menu(int choice) { return choice == 'e' || choice == rt::key::kEsc || choice == -2; }
@@ -111,7 +114,7 @@ void notice(std::string_view message, int seconds) {
 constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
 
 // Asks for the report file's name until one is typed that names a file in the current
-// directory. The name keeps its inner and leading blanks; only trailing ones are dropped.
+// directory.
 void ask_file_name(sql::Char<8>& file_name) {
     for (;;) {
         file_name.clear();
@@ -247,10 +250,12 @@ void destination_dialog() {
         case 'I': {
             out_dest = answer.view();
             ask_file_name(file_name);
-            const int n = rt::length(Value(file_name));
-            rt::AssignConcat(out_file,
-                             {Value(file_name.view().substr(0, static_cast<std::size_t>(n))),
-                              Value(".prn")});
+            // DOS takes a file name without the blanks around it, so the heading and the report
+            // use the name the file gets: the typed name without its leading and trailing
+            // blanks (inner blanks stay).
+            std::string_view name = file_name.clipped();
+            name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+            rt::AssignConcat(out_file, {Value(name), Value(".prn")});
             check();
             done = "Y";
             break;

@@ -317,6 +317,8 @@ TEST_F(ShellTest, DestinationDialogSetsTheHeading) {
         {"fREPORT\r", "F", "REPORT.prn  ", "REPORT.prn        "},
         {"iABCDEFGH\r", "I", "ABCDEFGH.prn", "ABCDEFGH.prn      "},
         {"fa b  \r", "F", "a b.prn     ", "a b.prn           "},
+        // Leading blanks go as DOS drops them: the heading shows the file's own name.
+        {"f  ab\r", "F", "ab.prn      ", "ab.prn            "},
         {"x\rs", "S", "NONE        ", "Screen            "},  // x and Enter asked again
     };
     sign_in();

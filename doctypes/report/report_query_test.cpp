@@ -53,6 +53,7 @@ TEST(ReportQuery, OrderAnswers) {
         const char*               answer;
         bool                      ok;
     };
+// clang-format off
     const Case cases[] = {
         {&doctypes::kInv, "1", true},  {&doctypes::kInv, "4", true},
         {&doctypes::kInv, "0", false}, {&doctypes::kInv, "5", false},
@@ -60,6 +61,7 @@ TEST(ReportQuery, OrderAnswers) {
         {&doctypes::kStm, "3", true},  {&doctypes::kStm, "4", false},
         {&doctypes::kUb8, "4", false}, {&doctypes::kGrp, "4", true},
     };
+// clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         EXPECT_EQ(doctypes::order_answer_ok(*c.type, sql::Char<1>(c.answer)), c.ok);

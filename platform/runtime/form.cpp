@@ -1,15 +1,38 @@
 // Reading a compiled form file (NAME.frm through the machine's DOS layer): one statement a line,
 // checked as it is read, so that a damaged file gives a status and a message naming its line.
+// Every position and size is checked against the form's size, and the size against the largest
+// screen the machine can show, without an addition that could overflow; a form that passes
+// holds only what its window can show.
 #include "platform/runtime/internal.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace rt {
 
 namespace {
 
-constexpr int kMaxFormRows = 60;   // far beyond any text screen the machine offers
-constexpr int kMaxFormCols = 160;
+// The largest screen the machine can show: the most rows and the most columns of its text modes.
+struct ScreenSize {
+    int rows = 0;  // rows of the tallest mode
+    int cols = 0;  // columns of the widest mode
+};
+ScreenSize largest_screen() {
+    ScreenSize s;
+    auto take = [&s](const pc::DisplayMode& m) {
+        s.rows = std::max<int>(s.rows, m.rows);
+        s.cols = std::max<int>(s.cols, m.cols);
+    };
+    for (const pc::DisplayMode& m : pc::kStandardModes) take(m);
+    for (const pc::DisplayMode& m : pc::machine().config().extra_modes) take(m);
+    return s;
+}
+
+// Whether `length` cells from `first` (1-based) stay within 1 to `last`; `first` may be any
+// number, and nothing is added, so no value overflows.
+bool span_inside(int first, long long length, int last) {
+    return first >= 1 && first <= last && length >= 0 && length <= last - first + 1;
+}
 
 struct FormTypeName {
     std::string_view name;
@@ -103,15 +126,19 @@ std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& messag
             if (have_head) return bad("a second \"form\" statement");
             if (w.size() != 4 || !number(w[2], f.rows) || !number(w[3], f.cols))
                 return bad("expected: form NAME ROWS COLS");
-            if (f.rows < 1 || f.rows > kMaxFormRows || f.cols < 1 || f.cols > kMaxFormCols)
-                return bad("the form's size is out of range");
+            if (f.rows < 1 || f.cols < 1) return bad("the form has no rows or no columns");
+            const ScreenSize screen = largest_screen();
+            if (f.rows > screen.rows || f.cols > screen.cols)
+                return bad("the form's size " + w[2] + " x " + w[3] + " is more than a screen holds (" +
+                           std::to_string(screen.rows) + " x " + std::to_string(screen.cols) + ")");
             f.name = w[1];
             have_head = true;
         } else if (verb == "text") {
             int r = 0, c = 0;
             if (w.size() != 4 || !q[3] || !number(w[1], r) || !number(w[2], c))
                 return bad("expected: text ROW COL \"TEXT\"");
-            if (r < 1 || r > f.rows || c < 1 || c + static_cast<int>(w[3].size()) - 1 > f.cols)
+            if (!span_inside(r, 1, f.rows) ||
+                !span_inside(c, static_cast<long long>(w[3].size()), f.cols))
                 return bad("the text lies outside the form");
             f.texts.push_back({{r, c}, w[3]});
         } else if (verb == "field") {
@@ -127,8 +154,8 @@ std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& messag
                     known = true;
                 }
             if (!known) return bad("unknown field type " + w[5]);
-            if (fld.width < 1 || fld.row < 1 || fld.row > f.rows || fld.col < 1 ||
-                fld.col + fld.width - 1 > f.cols)
+            if (fld.width < 1 || !span_inside(fld.row, 1, f.rows) ||
+                !span_inside(fld.col, fld.width, f.cols))
                 return bad("the field lies outside the form");
             for (const FormField& other : f.fields)
                 if (other.name == fld.name) return bad("a second field named " + fld.name);
@@ -143,7 +170,7 @@ std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& messag
                 for (const FormField& x : f.fields)
                     if (x.name == w[i]) fld = &x;
                 if (!fld) return bad("the array names an unknown field " + w[i]);
-                if (fld->row + a.rows - 1 > f.rows) return bad("the array runs past the form");
+                if (!span_inside(fld->row, a.rows, f.rows)) return bad("the array runs past the form");
                 a.fields.push_back(w[i]);
             }
             f.arrays.push_back(std::move(a));

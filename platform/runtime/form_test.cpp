@@ -48,6 +48,20 @@ TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
         {"form f x 20\n", code::kFormBad, "form NAME ROWS COLS"},
         {"form f 5 20\nbutton\n", code::kFormBad, "unknown statement"},
         {"\x01\x02\xff garbage\n", code::kFormBad, "line 1"},
+        // Numbers far out of range are refused, never added up into an overflow.
+        {"form f 5 20\ntext 1 2147483647 \"x\"\n", code::kFormBad, "line 2: the text lies outside"},
+        {"form f 5 20\ntext -2147483648 1 \"x\"\n", code::kFormBad, "line 2: the text lies outside"},
+        {"form f 5 20\nfield a 1 1 2147483647 char\n", code::kFormBad, "line 2: the field lies outside"},
+        {"form f 5 20\nfield a 1 2147483647 2 char\n", code::kFormBad, "line 2: the field lies outside"},
+        {"form f 5 20\nfield a 1 20 0 char\n", code::kFormBad, "line 2: the field lies outside"},
+        {"form f 5 20\nfield a 2 1 5 char\narray s 2147483647 a\n", code::kFormBad, "line 3: the array runs past"},
+        {"form f 5 20\nfield a 1 1 5 char\narray s 0 a\n", code::kFormBad, "line 3"},
+        {"form f 2147483647 20\n", code::kFormBad, "line 1: the form's size"},
+        {"form f 5 99999999999\n", code::kFormBad, "form NAME ROWS COLS"},
+        {"form f 0 20\n", code::kFormBad, "line 1: the form has no rows or no columns"},
+        // The standard modes show at most 25 rows and 80 columns.
+        {"form f 26 80\n", code::kFormBad, "more than a screen holds (25 x 80)"},
+        {"form f 25 81\n", code::kFormBad, "more than a screen holds (25 x 80)"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir() / "BAD.frm");
@@ -57,6 +71,25 @@ TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
         EXPECT_EQ(ReadForm("BAD", f, message), c.expected) << (c.content ? c.content : "none");
         EXPECT_NE(message.find(c.in_message), std::string::npos) << message;
     }
+}
+
+// What lies exactly on the form's edges is inside it: the last row and column, a whole-width
+// field, an array down to the last row.
+TEST_F(FormTest, EverythingUpToTheEdgesIsInside) {
+    write_file("EDGE.frm",
+               "form edge 25 80\n"
+               "text 25 80 \"x\"\n"
+               "text 1 1 \"\"\n"
+               "field whole 1 1 80 char\n"
+               "field last 20 75 6 smallint\n"
+               "array s 6 last\n");
+    Form        f;
+    std::string message;
+    ASSERT_EQ(ReadForm("EDGE", f, message), 0) << message;
+    EXPECT_EQ(f.rows, 25);
+    EXPECT_EQ(f.cols, 80);
+    EXPECT_EQ(f.fields[0].width, 80);
+    EXPECT_EQ(f.arrays[0].rows, 6);
 }
 
 TEST_F(FormTest, AWindowTakesItsFormsSizeAndTexts) {

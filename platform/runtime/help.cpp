@@ -9,7 +9,11 @@ namespace rt {
 
 namespace {
 
-constexpr int kHelpRow = 3, kHelpCol = 3, kHelpRows = 19, kHelpCols = 76;
+// The screen area of the help window, its border included: the inner area of a window at row 2,
+// column 2 of 20 rows by 76 columns (the main window and the hit lists stand there), so the box
+// covers no border of the window it is asked from. Its last inner row holds the key prompt.
+constexpr int kHelpTop = 2, kHelpLeft = 2, kHelpRows = 20, kHelpCols = 76;
+constexpr int kTextRows = kHelpRows - 2;  // the rows inside the border
 
 std::string trimmed_right(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
@@ -91,25 +95,25 @@ void ShowHelpMessage(int number) {
     WindowOptions o;
     o.border = true;
     o.attribute = attr::kWhite;
-    OpenFormWindow(w, kHelpRow, kHelpCol, kHelpRows, kHelpCols, o);
+    OpenFormWindow(w, kHelpTop + 1, kHelpLeft + 1, kTextRows, kHelpCols - 2, o);
     if (status < 0) {
         status = 0;
         return;
     }
-    const int per_page = kHelpRows - 2;
+    const int per_page = kTextRows - 1;
     const std::size_t total = text->size();
     std::size_t first = 0;
     for (;;) {
         detail::WindowRecord* r = detail::find_window(w.id);
-        for (int i = 0; i < kHelpRows; ++i) detail::clear_line(*r, i);
+        for (int i = 0; i < kTextRows; ++i) detail::clear_line(*r, i);
         for (int i = 0; i < per_page && first + static_cast<std::size_t>(i) < total; ++i)
             detail::put_text(*r, i, 1, (*text)[first + static_cast<std::size_t>(i)],
                              detail::own_attribute(*r));
         const bool more = first + static_cast<std::size_t>(per_page) < total;
-        detail::put_text(*r, kHelpRows - 1, 1,
+        detail::put_text(*r, kTextRows - 1, 1,
                          more ? "Press any key for more help . . ." : "Press any key to continue . . .",
                          pc_attribute(attr::kYellow));
-        detail::cursor_to(*r, kHelpRows - 1, 1);
+        detail::cursor_to(*r, kTextRows - 1, 1);
         detail::read_key();
         if (!more) break;
         first += static_cast<std::size_t>(per_page);

@@ -29,6 +29,46 @@ TEST_F(HelpTest, ShowsTheTextUntilAKeyAndRepaintsBeneath) {
     EXPECT_EQ(console().keys_left(), 0u);
 }
 
+// The box, border included, stands inside the inner area of a window at row 2, column 2 (rows
+// 2 to 21, columns 2 to 77 of the screen): the window's own border stays as it is.
+TEST_F(HelpTest, TheBoxStandsInsideTheWindowItIsAskedFrom) {
+    keys("x");
+    ShowHelpMessage(40);
+    std::u32string rows[25];
+    for (const std::string& s : console().snapshots()) {
+        if (s.find("Choose an item") == std::string::npos) continue;
+        // The picture's rows as characters (UTF-8 decoded).
+        int r = 0;
+        for (std::size_t i = 0; i < s.size() && r < 25; ++i) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (b == '\n') {
+                ++r;
+            } else if (b < 0x80) {
+                rows[r] += b;
+            } else if ((b & 0xE0) == 0xC0) {
+                rows[r] += char32_t((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+                i += 1;
+            } else {
+                rows[r] += char32_t((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+                i += 2;
+            }
+        }
+        break;
+    }
+    ASSERT_GE(rows[21].size(), 78u) << "the help was not shown";
+    // Screen rows and columns from 0: the help box from (1, 1) to (20, 76).
+    EXPECT_EQ(rows[1][1], U'\u250C');
+    EXPECT_EQ(rows[1][76], U'\u2510');
+    EXPECT_EQ(rows[20][1], U'\u2514');
+    EXPECT_EQ(rows[20][76], U'\u2518');
+    EXPECT_EQ(rows[2].substr(3, 14), U"Choose an item");
+    EXPECT_EQ(rows[19].substr(3, 31), U"Press any key to continue . . .");
+    // The window beneath (70 columns) keeps its left and bottom border.
+    EXPECT_EQ(rows[21][0], U'\u2514');
+    EXPECT_EQ(rows[21].substr(1, 70), std::u32string(70, U'\u2500'));
+    for (int r = 1; r <= 20; ++r) EXPECT_EQ(rows[r][0], U'\u2502') << r;
+}
+
 TEST_F(HelpTest, ALongTextShowsPageByPage) {
     keys("ab");
     ShowHelpMessage(300);

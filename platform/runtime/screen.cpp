@@ -204,6 +204,7 @@ struct ScanKey {
     pc::Byte scan;
     int      code;
 };
+// clang-format off
 constexpr ScanKey kScanKeys[] = {
     {pc::scan::kF1,   key::kF1},   {pc::scan::kF2,   key::kF2},   {pc::scan::kF3,  key::kF3},
     {pc::scan::kF4,   key::kF4},   {pc::scan::kF5,   key::kF5},   {pc::scan::kF6,  key::kF6},
@@ -216,6 +217,7 @@ constexpr ScanKey kScanKeys[] = {
     {pc::scan::kIns,  key::kIns},  {pc::scan::kDel,  key::kDel},
     {pc::scan::kShiftTab, key::kShiftTab},
 };
+// clang-format on
 constexpr int kOtherExtended = 2100;  // other extended keys: 2100 + scan code
 
 }  // namespace
@@ -306,6 +308,7 @@ struct Colour {
     pc::Byte         bright;   // foreground with the intensity bit
     pc::Byte         plain;    // the three colour bits
 };
+// clang-format off
 constexpr Colour kColours[8] = {
     {"WHITE",   0x0F, 7},
     {"YELLOW",  0x0E, 6},
@@ -316,6 +319,7 @@ constexpr Colour kColours[8] = {
     {"BLUE",    0x09, 1},
     {"BLACK",   0x08, 0},
 };
+// clang-format on
 
 // The colour index that the first word of DBCOLOR names; black when none.
 int dbcolor_index() {

@@ -20,6 +20,7 @@ struct CodeText {
 };
 
 // Every run-time code a program can meet, in our own words. SQL codes come from the SQL layer.
+// clang-format off
 constexpr CodeText kCodeTexts[] = {
     {code::kConversion,        "A value could not be converted to the type of its variable."},
     {code::kStringOverflow,    "A text does not fit the character variable it is assigned to."},
@@ -41,6 +42,7 @@ constexpr CodeText kCodeTexts[] = {
     {code::kMenuFailed,        "The menu does not fit its window."},
     {code::kHelpMissing,       "The help file or help text cannot be found."},
 };
+// clang-format on
 
 // Gives the terminal back before the program prints or ends: the console leaves full-screen mode.
 void restore_terminal() {

@@ -22,6 +22,7 @@ struct Sequence {
 // The escape sequences of xterm and its kin (tmux, VTE, ...), the Linux console and rxvt.
 // Modified forms (ESC [ 1 ; 5 A ...) are mapped by the decoder to the plain key, except the
 // Ctrl-PgUp and Ctrl-PgDn that the system reads as keys of their own.
+// clang-format off
 constexpr std::array kSequences{
     Sequence{"\x1bOP",    ext(sc::kF1)},   Sequence{"\x1b[11~",  ext(sc::kF1)},
     Sequence{"\x1bOQ",    ext(sc::kF2)},   Sequence{"\x1b[12~",  ext(sc::kF2)},
@@ -51,6 +52,7 @@ constexpr std::array kSequences{
     Sequence{"\x1bOm",    Key{'-', sc::kGreyMinus}}, Sequence{"\x1bOk", Key{'+', sc::kGreyPlus}},
     Sequence{"\x1bOM",    Key{13, 0x1C}},
 };
+// clang-format on
 
 // Scan codes of the letters and digits, for the Alt keys.
 constexpr std::string_view kLetterRows = "QWERTYUIOP";  // 10h to 19h

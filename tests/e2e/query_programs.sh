@@ -2,7 +2,8 @@
 # "Retrieve" in each of the seven programs on the demo installation: a criterion typed into the
 # criteria form, F10 runs the query, the hit list shows its heading, its captions and its first
 # row; Esc returns to the menu. Then F10 on empty criteria shows the notice, after which the
-# criteria are asked for again.
+# criteria are asked for again. Last, F6 on an empty hit list says that there is nothing to
+# search, and on a list with rows changes nothing.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_make_demo
@@ -57,4 +58,38 @@ qvrpt|RPTPAGES|1|MONTH*|250|Page|Number|300      MONTH END SUMMARY
 qvstm|STATEMENTS|1|2*|13|Customer|Customer Name|BAYSIDE LUMBER
 qvub8|UB82CLAIMS|0|100001:100010|10|Patient|Number|100001  SUSAN THOMAS
 LIST
+# F6: an empty list has no records to search; the notice stands on the message line (the row
+# above the hit-list window's bottom border) for a second and the list goes on.
+nothing="No records to search."
+e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"
+e2e_wait_for "Retrieve Menu"
+e2e_type r
+e2e_wait_for "$prompt"
+e2e_type "NOSUCH*"
+e2e_keys F10
+e2e_wait_for "Total Records Found: 0 "
+e2e_keys F6
+e2e_wait_for "$nothing"
+row=$(e2e_capture | grep -nF "$nothing" | cut -d: -f1)
+e2e_capture | sed -n "$((row + 1))p" | grep -q "└" || e2e_fail "the notice is not on the window's last row"
+e2e_wait_gone "$nothing"
+e2e_expect_row 2 "QUERY BY EXAMPLE HIT LIST"
+e2e_keys Escape
+e2e_wait_for "Retrieve Menu"
+# A list with rows: F6 shows nothing and the list stays.
+e2e_type r
+e2e_wait_for "$prompt"
+e2e_type "100001"
+e2e_keys F10
+e2e_wait_for "Total Records Found: 1 "
+e2e_keys F6
+for ((i = 0; i < 15; i++)); do
+    e2e_capture | grep -qF "$nothing" && e2e_fail "F6 on a list with rows showed: $nothing"
+    sleep 0.1
+done
+e2e_expect_row 2 "QUERY BY EXAMPLE HIT LIST"
+e2e_keys Escape
+e2e_wait_for "Retrieve Menu"
+e2e_keys Escape
+e2e_expect_exit 0
 echo "query_programs: pass"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The invoice listing as a user makes it: "Output", "Destination" F with a name, "User_Selected"
+# The invoice listing as a user makes it: "Output", "Destination" F with a name (typed after two
+# blanks, which neither the heading nor the file keeps), "User_Selected"
 # with a criterion on the number and the customer name as sort field; the file on drive C is compared with the expected listing
 # (the date line, which holds today's date, is compared apart). Then the same report to the
 # screen, which stops after each page until Enter.
@@ -18,9 +19,11 @@ e2e_type d
 e2e_wait_for "Send Output to"
 e2e_type F
 e2e_wait_for "Enter 8 character file name"
-e2e_type rlist
+e2e_type "  rlist"
 e2e_keys Enter
 e2e_wait_for "rlist.prn"
+e2e_capture | grep -qF "Output Destination............rlist.prn" ||
+    e2e_fail "the heading does not show the file's name as rlist.prn"
 
 # The report: the invoices whose number begins with 2, sorted by customer name.
 run_report() {

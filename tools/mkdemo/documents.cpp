@@ -370,6 +370,7 @@ struct DemoType {
     bool             compressed;
 };
 
+// clang-format off
 const std::array<DemoType, 7> kDemoTypes{{
     {&doctypes::kInv, "INVOICES",    "INV001", 'I', false},
     {&doctypes::kChk, "CHECKS",      "CHK001", 'C', false},
@@ -379,6 +380,7 @@ const std::array<DemoType, 7> kDemoTypes{{
     {&doctypes::kStm, "STATEMENTS",  "STM001", 'S', true},
     {&doctypes::kUb8, "UB82CLAIMS",  "UB8001", 'U', false},
 }};
+// clang-format on
 
 // The kinds of documents of a type (see the head of the file).
 enum class Kind { Bulk, Few, OtherSeq };

@@ -42,12 +42,14 @@ struct DemoUser {
 };
 
 const std::vector<DemoUser>& demo_users() {
+    // clang-format off
     static const std::vector<DemoUser> users{
         {"DEMO", "USER", "A",
          {"INVOICES", "CHECKS", "GENREPORTS", "PURCHORDERS", "RPTPAGES", "STATEMENTS", "UB82CLAIMS"}},
         {"IDLE", "USER", "I", {"INVOICES", "CHECKS"}},
         {"GUEST", "USER", "A", {"INVOICES"}},
     };
+    // clang-format on
     return users;
 }
 
@@ -59,6 +61,7 @@ struct DemoCaptions {
 };
 
 const std::vector<DemoCaptions>& demo_captions() {
+    // clang-format off
     static const std::vector<DemoCaptions> captions{
         {"INVOICES",    {"Invoice|Number", "Customer Name", "Customer|Number", "Invoice|Date",
                          "Contact"}},
@@ -68,6 +71,7 @@ const std::vector<DemoCaptions>& demo_captions() {
         {"RPTPAGES",    {"Page|Number", "Report Name", "Account|Number", "Report|Date"}},
         {"STATEMENTS",  {"Customer Name", "Customer|Number", "Statement|Date"}},
     };
+    // clang-format on
     return captions;
 }
 
@@ -78,6 +82,7 @@ const std::vector<DemoCaptions>& demo_captions() {
 struct DemoPrinter {
     std::string_view name, setup, command;
 };
+// clang-format off
 constexpr std::array<DemoPrinter, 9> kPrinters{{
     {kDefaultPrinter, "<Esc>E<Esc>&l1O<Esc>(s16.66H",          "lp -d laser"},
     {"DOT MATRIX",    "<Esc>@<015>",                           "lp -d dotmatrix"},
@@ -89,6 +94,7 @@ constexpr std::array<DemoPrinter, 9> kPrinters{{
     {"CHECK PRINTER", "<Esc>E<-12><ESC><abc>",                 "lp -d checks"},
     {"DRAFT PRINTER", "<283>E<Esc>(s0P<000><Esc>&l8D",         "lp -d draft"},
 }};
+// clang-format on
 
 }  // namespace
 

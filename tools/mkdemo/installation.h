@@ -24,6 +24,7 @@ struct DemoApp {
     std::string_view description;  // the application's title, at most 50 characters
 };
 
+// clang-format off
 inline constexpr std::array<DemoApp, 8> kDemoApps{{
     // code          seq program  overlay    row col compress description
     {"INVOICES",    1, "qvinv", "INVOICE",  0, 0, "N", "Customer Invoices - Main Office"},
@@ -35,6 +36,7 @@ inline constexpr std::array<DemoApp, 8> kDemoApps{{
     {"STATEMENTS",  1, "qvstm", "STATEMNT", 0, 0, "Y", "Customer Statements"},
     {"UB82CLAIMS",  1, "qvub8", "UB82",     0, 0, "N", "UB-82 Hospital Claims"},
 }};
+// clang-format on
 
 // The default printer that PRN_CODE.SET names, and the printer device of reports (DBPRINT).
 inline constexpr std::string_view kDefaultPrinter = "LASER PRINTER";

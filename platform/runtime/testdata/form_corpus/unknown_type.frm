@@ -1,0 +1,3 @@
+form f 3 10
+field a 1 1 5 money
+array
