@@ -10,7 +10,8 @@
 //   2. Installation configuration (drives, devices, display modes, adapter)
 //   3. The console attachment (presenter and key source) and the clock
 //   4. The Machine: video memory, BIOS video services, ports, keyboard, clock
-//   5. DOS: paths, files in binary and text mode, find-first, free space, critical errors
+//   5. DOS: paths, files in binary and text mode, find-first, free space, critical errors, the
+//      names a user may give a file
 //   6. The bound machine that the application code reaches
 //   7. Pictures: the displayed screen read back as text and attributes
 #pragma once
@@ -403,6 +404,20 @@ public:
     virtual int           close() = 0;             // 0 or a DOS error; idempotent
     virtual int           error() const = 0;       // last DOS error on this file
 };
+
+// What keeps a name that a user types for a file from naming a file of the current directory.
+// The name is typed without its extension (the program adds one, or none), so a dot is one of
+// the characters refused; trailing blanks are not part of the name.
+enum class FileNameFault {
+    None,              // a file name of the current directory
+    Empty,             // nothing but blanks
+    DriveOrDirectory,  // a drive, a path separator or ".."
+    Character,         // a control character or one DOS does not allow in a name
+    Device,            // a device's name (CON, PRN, AUX, NUL, CLOCK$, COMn, LPTn)
+};
+FileNameFault file_name_fault(std::string_view name);
+// Whether DOS takes the name (without directory and extension, any case) as a device.
+bool is_device_name(std::string_view name);
 
 // ---------------------------------------------------------------------------------------------
 // 6. The bound machine

@@ -1,0 +1,1 @@
+#include "viewer/test_support.h"
