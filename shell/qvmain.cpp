@@ -143,7 +143,7 @@ void run_menu(const rt::Menu& menu, Action act) {
 }  // namespace
 
 std::string_view file_name_refusal(std::string_view name) {
-    switch (pc::file_name_fault(name)) {
+    switch (pc::file_name_fault(pc::machine(), name)) {
     case pc::FileNameFault::None: return {};
     case pc::FileNameFault::Empty: return "Enter a file name.";
     case pc::FileNameFault::DriveOrDirectory: return "File name must not name a drive or directory.";

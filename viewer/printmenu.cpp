@@ -128,7 +128,7 @@ bool EditPageField(std::int16_t x, std::string& text, std::int32_t& page) {
 
 // The notice that refuses a typed output file name, or nothing for a name that is taken.
 std::string_view NameRefusal(std::string_view name) {
-    switch (pc::file_name_fault(name)) {
+    switch (pc::file_name_fault(pc::machine(), name)) {
     case pc::FileNameFault::None:
     case pc::FileNameFault::Empty: return {};
     case pc::FileNameFault::DriveOrDirectory: return "File name must not name a drive or directory.";

@@ -1,5 +1,5 @@
 // The check of a typed file name: what stays in the current directory and what DOS refuses or
-// takes as a device.
+// the machine takes as a device (DOS's own names and the installation's printers).
 #include <gtest/gtest.h>
 
 #include "platform/pc/pc.h"
@@ -9,6 +9,9 @@ namespace {
 using pc::FileNameFault;
 
 TEST(FileNameFault, EveryKindOfName) {
+    pc::Config config;
+    config.devices.push_back({"DEMOPRN", pc::DeviceConfig::Kind::File, "/dev/null"});
+    const pc::Machine machine(config, pc::make_simulated_clock());
     struct Case {
         std::string_view name;
         FileNameFault    fault;
@@ -36,9 +39,10 @@ TEST(FileNameFault, EveryKindOfName) {
         {"Lpt1",     FileNameFault::Device},           {"NUL  ",    FileNameFault::Device},
         {"aux",      FileNameFault::Device},           {"CLOCK$",   FileNameFault::Device},
         {"COM4",     FileNameFault::Device},           {"lpt3",     FileNameFault::Device},
+        {"DEMOPRN",  FileNameFault::Device},           {"demoprn ", FileNameFault::Device},
     };
     // clang-format on
-    for (const Case& c : cases) EXPECT_EQ(pc::file_name_fault(c.name), c.fault) << '"' << c.name << '"';
+    for (const Case& c : cases) EXPECT_EQ(pc::file_name_fault(machine, c.name), c.fault) << '"' << c.name << '"';
 }
 
 }  // namespace
