@@ -17,17 +17,17 @@
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
-std::int32_t note_seq = 0;
+std::int32_t note_seq    = 0;
 std::int32_t note_author = 0;
 
 namespace {
 
-constexpr pc::Byte     kEsc        = 27;
-constexpr pc::Byte     kEnter      = 13;
-constexpr std::int16_t kNoteChars  = 50;  // note_tail.note
-constexpr std::string_view kDateForm = "mm/dd/yy";
-
 // clang-format off
+constexpr pc::Byte         kEsc       = 27;
+constexpr pc::Byte         kEnter     = 13;
+constexpr std::int16_t     kNoteChars = 50;  // note_tail.note
+constexpr std::string_view kDateForm  = "mm/dd/yy";
+
 // The items of the bar on row 1 of the notes window, left to right.
 struct BarItem {
     char             choice;  // the item's letter
@@ -40,15 +40,17 @@ constexpr BarItem kBar[] = {
     {'P', 12, " Previous "},
     {'E', 22, " Exit "},
 };
+constexpr std::string_view kBarText  = " Add  Next  Previous  Exit ";
+constexpr int              kBarItems = static_cast<int>(std::size(kBar));
 // clang-format on
-constexpr std::string_view kBarText = " Add  Next  Previous  Exit ";
-constexpr int kBarItems = static_cast<int>(std::size(kBar));
 
 // The scroll cursor of the notes window: its position is the note shown.
 sql::Cursor notecurs("notecurs", true);
 
 // The document's key for its notes: od_file as the column holds it.
-sql::Char<8> NoteKey() { return sql::Char<8>(note_file); }
+sql::Char<8> NoteKey() {
+    return sql::Char<8>(note_file);
+}
 
 // The item of the bar `step` places to the right of the choice (left when negative), round
 // the ring.
@@ -63,7 +65,7 @@ char MovedChoice(char choice, int step) {
 // that direction" when there is none in that direction.
 void FetchAndShow(sql::Fetch where) {
     sql::Char<kNoteChars> note;
-    sql::Date             note_date;
+    sql::Date note_date;
     notecurs.fetch(where, 0, {note, note_date, note_author});
     if (sql::sqlca.sqlcode != 0) {
         NoMoreRecords();
@@ -80,11 +82,12 @@ void FetchAndShow(sql::Fetch where) {
 bool StoreNote(sql::Date today, std::string_view text) {
     if (sql::execute("begin work") != 0) return false;  // the database stayed locked
     const sql::Char<8> key = NoteKey();
-    std::int32_t seq = FindNoteHead();
-    bool stored = sql::sqlca.sqlcode == 0;
+    std::int32_t seq       = FindNoteHead();
+    bool stored            = sql::sqlca.sqlcode == 0;
     if (sql::sqlca.sqlcode == sql::kNotFound) {
-        stored = sql::execute(" insert into note_head values ( 0 , ? , ? , ? )",
-                              {sql::Value(od_label), sql::Value(key), sql::Value(od_doc_offset)}) == 0;
+        stored =
+            sql::execute(" insert into note_head values ( 0 , ? , ? , ? )",
+                         {sql::Value(od_label), sql::Value(key), sql::Value(od_doc_offset)}) == 0;
         seq = sql::sqlca.sqlerrd[1];
     }
     stored = stored && sql::execute(" insert into note_tail values ( ? , ? , ? , ? )",
@@ -95,7 +98,7 @@ bool StoreNote(sql::Date today, std::string_view text) {
         sql::execute("rollback work");
         return false;
     }
-    note_seq = seq;
+    note_seq  = seq;
     has_notes = 1;
     return true;
 }
@@ -104,29 +107,32 @@ bool StoreNote(sql::Date today, std::string_view text) {
 
 std::int32_t FindNoteHead() {
     std::int32_t seq = 0;
-    sql::select_into(" select note_seq from note_head where note_head . od_label = ? and note_head"
-                     " . od_file = ? and note_head . od_doc_offset = ?",
-                     {sql::Value(od_label), sql::Value(NoteKey()), sql::Value(od_doc_offset)}, {seq});
+    sql::select_into(
+        " select note_seq from note_head where note_head . od_label = ? and note_head"
+        " . od_file = ? and note_head . od_doc_offset = ?",
+        {sql::Value(od_label), sql::Value(NoteKey()), sql::Value(od_doc_offset)}, {seq});
     return sql::sqlca.sqlcode == 0 ? seq : 0;
 }
 
 void OpenNotesCursor(sql::Cursor& cursor) {
-    cursor.declare(" select note , note_date , user_id from note_tail where note_tail . note_seq"
-                   " = ? order by note_date");
+    cursor.declare(
+        " select note , note_date , user_id from note_tail where note_tail . note_seq"
+        " = ? order by note_date");
     cursor.open({sql::Value(note_seq)});
 }
 
 void AuthorNames(std::int32_t author, sql::Char<15>& first_name, sql::Char<25>& last_name) {
     first_name.clear();
     last_name.clear();
-    sql::select_into(" select user_fname , user_lname from users_def where users_def . user_seq ="
-                     " ?",
-                     {sql::Value(author)}, {first_name, last_name});
+    sql::select_into(
+        " select user_fname , user_lname from users_def where users_def . user_seq ="
+        " ?",
+        {sql::Value(author)}, {first_name, last_name});
 }
 
 void NotesMenu() {
     const std::int16_t viewed_in = std_active;
-    bool switched = false;
+    bool switched                = false;
     if (screen_state.screen_rows > 25 || screen_state.screen_cols > 80) {
         SwitchDisplay();
         ShowKeyLine();
@@ -135,8 +141,8 @@ void NotesMenu() {
     }
     {
         DialogWindow window(static_cast<std::int16_t>((screen_state.screen_cols - 54) / 2),
-                            static_cast<std::int16_t>((screen_state.screen_rows - 9) / 2), 54, 9, kSingleBorder,
-                            " Notes Menu ", frame_attr, window_attr);
+                            static_cast<std::int16_t>((screen_state.screen_rows - 9) / 2), 54, 9,
+                            kSingleBorder, " Notes Menu ", frame_attr, window_attr);
         SetCursorType(0);
         WinPrintAt(6, 3, "First Name");
         WinPrintAt(20, 3, "Last Name");
@@ -157,7 +163,7 @@ void NotesMenu() {
         for (bool done = false; !done;) {
             DrawNotesBar(choice);
             const char previous = choice;
-            const pc::Key key = ReadWholeKey();
+            const pc::Key key   = ReadWholeKey();
             ClearListMsg();
             char letter = key.ch == kEnter ? previous : static_cast<char>(key.ch);
             if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -169,24 +175,27 @@ void NotesMenu() {
                 continue;  // the arrows only move the highlight
             }
             switch (letter) {
-            case 'A':
-                choice = 'A';
-                DrawNotesBar(choice);
-                AddNote();
-                break;
-            case 'N':
-                choice = 'N';
-                DrawNotesBar(choice);
-                FetchAndShow(sql::Fetch::Next);
-                break;
-            case 'P':
-                choice = 'P';
-                DrawNotesBar(choice);
-                FetchAndShow(sql::Fetch::Prior);
-                break;
-            case 'E':
-            case static_cast<char>(kEsc): done = true; break;
-            default: break;  // the choice stays
+                case 'A':
+                    choice = 'A';
+                    DrawNotesBar(choice);
+                    AddNote();
+                    break;
+                case 'N':
+                    choice = 'N';
+                    DrawNotesBar(choice);
+                    FetchAndShow(sql::Fetch::Next);
+                    break;
+                case 'P':
+                    choice = 'P';
+                    DrawNotesBar(choice);
+                    FetchAndShow(sql::Fetch::Prior);
+                    break;
+                case 'E':
+                case static_cast<char>(kEsc):
+                    done = true;
+                    break;
+                default:
+                    break;  // the choice stays
             }
         }
         notecurs.close();

@@ -24,20 +24,23 @@
 
 namespace {
 
+// clang-format off
 constexpr pc::Byte kEsc       = 27;
 constexpr char     kFormFeed  = 12;
 constexpr int      kBarHeight = 11;  // the rows the progress windows are centred on
+// clang-format on
 
 // One printout's output: out_device opened in text mode, its writes checked, and the one box
 // that tells of a failure.
 class PrintOutput {
-public:
+  public:
     // Opens out_device (for appending when printing to a file with append_mode); on failure the
     // "Error opening" box. False when there is no output.
     bool open() {
-        const pc::OpenMode mode = append_mode == 1 && to_file == 1 ? pc::OpenMode::Append : pc::OpenMode::Write;
+        const pc::OpenMode mode =
+            append_mode == 1 && to_file == 1 ? pc::OpenMode::Append : pc::OpenMode::Write;
         int error = 0;
-        file_ = pc::machine().open(out_device, mode, pc::Translation::Text, error);
+        file_     = pc::machine().open(out_device, mode, pc::Translation::Text, error);
         if (file_) return true;
         Box("opening");
         return false;
@@ -64,9 +67,10 @@ public:
             Box("closing");
     }
 
-private:
+  private:
     static void Box(const char* what) {
-        MessageWindow(Sprintf("Error %s List device %s, contact the System %s", what, out_device.c_str(), "Administrator."),
+        MessageWindow(Sprintf("Error %s List device %s, contact the System %s", what,
+                              out_device.c_str(), "Administrator."),
                       "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
     }
 
@@ -96,7 +100,7 @@ void EjectPage(PrintOutput& out) {
 // stop (Esc, or a write that failed).
 bool PrintPage(PrintOutput& out) {
     const TextPage& lines = print_overlay != 0 ? screen_page : PageBuffer.page_lines;
-    bool stop = false;
+    bool stop             = false;
     for (int r = 0; r < form_line_count && r < kPageLines && !stop; ++r) {
         out.write(lines[static_cast<std::size_t>(r)].data());
         stop = out.failed() || EscPressed();
@@ -125,18 +129,21 @@ void PrintDocument() {
         print_line = 0;
         return;
     }
-    DialogWindow progress(static_cast<std::int16_t>((screen_state.screen_cols - 66) / 2 + 5),
-                          static_cast<std::int16_t>((screen_state.screen_rows - kBarHeight) / 2 + 5), 55, 1, "", "",
-                          screen_state.reverse_attr, screen_state.reverse_attr);
-    WinPrintAt(1, 1, Sprintf(" Sending %s to %s . . .  ", print_line == 1 ? "line" : "page(s)",
-                             to_file == 0 ? "printer" : out_device.c_str()));
+    DialogWindow progress(
+        static_cast<std::int16_t>((screen_state.screen_cols - 66) / 2 + 5),
+        static_cast<std::int16_t>((screen_state.screen_rows - kBarHeight) / 2 + 5), 55, 1, "", "",
+        screen_state.reverse_attr, screen_state.reverse_attr);
+    WinPrintAt(1, 1,
+               Sprintf(" Sending %s to %s . . .  ", print_line == 1 ? "line" : "page(s)",
+                       to_file == 0 ? "printer" : out_device.c_str()));
     StartPrinter(out);
 
     if (print_line == 1) {
         const int line = HighlightedLine();
-        if (line >= 0 && line < kPageLines) out.write(PageBuffer.page_lines[static_cast<std::size_t>(line)].data());
+        if (line >= 0 && line < kPageLines)
+            out.write(PageBuffer.page_lines[static_cast<std::size_t>(line)].data());
         append_mode = 1;
-        print_line = 0;
+        print_line  = 0;
         out.close();
         pc::machine().present();  // the wait is busy: the bar must be on the screen before it
         WaitSeconds(2);           // so that the bar can be read
@@ -184,22 +191,24 @@ void PrintDocument() {
 
 void PrintNotes() {
     if (has_notes == 0) {
-        MessageWindow("There aren't any notes to print.", "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        MessageWindow("There aren't any notes to print.", "Press any key to continue . . . ",
+                      msg_frame_attr, msg_text_attr);
         return;
     }
     PrintOutput out;
     if (!out.open()) return;
     StartPrinter(out);
     {
-        DialogWindow progress(static_cast<std::int16_t>((screen_state.screen_cols - 38) / 2),
-                              static_cast<std::int16_t>((screen_state.screen_rows - kBarHeight) / 2 + 7), 38, 2,
-                              kSingleBorder, "", dialog_frame_attr, window_attr);
+        DialogWindow progress(
+            static_cast<std::int16_t>((screen_state.screen_cols - 38) / 2),
+            static_cast<std::int16_t>((screen_state.screen_rows - kBarHeight) / 2 + 7), 38, 2,
+            kSingleBorder, "", dialog_frame_attr, window_attr);
         WinPrintAt(5, 1, "Notes are being printed . . . ");
         note_seq = FindNoteHead();
         sql::Cursor notecurs2("notecurs2", true);
         OpenNotesCursor(notecurs2);
         sql::Char<50> note;
-        sql::Date     note_date;
+        sql::Date note_date;
         // Newest first: from the last row (the rows come oldest first) backwards. A fetch that
         // fails ends the printout as the end of the notes does.
         notecurs2.fetch(sql::Fetch::Last, 0, {note, note_date, note_author});
@@ -208,7 +217,8 @@ void PrintNotes() {
             sql::Char<25> last_name;
             AuthorNames(note_author, first_name, last_name);
             const std::string date = rt::FormatDate(note_date, "mm/dd/yy");
-            out.write(Sprintf("\n  %s   %s %s\n%s\n", date.c_str(), first_name.c_str(), last_name.c_str(), note.c_str()));
+            out.write(Sprintf("\n  %s   %s %s\n%s\n", date.c_str(), first_name.c_str(),
+                              last_name.c_str(), note.c_str()));
             if (out.failed() || EscPressed()) break;
             notecurs2.fetch(sql::Fetch::Prior, 0, {note, note_date, note_author});
         }

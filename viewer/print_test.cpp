@@ -14,7 +14,7 @@ using viewer_testing::PrintTest;
 
 // Page p as printed: composed on the form (overlay on) or as read (overlay off), in text mode.
 std::string composed_printout(int p) {
-    auto cell = [](std::string text) { return text + std::string(9 - text.size(), ' '); };
+    auto cell = [](const std::string& text) { return text + std::string(9 - text.size(), ' '); };
     return "+------------------+\r\n"
            "|Invoice: " + cell("INV-" + std::to_string(p)) + "|\r\n"
            "|Amount:  " + cell(std::to_string(p) + ".00") + "|\r\n"

@@ -16,22 +16,23 @@
 #include "winlib/winlib.h"
 
 std::int16_t print_overlay = 1;
-std::string  out_device = "PRN";
-std::int16_t to_file = 0;
-std::int16_t append_mode = 0;
-std::int32_t print_from = 1;
-std::int32_t print_to = 1;
-std::int16_t print_line = 0;
+std::string out_device     = "PRN";
+std::int16_t to_file       = 0;
+std::int16_t append_mode   = 0;
+std::int32_t print_from    = 1;
+std::int32_t print_to      = 1;
+std::int16_t print_line    = 0;
 
 std::array<sql::Char<20>, 6> picker_names;
 std::array<sql::Char<70>, 6> picker_setups;
 std::int16_t picker_total = 0;
 std::int16_t picker_shown = 0;
-std::int16_t picker_row = 1;
-std::int16_t picker_pos = 1;
+std::int16_t picker_row   = 1;
+std::int16_t picker_pos   = 1;
 
 namespace {
 
+// clang-format off
 constexpr pc::Byte     kEsc           = 27;
 constexpr pc::Byte     kCtrlC         = 3;
 constexpr std::int16_t kPickerRows    = 5;   // rows the picker shows
@@ -41,7 +42,6 @@ constexpr std::int16_t kPageDigits    = 6;   // a page number of the range
 constexpr int          kMessageBlanks = 33;  // what ClearListMsg blanks
 constexpr int          kMenuHeight    = 11;  // the rows the windows are centred on
 
-// clang-format off
 // A window of the menu: its inner size, and its inner area's top row below the menu's.
 struct Place {
     std::int16_t width;   // inner width
@@ -75,11 +75,14 @@ sql::Cursor pcurs("pcurs", true);
 // Opens a window of the menu at its place on the screen, centred across.
 DialogWindow OpenAt(const Place& place, std::string_view title, pc::Byte border_attr) {
     const std::int16_t x = static_cast<std::int16_t>((screen_state.screen_cols - place.width) / 2);
-    const std::int16_t y = static_cast<std::int16_t>((screen_state.screen_rows - kMenuHeight) / 2 + place.below);
+    const std::int16_t y =
+        static_cast<std::int16_t>((screen_state.screen_rows - kMenuHeight) / 2 + place.below);
     return {x, y, place.width, place.height, kSingleBorder, title, border_attr, window_attr};
 }
 
-pc::Byte UpperCase(pc::Byte ch) { return ch >= 'a' && ch <= 'z' ? static_cast<pc::Byte>(ch - 'a' + 'A') : ch; }
+pc::Byte UpperCase(pc::Byte ch) {
+    return ch >= 'a' && ch <= 'z' ? static_cast<pc::Byte>(ch - 'a' + 'A') : ch;
+}
 
 // Reads keys with the cursor at (x, y) until one of the letters (a lower-case letter counting
 // as its capital) or, when Esc is allowed, Esc; returns the capital or 27.
@@ -89,7 +92,8 @@ pc::Byte ReadChoice(std::int16_t x, std::int16_t y, std::string_view letters, bo
         const pc::Key key = ReadWholeKey();
         if (key.ch == kEsc && esc_allowed) return kEsc;
         const pc::Byte letter = UpperCase(key.ch);
-        if (key.ch != 0 && letters.find(static_cast<char>(letter)) != std::string_view::npos) return letter;
+        if (key.ch != 0 && letters.find(static_cast<char>(letter)) != std::string_view::npos)
+            return letter;
     }
 }
 
@@ -116,7 +120,9 @@ bool EditPageField(std::int16_t x, std::string& text, std::int32_t& page) {
         if (key == kExitEsc) return false;
         const std::int32_t n = PageNumber(text);
         if (n < 1 || n > page_count) {
-            WinPrintAt(9, 3, Sprintf(" Pages must be from 000001 to %6.6ld  ", static_cast<long>(page_count)));
+            WinPrintAt(
+                9, 3,
+                Sprintf(" Pages must be from 000001 to %6.6ld  ", static_cast<long>(page_count)));
             RingBell();
             continue;
         }
@@ -129,11 +135,15 @@ bool EditPageField(std::int16_t x, std::string& text, std::int32_t& page) {
 // The notice that refuses a typed output file name, or nothing for a name that is taken.
 std::string_view NameRefusal(std::string_view name) {
     switch (pc::file_name_fault(pc::machine(), name)) {
-    case pc::FileNameFault::None:
-    case pc::FileNameFault::Empty: return {};
-    case pc::FileNameFault::DriveOrDirectory: return "File name must not name a drive or directory.";
-    case pc::FileNameFault::Character: return "File name holds a character DOS does not allow.";
-    case pc::FileNameFault::Device: return "File name must not name a device.";
+        case pc::FileNameFault::None:
+        case pc::FileNameFault::Empty:
+            return {};
+        case pc::FileNameFault::DriveOrDirectory:
+            return "File name must not name a drive or directory.";
+        case pc::FileNameFault::Character:
+            return "File name holds a character DOS does not allow.";
+        case pc::FileNameFault::Device:
+            return "File name must not name a device.";
     }
     return {};
 }
@@ -141,11 +151,12 @@ std::string_view NameRefusal(std::string_view name) {
 // The notice row of the destination dialog: a refusal centred on it, or blanks.
 void DestinationNotice(std::string_view notice) {
     constexpr int kWidth = 50;
-    const pc::Byte kept = screen_state.cur_attr;
+    const pc::Byte kept  = screen_state.cur_attr;
     BlankField(2, 3, kWidth, window_attr);
     if (!notice.empty()) {
         screen_state.cur_attr = BrightWhite();
-        WinPrintAt(static_cast<std::int16_t>(2 + (kWidth - static_cast<int>(notice.size())) / 2), 3, notice);
+        WinPrintAt(static_cast<std::int16_t>(2 + (kWidth - static_cast<int>(notice.size())) / 2), 3,
+                   notice);
         RingBell();
     }
     screen_state.cur_attr = kept;
@@ -162,7 +173,7 @@ void AskOutputFile(const std::string& kept_device, std::int16_t kept_to_file) {
         const pc::Byte key = EditLine(out_device, kFileNameChars, 0, screen_state.cur_attr);
         if (key == kExitEsc) {
             out_device = kept_device;
-            to_file = kept_to_file;
+            to_file    = kept_to_file;
             return;
         }
         TrimRight(out_device);
@@ -177,15 +188,16 @@ void AskOutputFile(const std::string& kept_device, std::int16_t kept_to_file) {
         }
         WinPrintAt(1, 2, "File exists, Overwrite, Append or Cancel (O,A,C)? ");
         switch (ReadChoice(51, 2, "OAC", false)) {
-        case 'O':
-            append_mode = 0;
-            to_file = 1;
-            return;
-        case 'A':
-            append_mode = 1;
-            to_file = 1;
-            return;
-        default: break;  // C: the name again, the refused one in the field
+            case 'O':
+                append_mode = 0;
+                to_file     = 1;
+                return;
+            case 'A':
+                append_mode = 1;
+                to_file     = 1;
+                return;
+            default:
+                break;  // C: the name again, the refused one in the field
         }
     }
 }
@@ -197,7 +209,9 @@ DialogWindow::DialogWindow(std::int16_t x, std::int16_t y, std::int16_t width, s
                            pc::Byte text_attr)
     : open_(OpenWindow(x, y, width, height, border, title, border_attr, text_attr) >= 0) {}
 
-DialogWindow::~DialogWindow() { close(); }
+DialogWindow::~DialogWindow() {
+    close();
+}
 
 void DialogWindow::close() {
     if (!open_) return;
@@ -205,10 +219,12 @@ void DialogWindow::close() {
     CloseWindow();
 }
 
-pc::Byte BrightWhite() { return static_cast<pc::Byte>((bg_color * 16 + 15) & 0xFF); }
+pc::Byte BrightWhite() {
+    return static_cast<pc::Byte>((bg_color * 16 + 15) & 0xFF);
+}
 
 pc::Key ReadWholeKey() {
-    pc::Byte ch = 0;
+    pc::Byte ch   = 0;
     pc::Byte scan = 0;
     GetKey(ch, scan);
     return {ch, ch == 0 ? scan : pc::Byte{0}};
@@ -218,7 +234,7 @@ void PrintMenu() {
     // On a display larger than 80 x 25 the menu works in the other display, the page redrawn
     // there first; std_active tells afterwards which display the page was viewed in.
     const std::int16_t viewed_in = std_active;
-    bool switched = false;
+    bool switched                = false;
     if (screen_state.screen_rows > 25 || screen_state.screen_cols > 80) {
         SwitchDisplay();
         ShowKeyLine();
@@ -226,7 +242,7 @@ void PrintMenu() {
         switched = std_active != viewed_in;
     }
     print_from = 1;
-    print_to = page_count;
+    print_to   = page_count;
 
     bool escaped = false;
     {
@@ -237,31 +253,44 @@ void PrintMenu() {
             GotoXY(48, 11);
             const pc::Key key = ReadWholeKey();
             switch (key.ch) {
-            case '1': SelectPrinter(); break;
-            case '2': ToggleOverlay(); break;
-            case '3': SelectDestination(); break;
-            case '4': SelectPageRange(); break;
-            case '5': PrintNotes(); break;
-            case '6': FaxDocument(); break;
-            case '7': {
-                // The line is taken from the rows of the display the page was viewed in.
-                print_line = 1;
-                const std::int16_t menu_display = std_active;
-                if (switched) std_active = viewed_in;
-                PrintDocument();
-                if (switched) std_active = menu_display;
-                done = true;
-                break;
-            }
-            case '8':
-                PrintDocument();
-                done = abort_flag != 0;
-                break;
-            case kEsc:
-                escaped = true;
-                done = true;
-                break;
-            default: break;
+                case '1':
+                    SelectPrinter();
+                    break;
+                case '2':
+                    ToggleOverlay();
+                    break;
+                case '3':
+                    SelectDestination();
+                    break;
+                case '4':
+                    SelectPageRange();
+                    break;
+                case '5':
+                    PrintNotes();
+                    break;
+                case '6':
+                    FaxDocument();
+                    break;
+                case '7': {
+                    // The line is taken from the rows of the display the page was viewed in.
+                    print_line                      = 1;
+                    const std::int16_t menu_display = std_active;
+                    if (switched) std_active = viewed_in;
+                    PrintDocument();
+                    if (switched) std_active = menu_display;
+                    done = true;
+                    break;
+                }
+                case '8':
+                    PrintDocument();
+                    done = abort_flag != 0;
+                    break;
+                case kEsc:
+                    escaped = true;
+                    done    = true;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -269,8 +298,9 @@ void PrintMenu() {
     SetCursorType(0);
     screen_state.cur_attr = screen_state.normal_attr;
     if (!escaped && abort_flag != 0)
-        MessageWindow(Sprintf("There was an error reading the file.%s", "Contact the Systems Administrator."),
-                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        MessageWindow(
+            Sprintf("There was an error reading the file.%s", "Contact the Systems Administrator."),
+            "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
 }
 
 void DrawPrintMenu() {
@@ -290,7 +320,9 @@ void DrawPrintMenu() {
     // A shorter destination than the one shown before leaves no tail of it behind.
     ClearEol(38, 4);
     WinPrintAt(38, 4, Sprintf("<%s>", to_file == 0 ? "printer" : out_device.c_str()));
-    WinPrintAt(38, 5, Sprintf("<%6.6ld to %6.6ld>", static_cast<long>(print_from), static_cast<long>(print_to)));
+    WinPrintAt(
+        38, 5,
+        Sprintf("<%6.6ld to %6.6ld>", static_cast<long>(print_from), static_cast<long>(print_to)));
 }
 
 void ToggleOverlay() {
@@ -306,32 +338,35 @@ void SelectPrinter() {
         picker_total = 0;
         sql::select_into(" select count ( * ) from print_def", {}, {picker_total});
         if (picker_total < 1) {
-            MessageWindow("Printers need to be set up in the System menu.", "Press any key to continue . . . ",
-                          msg_frame_attr, msg_text_attr);
+            MessageWindow("Printers need to be set up in the System menu.",
+                          "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
         } else {
             pcurs.declare(" select print_name , set_up_string from print_def");
             pcurs.open();
             PrnListFirst();
             for (bool done = false; !done;) {
-                GotoXY(10, static_cast<std::int16_t>(picker_row + 2));  // the cursor alone marks the row
+                GotoXY(10, static_cast<std::int16_t>(picker_row +
+                                                     2));  // the cursor alone marks the row
                 const pc::Key key = ReadWholeKey();
                 if (key.ch == kEsc || key.ch == kCtrlC) break;
                 if (key.ch != 0) continue;
                 switch (key.scan) {
-                case pc::scan::kF3: done = true; break;
-                case pc::scan::kF10:
-                    if (picker_shown > 0) {
-                        const auto entry = static_cast<std::size_t>(picker_row - 1);
-                        printer_name = picker_names[entry];
-                        setup_string = picker_setups[entry];
-                        ConvertPrnCodes();
-                    }
-                    done = true;
-                    break;
-                default:
-                    for (const PickerMove& m : kPickerMoves)
-                        if (m.scan == key.scan) m.move();
-                    break;
+                    case pc::scan::kF3:
+                        done = true;
+                        break;
+                    case pc::scan::kF10:
+                        if (picker_shown > 0) {
+                            const auto entry = static_cast<std::size_t>(picker_row - 1);
+                            printer_name     = picker_names[entry];
+                            setup_string     = picker_setups[entry];
+                            ConvertPrnCodes();
+                        }
+                        done = true;
+                        break;
+                    default:
+                        for (const PickerMove& m : kPickerMoves)
+                            if (m.scan == key.scan) m.move();
+                        break;
                 }
             }
             pcurs.close();
@@ -379,10 +414,11 @@ void PrnListUp() {
     }
     --picker_pos;
     for (int i = picker_shown - 1; i >= 1; --i) {
-        picker_names[static_cast<std::size_t>(i)] = picker_names[static_cast<std::size_t>(i - 1)];
-        picker_setups[static_cast<std::size_t>(i)] = picker_setups[static_cast<std::size_t>(i - 1)];
+        const auto to     = static_cast<std::size_t>(i);
+        picker_names[to]  = picker_names[to - 1];
+        picker_setups[to] = picker_setups[to - 1];
     }
-    picker_names[0] = picker_names[kFetchedEntry];
+    picker_names[0]  = picker_names[kFetchedEntry];
     picker_setups[0] = picker_setups[kFetchedEntry];
     PrnListDraw();
 }
@@ -404,20 +440,23 @@ void PrnListDown() {
         return;
     }
     ++picker_pos;
-    for (int i = 0; i < picker_shown; ++i) {
-        picker_names[static_cast<std::size_t>(i)] = picker_names[static_cast<std::size_t>(i + 1)];
-        picker_setups[static_cast<std::size_t>(i)] = picker_setups[static_cast<std::size_t>(i + 1)];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(picker_shown); ++i) {
+        picker_names[i]  = picker_names[i + 1];
+        picker_setups[i] = picker_setups[i + 1];
     }
     PrnListDraw();
 }
 
 // PgUp does nothing; PgDn only blanks the message row.
 void PrnListPageUp() {}
-void PrnListPageDown() { ClearListMsg(); }
+void PrnListPageDown() {
+    ClearListMsg();
+}
 
 void PrnListDraw() {
     for (std::int16_t i = 0; i < picker_shown; ++i)
-        WinPrintAt(10, static_cast<std::int16_t>(3 + i), picker_names[static_cast<std::size_t>(i)].c_str());
+        WinPrintAt(10, static_cast<std::int16_t>(3 + i),
+                   picker_names[static_cast<std::size_t>(i)].c_str());
 }
 
 void PrnListFetch(std::int16_t position, std::int16_t entry) {
@@ -437,19 +476,22 @@ void NoMoreRecords() {
 }
 
 void SelectDestination() {
-    const std::string  kept_device = out_device;
+    const std::string kept_device   = out_device;
     const std::int16_t kept_to_file = to_file;
     {
         DialogWindow dialog = OpenAt(kDestinationPlace, "", dialog_frame_attr);
         WinPrintAt(2, 2, "Do you want to print to File or Printer (F/P)?");
         WinPrintAt(20, 4, "Esc to Abort");
         switch (ReadChoice(50, 2, "FP", true)) {
-        case 'P':
-            out_device = "PRN";
-            to_file = 0;
-            break;
-        case 'F': AskOutputFile(kept_device, kept_to_file); break;
-        default: break;  // Esc: nothing changes
+            case 'P':
+                out_device = "PRN";
+                to_file    = 0;
+                break;
+            case 'F':
+                AskOutputFile(kept_device, kept_to_file);
+                break;
+            default:
+                break;  // Esc: nothing changes
         }
     }
     DrawPrintMenu();
@@ -462,11 +504,11 @@ void SelectPageRange() {
         WinPrintAt(17, 4, "Esc to Abort");
         for (;;) {
             std::string from = Sprintf("%6.6ld", static_cast<long>(print_from));
-            std::string to = Sprintf("%6.6ld", static_cast<long>(print_to));
+            std::string to   = Sprintf("%6.6ld", static_cast<long>(print_to));
             WinPrintAt(18, 2, from);
             WinPrintAt(43, 2, to);
             std::int32_t start = 0;
-            std::int32_t end = 0;
+            std::int32_t end   = 0;
             if (!EditPageField(18, from, start)) break;
             WinPrintAt(18, 2, Sprintf("%6.6ld", static_cast<long>(start)));
             if (!EditPageField(43, to, end)) break;
@@ -476,7 +518,7 @@ void SelectPageRange() {
                 continue;  // both fields show the stored range again
             }
             print_from = start;
-            print_to = end;
+            print_to   = end;
             break;
         }
     }

@@ -14,7 +14,7 @@ TEST(FileNameFault, EveryKindOfName) {
     const pc::Machine machine(config, pc::make_simulated_clock());
     struct Case {
         std::string_view name;
-        FileNameFault    fault;
+        FileNameFault fault;
     };
     // clang-format off
     const Case cases[] = {
@@ -42,7 +42,8 @@ TEST(FileNameFault, EveryKindOfName) {
         {"DEMOPRN",  FileNameFault::Device},           {"demoprn ", FileNameFault::Device},
     };
     // clang-format on
-    for (const Case& c : cases) EXPECT_EQ(pc::file_name_fault(machine, c.name), c.fault) << '"' << c.name << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(pc::file_name_fault(machine, c.name), c.fault) << '"' << c.name << '"';
 }
 
 }  // namespace
