@@ -44,8 +44,8 @@ constexpr std::string_view kBarText  = " Add  Next  Previous  Exit ";
 constexpr int              kBarItems = static_cast<int>(std::size(kBar));
 // clang-format on
 
-// The scroll cursor of the notes window: its position is the note shown.
-sql::Cursor notecurs("notecurs", true);
+// The scroll cursor of the notes window while NotesMenu runs: its position is the note shown.
+sql::Cursor* notecurs = nullptr;
 
 // The document's key for its notes: od_file as the column holds it.
 sql::Char<8> NoteKey() {
@@ -66,8 +66,7 @@ char MovedChoice(char choice, int step) {
 void FetchAndShow(sql::Fetch where) {
     sql::Char<kNoteChars> note;
     sql::Date note_date;
-    notecurs.fetch(where, 0, {note, note_date, note_author});
-    if (sql::sqlca.sqlcode != 0) {
+    if (notecurs == nullptr || notecurs->fetch(where, 0, {note, note_date, note_author}) != 0) {
         NoMoreRecords();
         return;
     }
@@ -151,7 +150,9 @@ void NotesMenu() {
         WinPrintAt(53, 7, "]");
 
         note_seq = FindNoteHead();
-        OpenNotesCursor(notecurs);
+        sql::Cursor cursor("notecurs", true);
+        const CursorInUse in_use(notecurs, cursor);
+        OpenNotesCursor(cursor);
         if (has_notes == 0) {
             NoMoreRecords();
         } else {
@@ -198,7 +199,7 @@ void NotesMenu() {
                     break;  // the choice stays
             }
         }
-        notecurs.close();
+        cursor.close();
     }
     if (switched) SwitchDisplay();
     screen_state.cur_attr = screen_state.normal_attr;
@@ -257,6 +258,7 @@ void AddNote() {
     screen_state.cur_attr = BrightWhite();
     WinPrintAt(5, 8, "Note was added to document");
     // The cursor holds the new note too, and stands before the oldest note.
-    notecurs.close();
-    notecurs.open({sql::Value(note_seq)});
+    if (notecurs == nullptr) return;
+    notecurs->close();
+    notecurs->open({sql::Value(note_seq)});
 }

@@ -69,8 +69,9 @@ constexpr PickerMove kPickerMoves[] = {
 };
 // clang-format on
 
-// The scroll cursor of the picker, declared, opened and closed within one SelectPrinter.
-sql::Cursor pcurs("pcurs", true);
+// The scroll cursor of the picker while SelectPrinter runs (it lives, declared, opened and
+// closed, within one call); null otherwise.
+sql::Cursor* pcurs = nullptr;
 
 // Opens a window of the menu at its place on the screen, centred across.
 DialogWindow OpenAt(const Place& place, std::string_view title, pc::Byte border_attr) {
@@ -341,8 +342,10 @@ void SelectPrinter() {
             MessageWindow("Printers need to be set up in the System menu.",
                           "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
         } else {
-            pcurs.declare(" select print_name , set_up_string from print_def");
-            pcurs.open();
+            sql::Cursor cursor("pcurs", true);
+            const CursorInUse in_use(pcurs, cursor);
+            cursor.declare(" select print_name , set_up_string from print_def");
+            cursor.open();
             PrnListFirst();
             for (bool done = false; !done;) {
                 GotoXY(10, static_cast<std::int16_t>(picker_row +
@@ -369,7 +372,7 @@ void SelectPrinter() {
                         break;
                 }
             }
-            pcurs.close();
+            cursor.close();
         }
     }
     DrawPrintMenu();
@@ -462,7 +465,8 @@ void PrnListDraw() {
 void PrnListFetch(std::int16_t position, std::int16_t entry) {
     if (entry < 0 || entry > kFetchedEntry) return;
     const auto e = static_cast<std::size_t>(entry);
-    pcurs.fetch(sql::Fetch::Absolute, position, {picker_names[e], picker_setups[e]});
+    if (pcurs == nullptr) return;
+    pcurs->fetch(sql::Fetch::Absolute, position, {picker_names[e], picker_setups[e]});
 }
 
 void ClearListMsg() {

@@ -286,6 +286,18 @@ public:
 private:
     bool open_ = false;  // opened and not closed yet
 };
+// Makes a cursor of a window's own the one its routines use while the window runs: the slot
+// names the cursor for that time and nothing afterwards.
+class CursorInUse {
+public:
+    CursorInUse(sql::Cursor*& slot, sql::Cursor& cursor) : slot_(slot) { slot_ = &cursor; }
+    ~CursorInUse() { slot_ = nullptr; }
+    CursorInUse(const CursorInUse&) = delete;
+    CursorInUse& operator=(const CursorInUse&) = delete;
+
+private:
+    sql::Cursor*& slot_;  // where the routines find the cursor
+};
 // bg_color x 16 + 15: the bright white of the messages of the picker and the notes window.
 pc::Byte BrightWhite();
 // One key read whole: its character, or 0 and the scan code of an extended key.
