@@ -130,14 +130,7 @@ void AuthorNames(std::int32_t author, sql::Char<15>& first_name, sql::Char<25>& 
 }
 
 void NotesMenu() {
-    const std::int16_t viewed_in = std_active;
-    bool switched                = false;
-    if (screen_state.screen_rows > 25 || screen_state.screen_cols > 80) {
-        SwitchDisplay();
-        ShowKeyLine();
-        DisplayPage(left_col, top_line);
-        switched = std_active != viewed_in;
-    }
+    const bool switched = SwitchLargeDisplay();
     {
         DialogWindow window(static_cast<std::int16_t>((screen_state.screen_cols - 54) / 2),
                             static_cast<std::int16_t>((screen_state.screen_rows - 9) / 2), 54, 9,

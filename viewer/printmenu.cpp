@@ -220,6 +220,15 @@ void DialogWindow::close() {
     CloseWindow();
 }
 
+bool SwitchLargeDisplay() {
+    if (screen_state.screen_rows <= 25 && screen_state.screen_cols <= 80) return false;
+    const std::int16_t before = std_active;
+    SwitchDisplay();
+    ShowKeyLine();
+    DisplayPage(left_col, top_line);
+    return std_active != before;  // without a second display the switch only says so
+}
+
 pc::Byte BrightWhite() {
     return static_cast<pc::Byte>((bg_color * 16 + 15) & 0xFF);
 }
@@ -235,13 +244,8 @@ void PrintMenu() {
     // On a display larger than 80 x 25 the menu works in the other display, the page redrawn
     // there first; std_active tells afterwards which display the page was viewed in.
     const std::int16_t viewed_in = std_active;
-    bool switched                = false;
-    if (screen_state.screen_rows > 25 || screen_state.screen_cols > 80) {
-        SwitchDisplay();
-        ShowKeyLine();
-        DisplayPage(left_col, top_line);
-        switched = std_active != viewed_in;
-    }
+    const bool switched          = SwitchLargeDisplay();
+
     print_from = 1;
     print_to   = page_count;
 

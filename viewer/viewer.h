@@ -286,6 +286,9 @@ public:
 private:
     bool open_ = false;  // opened and not closed yet
 };
+// On a display larger than 80 x 25, switches to the other display and redraws the page there,
+// as the print menu and the notes window do before they open; true when it switched.
+bool SwitchLargeDisplay();
 // Makes a cursor of a window's own the one its routines use while the window runs: the slot
 // names the cursor for that time and nothing afterwards.
 class CursorInUse {
