@@ -51,13 +51,7 @@ protected:
         return n;
     }
     // Runs the notes window over the script, which closes it.
-    void run(std::string_view script) {
-        press(script);
-        NotesMenu();
-        EXPECT_EQ(keyboard.keys_left(), 0U);
-    }
-    const pc::Picture& wait(std::size_t n) const { return keyboard.waits().at(n); }
-    std::size_t waits() const { return keyboard.waits().size(); }
+    void run(std::string_view script) { run_keys(script, NotesMenu); }
 
     // Rows of the window (inner area at (13, 8) on 80 x 25), 0-based on the screen.
     static std::string names(const pc::Picture& p) { return p.text_at(10, 17, 40); }

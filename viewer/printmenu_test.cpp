@@ -20,14 +20,7 @@ std::string at(const pc::Picture& p, int row, int col, int width) { return p.tex
 class PrintMenuTest : public PrintTest {
 protected:
     // Runs the print menu over the script, which closes it.
-    void run(std::string_view script) {
-        press(script);
-        PrintMenu();
-        EXPECT_EQ(keyboard.keys_left(), 0U);
-    }
-    // The picture at the n-th wait for a key (from 0).
-    const pc::Picture& wait(std::size_t n) const { return keyboard.waits().at(n); }
-    std::size_t waits() const { return keyboard.waits().size(); }
+    void run(std::string_view script) { run_keys(script, PrintMenu); }
     // The value shown on a row of the menu (from 1), from column 33 of its inner area.
     static std::string menu_value(const pc::Picture& p, int row) { return at(p, 5 + row, 43, 24); }
     // Bells rung while `body` runs.

@@ -482,6 +482,16 @@ protected:
         machine->attach(&keyboard);
     }
     void press(std::string_view script) { keyboard.push(script); }
+    // Runs a window of the viewer (the print menu, the notes window) over the script, which
+    // closes it: every key is used.
+    void run_keys(std::string_view script, void (*window)()) {
+        press(script);
+        window();
+        EXPECT_EQ(keyboard.keys_left(), 0U);
+    }
+    // The screen at the n-th wait for a key (from 0), and how many waits there were.
+    const pc::Picture& wait(std::size_t n) const { return keyboard.waits().at(n); }
+    std::size_t        waits() const { return keyboard.waits().size(); }
     // What the printer device received, and a file of the current directory (drive C's root).
     std::string printed() const { return fs::exists(printer_file) ? read_host(printer_file) : std::string(); }
     std::string file(const std::string& name) const { return read('C', name); }
