@@ -66,14 +66,15 @@ create table print_def (
 );
 create index print_def_name on print_def (print_name);
 
--- Notes: one head per annotated document, one tail per note.
+-- Notes: one head per annotated document, one tail per note. The unique index keeps a second
+-- head from being made for a document that has one, also by two workstations at once.
 create table note_head (
     note_seq serial,
     od_label char(11),
     od_file char(8),
     od_doc_offset smallint
 );
-create index note_head_doc on note_head (od_label, od_file, od_doc_offset);
+create unique index note_head_doc on note_head (od_label, od_file, od_doc_offset);
 
 create table note_tail (
     note_seq integer,

@@ -6,12 +6,10 @@
 // status ends the program through the fatal-error exit with this module's name.
 #include "shell/qvmain.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <source_location>
 #include <string>
 
+#include "platform/pc/pc.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
 #include "globals/qvglobal.h"
@@ -109,10 +107,6 @@ void notice(std::string_view message, int seconds) {
     check();
 }
 
-// Characters DOS does not allow in a file name (besides the control characters); a dot is one
-// of them here because the name is typed without its extension.
-constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
-
 // Asks for the report file's name until one is typed that names a file in the current
 // directory.
 void ask_file_name(sql::Char<8>& file_name) {
@@ -151,21 +145,13 @@ void run_menu(const rt::Menu& menu, Action act) {
 }  // namespace
 
 std::string_view file_name_refusal(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.empty()) return "Enter a file name.";
-    if (name.find_first_of("/\\:") != std::string_view::npos ||
-        name.find("..") != std::string_view::npos) {
-        return "File name must not name a drive or directory.";
+    switch (pc::file_name_fault(pc::machine(), name)) {
+    case pc::FileNameFault::None: return {};
+    case pc::FileNameFault::Empty: return "Enter a file name.";
+    case pc::FileNameFault::DriveOrDirectory: return "File name must not name a drive or directory.";
+    case pc::FileNameFault::Character: return "File name holds a character that DOS does not allow.";
+    case pc::FileNameFault::Device: return "File name must not name a device.";
     }
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || kForbidden.find(c) != std::string_view::npos) {
-            return "File name holds a character that DOS does not allow.";
-        }
-    }
-    // DOS's own device names and the installation's devices (a printer such as DEMOPRN): a
-    // "file" of that name would go to the device.
-    if (pc::machine().is_device(name)) return "File name must not name a device.";
     return {};
 }
 

@@ -374,3 +374,131 @@ inline std::map<std::string, std::string> files_below(const fs::path& root) {
 }
 
 }  // namespace viewer_testing
+
+// ---------------------------------------------------------------------------------------------
+// Printing and notes: a console that presses keys only when the program waits for one, a small
+// invoice on its form, PRN sent to a host file, and the notes of the document
+// ---------------------------------------------------------------------------------------------
+
+namespace viewer_testing {
+
+// Keys pressed one at a time, each when the program waits for a key; a poll finds no key,
+// except the one poll that a test makes find Esc, as if typed during a
+// printout. The screen is kept at every wait, so that a test can look at each step of a dialog.
+class PrintConsole final : public pc::Console {
+public:
+    void push(std::string_view script) {
+        for (const pc::Key& k : term::parse_keys(script)) keys_.push_back(k);
+    }
+    std::size_t keys_left() const { return keys_.size(); }
+    const term::HeadlessConsole& screen() const { return screen_; }
+    // The screen each time the program waited for a key, oldest first.
+    const std::vector<pc::Picture>& waits() const { return waits_; }
+    // The next `poll`-th poll from now (from 1) finds Esc.
+    void esc_at_poll(int poll) { esc_poll_ = polls_ + poll; }
+
+    void present(const pc::Machine& machine) override { screen_.present(machine); }
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (timeout_ms >= 0) {
+            if (++polls_ == esc_poll_) return pc::Key{27, 0x01};
+            return std::nullopt;
+        }
+        waits_.push_back(pc::capture(pc::machine()));
+        if (keys_.empty()) throw pc::KeysExhausted();
+        const pc::Key k = keys_.front();
+        keys_.pop_front();
+        return k;
+    }
+    void leave_screen() override { screen_.leave_screen(); }
+    void enter_screen() override { screen_.enter_screen(); }
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+
+private:
+    std::deque<pc::Key>      keys_;
+    term::HeadlessConsole    screen_;
+    std::vector<pc::Picture> waits_;
+    int                      polls_ = 0;
+    int                      esc_poll_ = 0;
+};
+
+// The invoice form: 5 lines of 20 columns and a line end.
+inline constexpr std::string_view kInvoiceForm =
+    "+------------------+\n"
+    "|Invoice:          |\n"
+    "|Amount:           |\n"
+    "|                  |\n"
+    "+------------------+\n";
+// Page p of the invoices: its number and amount, then the form-feed line.
+inline std::string invoice_page(int p) {
+    return "INV-" + std::to_string(p) + "\r\n" + std::to_string(p) + ".00\r\n\f\r\n";
+}
+
+class PrintTest : public DocumentTest {
+protected:
+    PrintConsole keyboard;      // the keys, and the screen at each wait
+    fs::path     printer_file;  // where PRN's output goes
+
+    // A document of 6 invoices shown from page 1, with the page text laid one row down and ten
+    // columns in; the default printer's set-up string "<Esc>E" in force; the print settings of
+    // a view's start.
+    void SetUp() override {
+        DocumentTest::SetUp();
+        printer_file = dir / "printer.out";
+        config.devices.push_back({"PRN", pc::DeviceConfig::Kind::File, printer_file.string()});
+        boot_with_keyboard();
+        overlay_text(kInvoiceForm);
+        std::string pages;
+        for (int p = 1; p <= 6; ++p) pages += invoice_page(p);
+        page_text(pages);
+        total_pages = 6;
+        row_offset = 1;
+        col_offset = 10;
+        ASSERT_NO_FATAL_FAILURE(start_view());
+        dialog_frame_attr = 0x0B;
+        ReadPrnSet();
+        ConvertPrnCodes();
+        ASSERT_EQ(abort_flag, 0);
+        print_overlay = 1;
+        to_file = 0;
+        out_device = "PRN";
+        append_mode = 0;
+        print_line = 0;
+        print_from = 1;
+        print_to = page_count;
+        note_file = "TEST";
+        note_seq = 0;
+        std_mode = alt_mode = 3;
+        std_rows = alt_rows = 25;
+        std_cols = alt_cols = 80;
+        std_active = 1;
+    }
+    // A fresh machine from `config` with the print console attached (the files of the machine
+    // before are closed first).
+    void boot_with_keyboard() {
+        page_file.reset();
+        form_file.reset();
+        boot();
+        machine->attach(&keyboard);
+    }
+    void press(std::string_view script) { keyboard.push(script); }
+    // Runs a window of the viewer (the print menu, the notes window) over the script, which
+    // closes it: every key is used.
+    void run_keys(std::string_view script, void (*window)()) {
+        press(script);
+        window();
+        EXPECT_EQ(keyboard.keys_left(), 0U);
+    }
+    // The screen at the n-th wait for a key (from 0), and how many waits there were.
+    const pc::Picture& wait(std::size_t n) const { return keyboard.waits().at(n); }
+    std::size_t        waits() const { return keyboard.waits().size(); }
+    // What the printer device received, and a file of the current directory (drive C's root).
+    std::string printed() const { return fs::exists(printer_file) ? read_host(printer_file) : std::string(); }
+    std::string file(const std::string& name) const { return read('C', name); }
+    bool was_shown(std::string_view text) const { return keyboard.screen().was_shown(text); }
+    // The set-up string as the printer gets it: "<Esc>E" and the 64 blanks that padded it to 70,
+    // converted.
+    static std::string setup_bytes() { return "\x1b" "E" + std::string(64, ' ') + "\r"; }
+};
+
+}  // namespace viewer_testing

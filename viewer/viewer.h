@@ -270,6 +270,42 @@ void SelectDestination();
 void SelectPageRange();
 void FaxDocument();
 
+// A window of the print menu, its dialogs, the printouts or the notes: opened by the
+// constructor, closed by close() or when the object goes. These windows nest like brackets, so
+// the one closed is always the top one.
+class DialogWindow {
+public:
+    DialogWindow(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                 std::string_view border, std::string_view title, pc::Byte border_attr,
+                 pc::Byte text_attr);
+    ~DialogWindow();
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
+    void close();
+
+private:
+    bool open_ = false;  // opened and not closed yet
+};
+// On a display larger than 80 x 25, switches to the other display and redraws the page there,
+// as the print menu and the notes window do before they open; true when it switched.
+bool SwitchLargeDisplay();
+// Makes a cursor of a window's own the one its routines use while the window runs: the slot
+// names the cursor for that time and nothing afterwards.
+class CursorInUse {
+public:
+    CursorInUse(sql::Cursor*& slot, sql::Cursor& cursor) : slot_(slot) { slot_ = &cursor; }
+    ~CursorInUse() { slot_ = nullptr; }
+    CursorInUse(const CursorInUse&) = delete;
+    CursorInUse& operator=(const CursorInUse&) = delete;
+
+private:
+    sql::Cursor*& slot_;  // where the routines find the cursor
+};
+// bg_color x 16 + 15: the bright white of the messages of the picker and the notes window.
+pc::Byte BrightWhite();
+// One key read whole: its character, or 0 and the scan code of an extended key.
+pc::Key ReadWholeKey();
+
 // ---------------------------------------------------------------------------------------------
 // 12. Printing pages, lines and notes
 // ---------------------------------------------------------------------------------------------
@@ -292,6 +328,13 @@ void DrawNotesBar(char choice);
 void ShowNote(std::string_view first_name, std::string_view last_name, sql::Date note_date,
               std::string_view note);
 void AddNote();
+// The document's note_head.note_seq, 0 when it has none (sqlca tells whether the lookup found
+// the row or failed).
+std::int32_t FindNoteHead();
+// Declares the cursor over the notes of note_seq, oldest first, and opens it.
+void OpenNotesCursor(sql::Cursor& cursor);
+// The names of a note's author: blank when users_def has no row for it.
+void AuthorNames(std::int32_t author, sql::Char<15>& first_name, sql::Char<25>& last_name);
 
 // ---------------------------------------------------------------------------------------------
 // 14. The search of one document for the hit list

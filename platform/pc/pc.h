@@ -13,7 +13,7 @@
 //   3. The console attachment (presenter and key source) and the clock
 //   4. The Machine: video memory, BIOS video services, ports, keyboard, clock
 //   5. DOS: paths, devices, files in binary and text mode, find-first, free space, removable
-//      drives, critical errors
+//      drives, critical errors, the names a user may give a file
 //   6. The bound machine that the application code reaches
 //   7. Pictures: the displayed screen read back as text and attributes
 //   8. Faults for tests: one seam where a test makes a drive or a file fail (a read that fails
@@ -450,6 +450,19 @@ public:
     virtual int           close() = 0;             // 0 or a DOS error; idempotent
     virtual int           error() const = 0;       // last DOS error on this file
 };
+
+// What keeps a name that a user types for a file from naming a file of the current directory.
+// The name is typed without its extension (the program adds one, or none), so a dot is one of
+// the characters refused; trailing blanks are not part of the name.
+enum class FileNameFault {
+    None,              // a file name of the current directory
+    Empty,             // nothing but blanks
+    DriveOrDirectory,  // a drive, a path separator or ".."
+    Character,         // a control character or one DOS does not allow in a name
+    Device,            // a name the machine takes as a device (DOS's own, or the installation's)
+};
+// The one check of a typed file name, for every program that asks for one.
+FileNameFault file_name_fault(const Machine& machine, std::string_view name);
 
 // ---------------------------------------------------------------------------------------------
 // 6. The bound machine
