@@ -46,7 +46,7 @@ void enter_criteria(const DocType& type, sql::Char<300>& where_text) {
 int fill_hit_list(const DocType& type) {
     const std::string_view module = type.query_module;
     sql::Cursor            dcurs("dcurs");
-    dcurs.declare(doctypes::hit_list_select(type));
+    dcurs.declare(doctypes::hit_list_select(type), kHitListRows);
     rt::sql_status();
     rt::check(module);
     int row_idx = 1;
