@@ -39,6 +39,7 @@ struct ReportWriter::State {
     PageSettings              settings;            // page length, margins, trailer lines
     std::unique_ptr<pc::File> file;                // the printer or file destination
     std::string               pending;             // output not yet written out
+    sql::DateFormat           date_format;         // DBDATE as the report started
     bool                      to_stdout = false;   // no destination: standard output
     bool                      left_screen = false; // the run-time's screen was left for it
     bool                      started = false;     // between start and finish
@@ -74,14 +75,12 @@ void write_out(ReportWriter::State& s, std::string_view bytes) {
     if (s.pending.size() >= kOutputBufferBytes) write_pending(s);
 }
 
-// The text of a value as a PRINT item shows it.
-std::string print_text(const Value& v, bool clip) {
+// The text of a number as a PRINT item shows it (a CHAR or a DATE the writer prints itself).
+std::string print_text(const Value& v) {
     switch (v.type) {
         case sql::Type::Char:
-            return clip ? v.clipped() : v.text;
         case sql::Type::Date:
-            return sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
-                                    sql::DateFormat::from_environment());
+            return {};
         case sql::Type::SmallInt:
         case sql::Type::Integer:
         case sql::Type::Serial: {
@@ -129,6 +128,7 @@ void ReportWriter::start(const PageSettings& settings, std::optional<Destination
     state = std::make_unique<State>();
     state->settings = settings;
     state->pending.reserve(kOutputBufferBytes + 1024);
+    state->date_format = sql::DateFormat::from_environment();
     // What the program drew before the report (the criteria window closed) reaches the terminal
     // now: a long report writes no more to the screen until it is done.
     pc::machine().present();
@@ -172,7 +172,19 @@ void ReportWriter::text(std::string_view s) {
     state->line += s;
 }
 
-void ReportWriter::value(const Value& v, bool clip) { text(print_text(v, clip)); }
+void ReportWriter::value(const Value& v, bool clip) {
+    switch (v.type) {
+        case sql::Type::Char:
+            text(clip ? trim_right(v.text) : std::string_view(v.text));
+            return;
+        case sql::Type::Date:
+            text(sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
+                                  state->date_format));
+            return;
+        default:
+            text(print_text(v));
+    }
+}
 
 void ReportWriter::column(int n) {
     open_line(*state);

@@ -138,16 +138,21 @@ void match_function(sqlite3_context* context, int, sqlite3_value** args) {
                                     : 0);
 }
 
-// The engine's memory for the database file, as the installation sets it: the page cache in
-// KiB (QV_SQL_CACHE_KB) and the size of the memory map through which the file is read, in MiB
-// (QV_SQL_MAP_MB, 0 for none). A value that is not a whole number in range counts as unset.
+// The engine's memory for the database file, as the installation sets it: the page cache of
+// each database of the connection in KiB (QV_SQL_CACHE_KB) and the size of the memory map
+// through which the database file is read, in MiB (QV_SQL_MAP_MB, 0 for none). A value that is
+// not a whole number in range counts as unset. The defaults are measured on an invoice table of
+// a million rows (bench/sql_query_bench): a map that holds the whole file reads its pages at
+// memory speed (a listing of every row in about two thirds of the time without it) and costs
+// no memory of the program's own, the pages being the system's file cache; a page cache larger
+// than the engine's usual 2000 KiB gains nothing once the map is there, and costs its size.
 struct EngineMemory {
     const char*  variable;       // the environment variable
     std::int64_t default_value;  // when it is unset
     std::int64_t max_value;      // the largest value taken
 };
 constexpr EngineMemory kCacheKib = {"QV_SQL_CACHE_KB", 2000, 16LL * 1024 * 1024};
-constexpr EngineMemory kMapMib   = {"QV_SQL_MAP_MB", 0, 1024LL * 1024};
+constexpr EngineMemory kMapMib   = {"QV_SQL_MAP_MB", 1024, 1024LL * 1024};
 
 std::int64_t setting(const EngineMemory& s) {
     const char* text = std::getenv(s.variable);

@@ -1002,6 +1002,7 @@ bool matches(std::string_view value, std::string_view pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             star_p = ++p;
             star_s = s;
+            if (p == pattern.size()) return true;  // a last "*" takes the rest of the value
             continue;
         }
         std::size_t next = 0;

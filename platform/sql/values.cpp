@@ -428,23 +428,36 @@ std::string format_date(Date date, const DateFormat& format) {
     if (date.is_null()) return std::string(static_cast<std::size_t>(format.width()), ' ');
     const Date::Ymd ymd = date.to_ymd();
     std::string out;
-    char part[8];
+    out.reserve(static_cast<std::size_t>(format.width()));
+    // `digits` decimal digits of a value, with leading zeros.
+    const auto put = [&out](int value, int digits) {
+        char part[16];
+        if (value < 0) {  // a day number before the year 1
+            out.append(part, static_cast<std::size_t>(
+                                 std::snprintf(part, sizeof part, "%0*d", digits, value)));
+            return;
+        }
+        for (int i = digits - 1; i >= 0; --i) {
+            part[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out.append(part, static_cast<std::size_t>(digits));
+    };
     for (std::size_t k = 0; k < 3; ++k) {
         if (k > 0) out += format.separator;
         switch (format.order[k]) {
             case 'M':
-                std::snprintf(part, sizeof part, "%02d", ymd.month);
+                put(ymd.month, 2);
                 break;
             case 'D':
-                std::snprintf(part, sizeof part, "%02d", ymd.day);
+                put(ymd.day, 2);
                 break;
             default:
                 if (format.year_digits == 2)
-                    std::snprintf(part, sizeof part, "%02d", ymd.year % 100);
+                    put(ymd.year % 100, 2);
                 else
-                    std::snprintf(part, sizeof part, "%04d", ymd.year % 10000);
+                    put(ymd.year % 10000, 4);
         }
-        out += part;
     }
     return out;
 }
