@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/sql/sql.h"
 
@@ -629,35 +630,29 @@ std::int32_t store_char(char* out, std::size_t n, const Value& value) {
     return 0;
 }
 
-// A number into a whole-number variable of the range [low, high]; NULL is `null`.
-std::int32_t store_whole_number(std::int64_t& out, const Value& value, std::int64_t null,
-                                std::int64_t low, std::int64_t high, std::int32_t too_large) {
+// A number into a whole-number variable of type T, whose smallest value is its NULL; a value
+// outside the others gives `too_large`.
+template <class T>
+std::int32_t store_whole_number(T& out, const Value& value, std::int32_t too_large) {
+    constexpr std::int64_t kHigh = std::numeric_limits<T>::max();
     if (value.is_null()) {
-        out = null;
+        out = std::numeric_limits<T>::min();
         return 0;
     }
     std::int32_t error = 0;
     auto v             = integer_of(value, error);
     if (!v) return error == err::kValueTooLarge ? too_large : error;
-    if (*v < low || *v > high) return too_large;
-    out = *v;
+    if (*v < -kHigh || *v > kHigh) return too_large;
+    out = static_cast<T>(*v);
     return 0;
 }
 
 std::int32_t store_smallint(std::int16_t& out, const Value& value) {
-    std::int64_t v    = out;
-    std::int32_t code = store_whole_number(v, value, kNullSmallInt, -INT16_MAX, INT16_MAX,
-                                           err::kSmallIntTooLarge);
-    if (code == 0) out = static_cast<std::int16_t>(v);
-    return code;
+    return store_whole_number(out, value, err::kSmallIntTooLarge);
 }
 
 std::int32_t store_integer(std::int32_t& out, const Value& value) {
-    std::int64_t v    = out;
-    std::int32_t code = store_whole_number(v, value, kNullInteger, -INT32_MAX, INT32_MAX,
-                                           err::kValueTooLarge);
-    if (code == 0) out = static_cast<std::int32_t>(v);
-    return code;
+    return store_whole_number(out, value, err::kValueTooLarge);
 }
 
 std::int32_t store_date(Date& out, const Value& value) {
@@ -671,11 +666,7 @@ std::int32_t store_date(Date& out, const Value& value) {
         out = *d;
         return 0;
     }
-    std::int64_t day  = out.day;
-    std::int32_t code = store_whole_number(day, value, kNullInteger, -INT32_MAX, INT32_MAX,
-                                           err::kValueTooLarge);
-    if (code == 0) out.day = static_cast<std::int32_t>(day);
-    return code;
+    return store_whole_number(out.day, value, err::kValueTooLarge);
 }
 
 std::int32_t store_decimal(Decimal& out, const Value& value) {
