@@ -57,7 +57,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock  = std::chrono::steady_clock;
 
-constexpr int    kRepeats      = 9;
+constexpr int kRepeats         = 9;
 constexpr double kTimeTarget   = 1.0;  // program / shell
 constexpr double kMemoryTarget = 1.5;
 
@@ -88,7 +88,7 @@ long status_kib(pid_t pid, const char* field) {
 // The memory of one process during one run: the peak resident set, reset at the start, and the
 // peak private memory, sampled by a thread while the run lasts.
 class MemoryWatch {
-public:
+  public:
     explicit MemoryWatch(pid_t pid) : pid_(pid) {
         std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
         sampler_ = std::thread([this] {
@@ -113,12 +113,12 @@ public:
     double peak_rss_mib() const { return static_cast<double>(peak_rss_kib_) / 1024.0; }
     double peak_private_mib() const { return static_cast<double>(peak_private_kib_) / 1024.0; }
 
-private:
-    pid_t             pid_;
-    std::atomic<bool> stop_{false};            // the run is over
-    std::atomic<long> peak_private_kib_{0};    // the highest RssAnon seen
-    long              peak_rss_kib_ = 0;       // VmHWM at the end
-    std::thread       sampler_;                // reads the figures every millisecond
+  private:
+    pid_t pid_;
+    std::atomic<bool> stop_{false};          // the run is over
+    std::atomic<long> peak_private_kib_{0};  // the highest RssAnon seen
+    long peak_rss_kib_ = 0;                  // VmHWM at the end
+    std::thread sampler_;                    // reads the figures every millisecond
 };
 
 // The figures of one side of one work: medians over the runs.
@@ -177,9 +177,9 @@ bool fill_invoices(const fs::path& file, int rows) {
         if (sqlite3_step(st) != SQLITE_DONE) return false;
     }
     sqlite3_finalize(st);
-    const bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                                 nullptr) == SQLITE_OK;
+    const bool ok =
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }
@@ -211,7 +211,7 @@ bool make_database(const fs::path& file, int rows) {
 
 // One sqlite3 shell on the database for the whole benchmark, fed through a pipe.
 class Shell {
-public:
+  public:
     explicit Shell(const fs::path& file) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -224,7 +224,7 @@ public:
             _exit(127);
         }
         close(in[0]), close(out[1]);
-        to_ = fdopen(in[1], "w");
+        to_   = fdopen(in[1], "w");
         from_ = fdopen(out[0], "r");
     }
     ~Shell() {
@@ -235,7 +235,7 @@ public:
     Shell(const Shell&)            = delete;
     Shell& operator=(const Shell&) = delete;
 
-    bool  ready() const { return pid_ > 0 && to_ != nullptr && from_ != nullptr; }
+    bool ready() const { return pid_ > 0 && to_ != nullptr && from_ != nullptr; }
     pid_t pid() const { return pid_; }
 
     // Runs the statements and waits until the shell has done them; the lines they printed.
@@ -252,7 +252,7 @@ public:
         std::exit(1);
     }
 
-private:
+  private:
     pid_t pid_  = -1;
     FILE* to_   = nullptr;  // its standard input
     FILE* from_ = nullptr;  // its standard output
@@ -266,7 +266,7 @@ private:
 // picture when it has changed, the work a terminal presenter does before it writes the changed
 // cells (what it writes is bench/term_bytes' subject). It keeps nothing else.
 class ScriptedConsole final : public pc::Console {
-public:
+  public:
     void push(std::string_view script) {
         for (pc::Key k : term::parse_keys(script)) keys_.push_back(k);
     }
@@ -293,16 +293,16 @@ public:
     bool stdin_is_console() const override { return false; }
     bool stdout_is_console() const override { return false; }
 
-private:
-    std::vector<pc::Key>  keys_;     // the script
-    std::size_t           next_ = 0;  // the next key of it
-    std::vector<pc::Byte> picture_;   // the screen as last presented
+  private:
+    std::vector<pc::Key> keys_;      // the script
+    std::size_t next_ = 0;           // the next key of it
+    std::vector<pc::Byte> picture_;  // the screen as last presented
 };
 
 // The invoice program's modules on a headless machine whose drive C is the installation
 // directory, signed in as the program does it.
 class Program {
-public:
+  public:
     explicit Program(const fs::path& dir) : machine_(config(dir), pc::make_simulated_clock()) {
         machine_.attach(&console_);
         static char arg0[] = "qvinv";
@@ -329,7 +329,7 @@ public:
         qbe_report(0);
     }
 
-private:
+  private:
     static pc::Config config(const fs::path& dir) {
         pc::Config c;
         pc::DriveConfig d;
@@ -338,7 +338,7 @@ private:
         c.drives.push_back(d);
         return c;
     }
-    pc::Machine     machine_;
+    pc::Machine machine_;
     ScriptedConsole console_;
 };
 
@@ -351,7 +351,7 @@ private:
 // plain-SQL twin; GLOB does the same work on these patterns.
 struct Work {
     const char* name;
-    bool        listing;  // the listing report to a file, else "Retrieve"
+    bool listing;  // the listing report to a file, else "Retrieve"
     const char* keys;
     const char* shell_condition;
 };
@@ -400,14 +400,15 @@ void measure(Figures& figures, pid_t pid, Run run) {
 }
 
 void print_head(int rows) {
-    std::printf("\n%d invoices; medians of %d runs; time in ms, memory in MiB (peak resident set "
-                "and peak private memory); targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
-                rows, kRepeats, kTimeTarget, kMemoryTarget);
+    std::printf(
+        "\n%d invoices; medians of %d runs; time in ms, memory in MiB (peak resident set "
+        "and peak private memory); targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
+        rows, kRepeats, kTimeTarget, kMemoryTarget);
     std::printf("| %-20s | %9s | %9s | %-8s | %7s | %7s | %5s | %7s | %7s | %5s |\n", "work",
-                "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell",
-                "ratio");
-    std::printf("|----------------------|-----------|-----------|----------|---------|---------|"
-                "-------|---------|---------|-------|\n");
+                "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell", "ratio");
+    std::printf(
+        "|----------------------|-----------|-----------|----------|---------|---------|"
+        "-------|---------|---------|-------|\n");
 }
 
 // One row of the table: the medians of both sides and their ratios.
@@ -430,8 +431,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string only = argc > 3 ? argv[3] : "";
-    const bool        keep = argc > 2;
-    fs::path          dir;
+    const bool keep        = argc > 2;
+    fs::path dir;
     if (keep) {
         dir = argv[2];
         fs::create_directories(dir);
@@ -480,7 +481,7 @@ int main(int argc, char** argv) {
     for (const Work& w : kWorks) {
         if (std::string_view(w.name).find(only) == std::string_view::npos) continue;
         const std::string statements = shell_statements(w, shell_listing);
-        const auto        mine       = [&] {
+        const auto mine              = [&] {
             if (w.listing)
                 program.report(w.keys);
             else

@@ -147,7 +147,7 @@ void match_function(sqlite3_context* context, int, sqlite3_value** args) {
 // no memory of the program's own, the pages being the system's file cache; a page cache larger
 // than the engine's usual 2000 KiB gains nothing once the map is there, and costs its size.
 struct EngineMemory {
-    const char*  variable;       // the environment variable
+    const char* variable;        // the environment variable
     std::int64_t default_value;  // when it is unset
     std::int64_t max_value;      // the largest value taken
 };
@@ -183,9 +183,8 @@ int configure(sqlite3* db) {
     // cheaper than the database's own page size. The size comes first: the cache of the same
     // memory is counted in pages of it.
     const std::string cache  = std::to_string(setting(kCacheKib));
-    const std::string memory = "PRAGMA temp.page_size = 65536; PRAGMA temp.cache_size = -" +
-                               cache + "; PRAGMA main.cache_size = -" + cache +
-                               "; PRAGMA mmap_size = " +
+    const std::string memory = "PRAGMA temp.page_size = 65536; PRAGMA temp.cache_size = -" + cache +
+                               "; PRAGMA main.cache_size = -" + cache + "; PRAGMA mmap_size = " +
                                std::to_string(setting(kMapMib) * 1024 * 1024);
     sqlite3_exec(db, memory.c_str(), nullptr, nullptr, nullptr);
     Stmt mode;
@@ -275,8 +274,7 @@ std::int32_t create_database(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return fail(err::kCannotCreate, file.string());
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db, kOpenFlags | SQLITE_OPEN_CREATE, nullptr);
+    int rc      = sqlite3_open_v2(file.c_str(), &db, kOpenFlags | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
@@ -327,8 +325,8 @@ std::string unwritable_directory(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::absolute(file, ec).parent_path();
     if (ec) dir = file.parent_path();
-    return "the directory " + dir.string() + " may not be written, so " +
-           file.filename().string() + "-shm cannot be made there";
+    return "the directory " + dir.string() + " may not be written, so " + file.filename().string() +
+           "-shm cannot be made there";
 }
 
 }  // namespace
@@ -673,7 +671,7 @@ std::int32_t store_serial(const std::string& table, std::int64_t last) {
 // insert that took it is rolled back: ROLLBACK WORK undoes the program's changes up to the
 // savepoint made at BEGIN WORK, moves the counters past the values given meanwhile and commits
 // that, all under the same lock, so that no other workstation can take those values between.
-constexpr const char* kWorkSavepoint   = "SAVEPOINT qv_work";
+constexpr const char* kWorkSavepoint  = "SAVEPOINT qv_work";
 constexpr const char* kWorkRollbackTo = "ROLLBACK TO qv_work";
 
 std::int32_t begin_work() {

@@ -134,8 +134,8 @@ TEST_F(DbTest, ADirectoryThatMayNotBeWritten) {
     fs::permissions(file_, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
                                               fs::perms::others_exec));
     const auto read_only_directory = [&] {
-        fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write |
-                                  fs::perms::others_write,
+        fs::permissions(dir_,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
     };
     const auto writable_directory = [&] {
@@ -168,8 +168,8 @@ TEST_F(DbTest, ADirectoryThatMayNotBeWritten) {
     ASSERT_EQ(connect(file_.string()), 0);  // this workstation has it open
     run(R"(insert into items ( name ) values ( "a" ))");
     for (const char* suffix : {"-wal", "-shm"})
-        fs::permissions(file_.string() + suffix, fs::perms::owner_read | fs::perms::group_read |
-                                                     fs::perms::others_read);
+        fs::permissions(file_.string() + suffix,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     read_only_directory();
     const int read = as_other_user([&] {
         if (connect(file_.string()) != 0) return 1;
@@ -534,8 +534,8 @@ TEST_F(DbTest, SerialValuesSurviveARollback) {
 TEST_F(DbTest, EngineCodesForRefusedStatements) {
     run("insert into items ( name , qty , total ) values ( \"a\" , 100 , 100 )");
     struct Step {
-        const char*  text;
-        Inputs       inputs;
+        const char* text;
+        Inputs inputs;
         std::int32_t code;
     };
     const Step steps[] = {
