@@ -179,11 +179,13 @@ int configure(sqlite3* db) {
     if (rc != SQLITE_OK) return rc;
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     // Temporary tables (tmptab of a query, up to every row of a document table) are written
-    // once and read in order: large pages make filling, sorting and dropping them several times
-    // cheaper than the database's own page size. The size comes first: the cache of the same
-    // memory is counted in pages of it.
+    // once and read in order: pages of 16 KiB make filling, sorting and dropping them about
+    // twice as fast as the database's own 4 KiB. Larger pages would not fit the 64 KiB in which
+    // the engine keeps a statement's journal in memory, and every statement on a temporary
+    // table would then write to its file. The size comes first: the cache of the same memory is
+    // counted in pages of it.
     const std::string cache  = std::to_string(setting(kCacheKib));
-    const std::string memory = "PRAGMA temp.page_size = 65536; PRAGMA temp.cache_size = -" + cache +
+    const std::string memory = "PRAGMA temp.page_size = 16384; PRAGMA temp.cache_size = -" + cache +
                                "; PRAGMA main.cache_size = -" + cache + "; PRAGMA mmap_size = " +
                                std::to_string(setting(kMapMib) * 1024 * 1024);
     sqlite3_exec(db, memory.c_str(), nullptr, nullptr, nullptr);
