@@ -12,10 +12,10 @@
 // written to a file. Each work runs several times on each side, in turns; the medians are
 // compared, time and memory.
 //
-// Memory is measured two ways for both processes: the peak resident set (VmHWM, reset before
-// each run), which counts the database pages that a memory map has touched although they are the
-// kernel's page cache that both sides read through, and the peak private memory (RssAnon,
-// sampled every millisecond), the memory the process itself allocated.
+// Memory is measured in runs of their own, two ways for both processes: the peak resident set
+// (VmHWM, reset before each run), which counts the database pages that a memory map has touched
+// although they are the kernel's page cache that both sides read through, and the peak private
+// memory (RssAnon, sampled every millisecond), the memory the process itself allocated.
 //
 // With DIR the database is made there once and kept for later runs; without it, in a temporary
 // directory that is removed at the end. With WORK only the works whose names hold it run (for a
@@ -124,11 +124,6 @@ class MemoryWatch {
 // The figures of one side of one work: medians over the runs.
 struct Figures {
     std::vector<double> ms, rss_mib, private_mib;
-    void add(double time_ms, const MemoryWatch& m) {
-        ms.push_back(time_ms);
-        rss_mib.push_back(m.peak_rss_mib());
-        private_mib.push_back(m.peak_private_mib());
-    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -388,15 +383,18 @@ std::string shell_statements(const Work& w, const fs::path& listing_file) {
            where + " ORDER BY number;\n.output stdout";
 }
 
-// Runs `run` once under watch of the process `pid`: its time and memory.
+// Runs `run` once for its time, and once more under watch of the process `pid` for its memory
+// (the watch is not in the time).
 template <class Run>
 void measure(Figures& figures, pid_t pid, Run run) {
-    MemoryWatch watch(pid);
     const auto start = Clock::now();
     run();
-    const double time_ms = ms_since(start);
+    figures.ms.push_back(ms_since(start));
+    MemoryWatch watch(pid);
+    run();
     watch.finish();
-    figures.add(time_ms, watch);
+    figures.rss_mib.push_back(watch.peak_rss_mib());
+    figures.private_mib.push_back(watch.peak_private_mib());
 }
 
 void print_head(int rows) {
