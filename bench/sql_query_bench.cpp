@@ -1,30 +1,69 @@
-// sql_query_bench [ROWS]: the hit-list query through the SQL client against the same work as
-// plain SQL in the sqlite3 shell, on an invoice table of ROWS rows (1,000,000 by default).
+// sql_query_bench [ROWS [DIR [WORK]]]: the query road and the listing report of the invoice program
+// against the sqlite3 shell doing the same work, on an invoice table of ROWS rows (1,000,000 by
+// default), all of one sequence number.
 //
-// The work: "select * from invoice where <criteria> AND invoice.app_seq = 1 into temp tmptab",
-// then the first 250 rows of " select number , ... from tmptab order by number", then the
-// temporary table dropped. Each side runs every query several times; the medians are compared
-// and the ratio layer / shell printed (the target is at most 1.2).
+// The programs' side runs the real modules on a headless machine (drive C in DIR, a simulated
+// clock, so that the notices' sleeps take no time): "Retrieve" with criteria typed into the
+// criteria form, from F10 to the hit list and back out of it (the query into tmptab, the first
+// 250 rows in list order, the drop of tmptab), and "User_Selected" reporting every row, or a
+// tenth of them, to a file. The shell's side is one long-lived sqlite3 process, so no process
+// start is counted: CREATE TEMP TABLE ... AS SELECT, the top 250 of an ORDER BY ... LIMIT and
+// the drop; for the listing, the same columns formatted into lines of the listing's columns and
+// written to a file. Each work runs several times on each side, in turns; the medians are
+// compared, time and memory.
+//
+// Memory is measured in runs of their own, two ways for both processes: the peak resident set
+// (VmHWM, reset before each run), which counts the database pages that a memory map has touched
+// although they are the kernel's page cache that both sides read through, and the peak private
+// memory (RssAnon, sampled every millisecond), the memory the process itself allocated.
+//
+// With DIR the database is made there once and kept for later runs; without it, in a temporary
+// directory that is removed at the end. With WORK only the works whose names hold it run (for a
+// profiler).
+//
+// Divisions:
+//   1. Measuring: clock, medians, process memory
+//   2. The database
+//   3. The sqlite3 shell
+//   4. The programs' side
+//   5. The works and the table
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "globals/crossings.h"
+#include "globals/qvglobal.h"
+#include "platform/pc/pc.h"
+#include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
+#include "platform/term/term.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock  = std::chrono::steady_clock;
 
-constexpr int kRepeats = 5;
+constexpr int kRepeats         = 9;
+constexpr double kTimeTarget   = 1.0;  // program / shell
+constexpr double kMemoryTarget = 1.5;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Measuring
+// ---------------------------------------------------------------------------------------------
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -35,9 +74,67 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Fills the invoice table straight through SQLite, in one transaction: the rows are as the
-// client stores them (CHAR values without trailing blanks, dates as day numbers).
-bool generate(const fs::path& file, int rows) {
+// One figure of /proc/PID/status in KiB ("VmHWM", "RssAnon"); 0 when it cannot be read.
+long status_kib(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    return 0;
+}
+
+// The memory of one process during one run: the peak resident set, reset at the start, and the
+// peak private memory, sampled by a thread while the run lasts.
+class MemoryWatch {
+  public:
+    explicit MemoryWatch(pid_t pid) : pid_(pid) {
+        std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+        sampler_ = std::thread([this] {
+            while (!stop_) {
+                peak_private_kib_ = std::max(peak_private_kib_.load(), status_kib(pid_, "RssAnon"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~MemoryWatch() { finish(); }
+    MemoryWatch(const MemoryWatch&)            = delete;
+    MemoryWatch& operator=(const MemoryWatch&) = delete;
+
+    // Ends the watch; the peaks in MiB.
+    void finish() {
+        if (!sampler_.joinable()) return;
+        stop_ = true;
+        sampler_.join();
+        peak_private_kib_ = std::max(peak_private_kib_.load(), status_kib(pid_, "RssAnon"));
+        peak_rss_kib_     = status_kib(pid_, "VmHWM");
+    }
+    double peak_rss_mib() const { return static_cast<double>(peak_rss_kib_) / 1024.0; }
+    double peak_private_mib() const { return static_cast<double>(peak_private_kib_) / 1024.0; }
+
+  private:
+    pid_t pid_;
+    std::atomic<bool> stop_{false};          // the run is over
+    std::atomic<long> peak_private_kib_{0};  // the highest RssAnon seen
+    long peak_rss_kib_ = 0;                  // VmHWM at the end
+    std::thread sampler_;                    // reads the figures every millisecond
+};
+
+// The figures of one side of one work: medians over the runs.
+struct Figures {
+    std::vector<double> ms, rss_mib, private_mib;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 2. The database
+// ---------------------------------------------------------------------------------------------
+
+// Fills the invoice table straight through SQLite, in one transaction: the rows are as the client
+// stores them (CHAR values without trailing blanks, dates as day numbers), all of sequence
+// number 1. Invoice numbers do not follow the order of the rows, so a listing sorted by number
+// reads the table in no particular order.
+bool fill_invoices(const fs::path& file, int rows) {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
     sqlite3_exec(db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
@@ -53,7 +150,7 @@ bool generate(const fs::path& file, int rows) {
         sqlite3_reset(st);
         std::snprintf(text, sizeof text, "K%011d", i);
         sqlite3_bind_text(st, 1, text, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 2, static_cast<int>(random() % 4) + 1);
+        sqlite3_bind_int(st, 2, 1);
         std::snprintf(text, sizeof text, "N%09d", static_cast<int>(random() % 100000000));
         sqlite3_bind_text(st, 3, text, -1, SQLITE_TRANSIENT);
         std::snprintf(text, sizeof text, "CUSTOMER %05d", static_cast<int>(random() % 100000));
@@ -75,136 +172,335 @@ bool generate(const fs::path& file, int rows) {
         if (sqlite3_step(st) != SQLITE_DONE) return false;
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+    const bool ok =
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
-    return true;
+    return ok;
 }
 
-struct Query {
+// The installation's database with its schema (made by qvmkdb), the application the programs
+// sign in to, and the invoices. Made in a child process, so that the memory it takes is not the
+// programs' side's.
+bool make_database(const fs::path& file, int rows) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const std::string command = std::string("'") + QVMKDB_PATH + "' '" + file.string() + "'";
+        if (std::system(command.c_str()) != 0) _exit(1);
+        if (sql::connect(file.string()) < 0 ||
+            sql::execute("insert into app_def (application, seq_number, description) "
+                         "values (\"INVOICES\", 1, \"Customer Invoices\")") < 0)
+            _exit(1);
+        sql::disconnect();
+        _exit(fill_invoices(file, rows) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. The sqlite3 shell
+// ---------------------------------------------------------------------------------------------
+
+// One sqlite3 shell on the database for the whole benchmark, fed through a pipe.
+class Shell {
+  public:
+    explicit Shell(const fs::path& file) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+            execlp("sqlite3", "sqlite3", "-batch", file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        to_   = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+    }
+    ~Shell() {
+        if (to_ != nullptr) std::fclose(to_);
+        if (from_ != nullptr) std::fclose(from_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    Shell(const Shell&)            = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    bool ready() const { return pid_ > 0 && to_ != nullptr && from_ != nullptr; }
+    pid_t pid() const { return pid_; }
+
+    // Runs the statements and waits until the shell has done them; the lines they printed.
+    int run(const std::string& statements) {
+        std::fprintf(to_, "%s\nSELECT 'qv-bench-done';\n", statements.c_str());
+        std::fflush(to_);
+        int lines = 0;
+        char line[512];
+        while (std::fgets(line, sizeof line, from_) != nullptr) {
+            if (std::strcmp(line, "qv-bench-done\n") == 0) return lines;
+            ++lines;
+        }
+        std::fprintf(stderr, "sql_query_bench: the sqlite3 shell ended\n");
+        std::exit(1);
+    }
+
+  private:
+    pid_t pid_  = -1;
+    FILE* to_   = nullptr;  // its standard input
+    FILE* from_ = nullptr;  // its standard output
+};
+
+// ---------------------------------------------------------------------------------------------
+// 4. The programs' side
+// ---------------------------------------------------------------------------------------------
+
+// The console of the programs' side: the keys of a script, and at every present a copy of the
+// picture when it has changed, the work a terminal presenter does before it writes the changed
+// cells (what it writes is bench/term_bytes' subject). It keeps nothing else.
+class ScriptedConsole final : public pc::Console {
+  public:
+    void push(std::string_view script) {
+        for (pc::Key k : term::parse_keys(script)) keys_.push_back(k);
+    }
+    void present(const pc::Machine& machine) override {
+        const pc::DisplayMode& mode = machine.display_mode();
+        const std::size_t bytes     = static_cast<std::size_t>(mode.rows) * mode.cols * 2;
+        const pc::Byte* memory      = machine.displayed_memory();
+        if (picture_.size() == bytes && std::equal(picture_.begin(), picture_.end(), memory))
+            return;
+        picture_.assign(memory, memory + bytes);
+    }
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (next_ == keys_.size()) {
+            if (timeout_ms >= 0) return std::nullopt;
+            std::fprintf(stderr, "sql_query_bench: the program waits for a key nobody sends\n");
+            std::exit(1);
+        }
+        const pc::Key k = keys_[next_++];
+        if (next_ == keys_.size()) keys_.clear(), next_ = 0;
+        return k;
+    }
+    void leave_screen() override {}
+    void enter_screen() override {}
+    bool stdin_is_console() const override { return false; }
+    bool stdout_is_console() const override { return false; }
+
+  private:
+    std::vector<pc::Key> keys_;      // the script
+    std::size_t next_ = 0;           // the next key of it
+    std::vector<pc::Byte> picture_;  // the screen as last presented
+};
+
+// The invoice program's modules on a headless machine whose drive C is the installation
+// directory, signed in as the program does it.
+class Program {
+  public:
+    explicit Program(const fs::path& dir) : machine_(config(dir), pc::make_simulated_clock()) {
+        machine_.attach(&console_);
+        static char arg0[] = "qvinv";
+        char* argv[]       = {arg0, nullptr};
+        rt::StartProgram(1, argv, machine_);
+        rt::SetAcceptKey(rt::key::kF10);
+        app_code    = "INVOICES";
+        app_seq     = 1;
+        description = "Customer Invoices";
+    }
+
+    // "Retrieve" with the keys of the criteria form, then Esc out of the hit list.
+    void retrieve(std::string_view criteria_keys) {
+        console_.push(criteria_keys);
+        console_.push("<F10><Esc>");
+        qbe_query(0);
+    }
+    // "User_Selected" with the keys of the criteria form and field 1, to the file ALL.prn.
+    void report(std::string_view criteria_keys) {
+        out_dest = "F";
+        out_file = "ALL.prn";
+        console_.push(criteria_keys);
+        console_.push("<F10>1");
+        qbe_report(0);
+    }
+
+  private:
+    static pc::Config config(const fs::path& dir) {
+        pc::Config c;
+        pc::DriveConfig d;
+        d.letter   = 'C';
+        d.host_dir = dir;
+        c.drives.push_back(d);
+        return c;
+    }
+    pc::Machine machine_;
+    ScriptedConsole console_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 5. The works and the table
+// ---------------------------------------------------------------------------------------------
+
+// One work: what the user types into the criteria form (the cursor starts in the invoice number;
+// Tab goes on to the next field) and the shell's condition for the same rows. MATCHES has no
+// plain-SQL twin; GLOB does the same work on these patterns.
+struct Work {
     const char* name;
-    const char* criteria;        // as the criteria entry writes it (double quotes)
-    const char* shell_criteria;  // the same in plain SQL
+    bool listing;  // the listing report to a file, else "Retrieve"
+    const char* keys;
+    const char* shell_condition;
 };
 
-const Query kQueries[] = {
-    {"cust_name between", R"(cust_name between "CUSTOMER 10000" and "CUSTOMER 19999")",
-     "cust_name between 'CUSTOMER 10000' and 'CUSTOMER 19999'"},
-    {"cust_name =", R"(cust_name = "CUSTOMER 04711")", "cust_name = 'CUSTOMER 04711'"},
-    {"od_label range", R"(od_label >= "DISK_050" and od_label <= "DISK_059")",
-     "od_label >= 'DISK_050' and od_label <= 'DISK_059'"},
+// clang-format off
+const Work kWorks[] = {
+    {"query CUSTOMER 1*",   false, "<Tab>CUSTOMER 1*",                   "cust_name GLOB 'CUSTOMER 1*'"},
+    {"query range",         false, "<Tab>CUSTOMER 10000:CUSTOMER 19999", "cust_name BETWEEN 'CUSTOMER 10000' AND 'CUSTOMER 19999'"},
+    {"query equal",         false, "<Tab>CUSTOMER 04711",                "cust_name = 'CUSTOMER 04711'"},
+    {"query disk range",    false, "<Tab><Tab><Tab><Tab><Tab>DISK_050:DISK_059", "od_label BETWEEN 'DISK_050' AND 'DISK_059'"},
+    {"query * (every row)", false, "<Tab>*",                             "cust_name GLOB '*'"},
+    {"listing CUSTOMER 1*", true,  "<Tab>CUSTOMER 1*",                   "cust_name GLOB 'CUSTOMER 1*'"},
+    {"listing all rows",    true,  "",                                   "1=1"},
 };
+// clang-format on
 
-// MATCHES has no plain-SQL twin; the shell's GLOB does the same work on these patterns. Shown
-// apart from the total.
-const Query kPatternQuery = {"cust_name matches", R"(cust_name matches "CUSTOMER 1*")",
-                             "cust_name GLOB 'CUSTOMER 1*'"};
-
-// One run through the layer: the query into tmptab, the first 250 rows of the list, the drop.
-double run_layer(const Query& q, int& listed) {
-    const auto start = Clock::now();
-    sql::Prepared query;
-    const std::string text = std::string("select * from invoice where ") + q.criteria +
-                             " AND invoice.app_seq =      1 into temp tmptab";
-    if (query.prepare(text) < 0 || query.execute() < 0) {
-        std::fprintf(stderr, "layer query failed: %d %s\n", sql::sqlca.sqlcode,
-                     sql::sqlca.engine_message.c_str());
-        std::exit(1);
-    }
-    sql::Cursor dcurs("dcurs");
-    dcurs.declare(
-        " select number , cust_name , cust_numb , inv_date , contact , total_pages from tmptab"
-        " order by number");
-    dcurs.open();
-    sql::Char<10> number, cust_numb;
-    sql::Char<25> cust_name;
-    sql::Char<20> contact;
-    sql::Date inv_date;
-    std::int16_t pages = 0;
-    listed             = 0;
-    while (listed < 250 &&
-           dcurs.fetch_next({number, cust_name, cust_numb, inv_date, contact, pages}) == 0)
-        ++listed;
-    dcurs.close();
-    sql::execute(" drop table tmptab");
-    return ms_since(start);
+// The shell's statements for a work. A query: the rows into tmptab, the first 250 of the list
+// order, the drop. A listing: the document lines formatted as the listing prints them (number at
+// column 1, the customer name at 13, the customer number at 40, the date at 52, the contact at
+// 62), written to a file.
+std::string shell_statements(const Work& w, const fs::path& listing_file) {
+    const std::string where =
+        std::string(" FROM invoice WHERE ") + w.shell_condition + " AND invoice.app_seq = 1";
+    if (!w.listing)
+        return "CREATE TEMP TABLE tmptab AS SELECT *" + where +
+               ";\n"
+               "SELECT number, cust_name, cust_numb, inv_date, contact, total_pages FROM tmptab"
+               " ORDER BY number LIMIT 250;\n"
+               "DROP TABLE tmptab;";
+    return ".output '" + listing_file.string() +
+           "'\n"
+           "SELECT printf('%-12s%-27s%-12s%-10s%s', number, cust_name, ifnull(cust_numb, ''),"
+           " ifnull(strftime('%m/%d/%Y', 2415019.5 + inv_date), ''), ifnull(contact, ''))" +
+           where + " ORDER BY number;\n.output stdout";
 }
 
-// The same through the sqlite3 shell, one process per run.
-double run_shell(const fs::path& file, const Query& q) {
-    const fs::path script = file.parent_path() / "bench.sql";
-    FILE* f               = std::fopen(script.c_str(), "w");
-    std::fprintf(
-        f,
-        "CREATE TEMP TABLE tmptab AS SELECT * FROM invoice WHERE %s AND invoice.app_seq = 1;\n"
-        "SELECT number, cust_name, cust_numb, inv_date, contact, total_pages FROM tmptab"
-        " ORDER BY number LIMIT 250;\n"
-        "DROP TABLE tmptab;\n",
-        q.shell_criteria);
-    std::fclose(f);
-    const std::string command =
-        "sqlite3 '" + file.string() + "' < '" + script.string() + "' > /dev/null";
+// Runs `run` once for its time, and once more under watch of the process `pid` for its memory
+// (the watch is not in the time).
+template <class Run>
+void measure(Figures& figures, pid_t pid, Run run) {
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "the sqlite3 shell failed\n");
-        std::exit(1);
-    }
-    return ms_since(start);
+    run();
+    figures.ms.push_back(ms_since(start));
+    MemoryWatch watch(pid);
+    run();
+    watch.finish();
+    figures.rss_mib.push_back(watch.peak_rss_mib());
+    figures.private_mib.push_back(watch.peak_private_mib());
+}
+
+void print_head(int rows) {
+    std::printf(
+        "\n%d invoices; medians of %d runs; time in ms, memory in MiB (peak resident set "
+        "and peak private memory); targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
+        rows, kRepeats, kTimeTarget, kMemoryTarget);
+    std::printf("| %-20s | %9s | %9s | %-8s | %7s | %7s | %5s | %7s | %7s | %5s |\n", "work",
+                "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell", "ratio");
+    std::printf(
+        "|----------------------|-----------|-----------|----------|---------|---------|"
+        "-------|---------|---------|-------|\n");
+}
+
+// One row of the table: the medians of both sides and their ratios.
+void print_row(const char* name, const Figures& program, const Figures& shell) {
+    const double p = median(program.ms), s = median(shell.ms);
+    const double pr = median(program.rss_mib), sr = median(shell.rss_mib);
+    const double pp = median(program.private_mib), sp = median(shell.private_mib);
+    std::printf(
+        "| %-20s | %9.1f | %9.1f | %5.2f %s | %7.1f | %7.1f | %5.2f | %7.1f | %7.1f | %5.2f |\n",
+        name, p, s, p / s, p / s <= kTimeTarget ? "ok" : "--", pr, sr, pr / sr, pp, sp, pp / sp);
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    char pattern[] = "/tmp/qv_sql_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const fs::path dir  = pattern;
-    const fs::path file = dir / "quorvane.db";
+    if (rows <= 0) {
+        std::fprintf(stderr, "usage: sql_query_bench [ROWS [DIR [WORK]]]\n");
+        return 2;
+    }
+    const std::string only = argc > 3 ? argv[3] : "";
+    const bool keep        = argc > 2;
+    fs::path dir;
+    if (keep) {
+        dir = argv[2];
+        fs::create_directories(dir);
+    } else {
+        char pattern[] = "/tmp/qv_sql_bench_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return 1;
+        dir = pattern;
+    }
     if (std::system("sqlite3 -version > /dev/null 2>&1") != 0) {
         std::fprintf(stderr, "sql_query_bench: the sqlite3 shell is not installed\n");
         return 1;
     }
+    const fs::path file   = dir / "quorvane.db";
+    const fs::path marker = dir / ("rows-" + std::to_string(rows));
+    if (!fs::exists(marker)) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
+        const auto start = Clock::now();
+        if (!make_database(file, rows)) {
+            std::fprintf(stderr, "sql_query_bench: cannot make the database in %s\n", dir.c_str());
+            return 1;
+        }
+        std::ofstream{marker};
+        std::printf("invoice: %d rows generated in %.0f ms\n", rows, ms_since(start));
+    }
+    fs::create_directories(dir / "QV" / "FRM");
+    for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"})
+        fs::copy_file(fs::path(QV_SOURCE_DIR) / "install" / "frm" / form, dir / "QV" / "FRM" / form,
+                      fs::copy_options::overwrite_existing);
+    std::printf("database %s: %.0f MB\n", file.c_str(),
+                static_cast<double>(fs::file_size(file)) / 1e6);
 
-    if (sql::create_database(file) < 0 ||
-        sql::execute("create table invoice ( doc_key char(12), app_seq smallint, number char(10),"
-                     " cust_name char(25), cust_numb char(10), inv_date date, contact char(20),"
-                     " od_label char(11), od_dir char(8), od_file char(8), od_doc_offset smallint,"
-                     " total_pages smallint, doc_flag char(2), od_date date )") < 0 ||
-        sql::execute("create index invoice_page on invoice ( number , app_seq )") < 0 ||
-        sql::execute("create index invoice_cust on invoice ( cust_name )") < 0) {
-        std::fprintf(stderr, "cannot create the database: %s\n", sql::sqlca.engine_message.c_str());
+    Shell shell(file);
+    if (!shell.ready()) return 1;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    if (sql::connect(file.string()) < 0) {
+        std::fprintf(stderr, "sql_query_bench: cannot connect: %s\n",
+                     sql::sqlca.engine_message.c_str());
         return 1;
     }
-    sql::disconnect();
-    const auto generating = Clock::now();
-    if (!generate(file, rows)) return 1;
-    std::printf("invoice: %d rows generated in %.0f ms\n", rows, ms_since(generating));
-    if (sql::connect(file.string()) < 0) return 1;
+    Program program(dir);
+    const fs::path shell_listing = dir / "shell.lst";
 
-    double layer_total = 0, shell_total = 0;
-    const auto measure = [&](const Query& q, bool counted) {
-        int listed = 0;
-        run_layer(q, listed);  // warm the page cache for both sides
-        run_shell(file, q);
-        std::vector<double> layer, shell;
+    print_head(rows);
+    for (const Work& w : kWorks) {
+        if (std::string_view(w.name).find(only) == std::string_view::npos) continue;
+        const std::string statements = shell_statements(w, shell_listing);
+        const auto mine              = [&] {
+            if (w.listing)
+                program.report(w.keys);
+            else
+                program.retrieve(w.keys);
+        };
+        const auto theirs = [&] { shell.run(statements); };
+        mine();  // once each first, so that both find the pages in memory
+        theirs();
+        Figures program_figures, shell_figures;
         for (int k = 0; k < kRepeats; ++k) {
-            layer.push_back(run_layer(q, listed));
-            shell.push_back(run_shell(file, q));
+            measure(program_figures, getpid(), mine);
+            measure(shell_figures, shell.pid(), theirs);
         }
-        const double l = median(layer), s = median(shell);
-        if (counted) {
-            layer_total += l;
-            shell_total += s;
-        }
-        std::printf("%-18s  listed %3d  layer %8.1f ms  shell %8.1f ms  ratio %.2f%s\n", q.name,
-                    listed, l, s, l / s, counted ? "" : "  (not in the total)");
-    };
-    for (const Query& q : kQueries) measure(q, true);
-    measure(kPatternQuery, false);
-    std::printf("all queries         layer %8.1f ms  shell %8.1f ms  ratio %.2f (target <= 1.20)\n",
-                layer_total, shell_total, layer_total / shell_total);
+        print_row(w.name, program_figures, shell_figures);
+    }
+
     sql::disconnect();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    fs::current_path(cwd);
+    if (!keep) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
     return 0;
 }

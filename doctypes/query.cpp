@@ -49,7 +49,7 @@ void enter_criteria(const DocType& type, sql::Char<300>& where_text) {
 int fill_hit_list(const DocType& type) {
     const std::string      module = query_module(type);
     sql::Cursor            dcurs("dcurs");
-    dcurs.declare(hit_list_select(type));
+    dcurs.declare(hit_list_select(type), kHitListRows);
     rt::sql_status();
     rt::check(module);
     int row_idx = 1;

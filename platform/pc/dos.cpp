@@ -386,6 +386,7 @@ void translate_out(std::span<const Byte> bytes, Translation tr, std::vector<Byte
     out.clear();
     ends.clear();
     out.reserve(bytes.size() + bytes.size() / 16);
+    ends.reserve(bytes.size());
     for (Byte b : bytes) {
         if (tr == Translation::Text && b == '\n') out.push_back('\r');
         out.push_back(b);

@@ -8,6 +8,9 @@
 // plus the header's lines); any other line end adds 1. The lines of the header and of the
 // trailer never break a page, nor do the empty lines that fill the last page at the finish.
 // Output goes through the emulated PC's DOS files in text mode, so each line end is CR LF.
+// Lines are gathered in a buffer of kOutputBufferBytes and written out when it is full, before
+// the pause of a report to the screen and at the finish: a listing of a million rows is a few
+// thousand writes, not one per line.
 //
 // Divisions of this file:
 //   1. The writer's state and its output
@@ -29,9 +32,14 @@ namespace rt {
 // 1. The writer's state and its output
 // ---------------------------------------------------------------------------------------------
 
+// How much output the writer gathers before it writes it out.
+constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+
 struct ReportWriter::State {
     PageSettings              settings;            // page length, margins, trailer lines
     std::unique_ptr<pc::File> file;                // the printer or file destination
+    std::string               pending;             // output not yet written out
+    sql::DateFormat           date_format;         // DBDATE as the report started
     bool                      to_stdout = false;   // no destination: standard output
     bool                      left_screen = false; // the run-time's screen was left for it
     bool                      started = false;     // between start and finish
@@ -48,24 +56,31 @@ struct ReportWriter::State {
 
 namespace {
 
-// Writes bytes to the destination; a short write stops the program, the output being lost.
+// Writes the gathered output to the destination. A short write stops the program: the rest of
+// the output is lost and nothing more is written (the buffer is dropped, never written again).
+void write_pending(ReportWriter::State& s) {
+    if (s.pending.empty()) return;
+    const bool whole = s.out().write(s.pending) == s.pending.size();
+    s.pending.clear();
+    if (!whole) StopOnError("", 0, code::kReportFlush);
+}
+
+// Adds bytes to the output; a full buffer is written out.
 void write_out(ReportWriter::State& s, std::string_view bytes) {
     if (s.to_stdout && !s.left_screen) {
         LeaveScreenForReport();
         s.left_screen = true;
     }
-    if (bytes.empty()) return;
-    if (s.out().write(bytes) != bytes.size()) StopOnError("", 0, code::kReportFlush);
+    s.pending += bytes;
+    if (s.pending.size() >= kOutputBufferBytes) write_pending(s);
 }
 
-// The text of a value as a PRINT item shows it.
-std::string print_text(const Value& v, bool clip) {
+// The text of a number as a PRINT item shows it (a CHAR or a DATE the writer prints itself).
+std::string print_text(const Value& v) {
     switch (v.type) {
         case sql::Type::Char:
-            return clip ? v.clipped() : v.text;
         case sql::Type::Date:
-            return sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
-                                    sql::DateFormat::from_environment());
+            return {};
         case sql::Type::SmallInt:
         case sql::Type::Integer:
         case sql::Type::Serial: {
@@ -112,6 +127,11 @@ void ReportWriter::start(const PageSettings& settings, std::optional<Destination
     if (state && state->file) state->file->close();
     state = std::make_unique<State>();
     state->settings = settings;
+    state->pending.reserve(kOutputBufferBytes + 1024);
+    state->date_format = sql::DateFormat::from_environment();
+    // What the program drew before the report (the criteria window closed) reaches the terminal
+    // now: a long report writes no more to the screen until it is done.
+    pc::machine().present();
     if (!destination) {
         state->to_stdout = true;
     } else if (destination->kind == 1) {
@@ -152,7 +172,19 @@ void ReportWriter::text(std::string_view s) {
     state->line += s;
 }
 
-void ReportWriter::value(const Value& v, bool clip) { text(print_text(v, clip)); }
+void ReportWriter::value(const Value& v, bool clip) {
+    switch (v.type) {
+        case sql::Type::Char:
+            text(clip ? trim_right(v.text) : std::string_view(v.text));
+            return;
+        case sql::Type::Date:
+            text(sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
+                                  state->date_format));
+            return;
+        default:
+            text(print_text(v));
+    }
+}
 
 void ReportWriter::column(int n) {
     open_line(*state);
@@ -261,6 +293,7 @@ void ReportWriter::pause(std::string_view prompt) {
     pc::Machine& m = pc::machine();
     if (!s.to_stdout || !m.stdin_is_console() || !m.stdout_is_console()) return;
     if (s.line_open) emit_line(s);
+    write_pending(s);
     if (!s.out().flush()) StopOnError("", 0, code::kReportFlush);
     PauseInterrupt interrupt;
     m.standard_error().write(prompt);
@@ -287,6 +320,7 @@ void ReportWriter::finish() {
     s.no_break = false;
     emit_empty_lines(s, s.settings.bottom_margin);
     s.started = false;
+    write_pending(s);
     if (!s.out().flush()) StopOnError("", 0, code::kReportFlush);
     if (s.file) {
         if (s.file->close() != 0) StopOnError("", 0, code::kReportFlush);

@@ -1,6 +1,9 @@
 // The report writer: the page-break rule on a small page, print items, and the destinations.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,26 +164,77 @@ TEST_F(Writer, DestinationsThatCannotBeOpenedStop) {
     }
 }
 
-// A disk that fills up while the report is written stops the program: the output cannot be
-// written out.
-TEST_F(Writer, FullDiskStops) {
-    pc::Config config;
-    config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c", .free_bytes = 100});
-    pc::Machine        small(config, pc::make_simulated_clock());
-    pc::MachineBinding bind(small);
-    EXPECT_EXIT(
-        {
+// A write that fails when the gathered output is written out stops the program with -4507, in
+// the middle of a report as at its finish, and nothing more reaches the file: a disk that fills
+// up, and a user's file-size limit (the program meets the failed write, not the signal).
+TEST_F(Writer, AFailedWriteOutStops) {
+    constexpr std::uint64_t kRoomBytes = 100 * 1024;
+    struct Case {
+        const char* name;
+        bool        full_disk;  // else the file-size limit
+        int         lines;      // lines printed before the finish
+    };
+    const Case cases[] = {
+        {"full disk, at a write-out", true, 20000},
+        {"file-size limit, at a write-out", false, 20000},
+        {"full disk, at the finish", true, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "c");
+        fs::create_directories(dir_ / "c");
+        pc::Config config;
+        config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c"});
+        if (c.full_disk) config.drives.back().free_bytes = kRoomBytes;
+        pc::Machine        small(config, pc::make_simulated_clock());
+        pc::MachineBinding bind(small);
+        const auto report = [&c] {
+            if (!c.full_disk) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{kRoomBytes, kRoomBytes};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             rt::ReportWriter w;
             w.start({.page_length = 66, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
                      .right_margin = 80, .trailer_lines = 0},
                     rt::Destination{0, "full.prn"});
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < c.lines; ++i) {
                 w.text(std::string(40, 'x'));
                 w.line_end();
             }
-            w.finish();
-        },
-        ::testing::ExitedWithCode(1), "4507");
+            if (c.lines < 20000) w.finish();
+            std::_Exit(0);  // the failure did not stop the report
+        };
+        EXPECT_EXIT(report(),
+            ::testing::ExitedWithCode(1), "4507");
+        EXPECT_LE(fs::file_size(dir_ / "c" / "FULL.PRN"), kRoomBytes);
+    }
+}
+
+// The output is gathered and written out in large pieces: nothing reaches the file before 64 KiB
+// have come together, and the finished file holds every line (then the fill of the page).
+TEST_F(Writer, OutputIsWrittenOutInLargePieces) {
+    constexpr int kPageLines = 9000;
+    rt::ReportWriter w;
+    w.start({.page_length = kPageLines, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
+             .right_margin = 80, .trailer_lines = 0},
+            rt::Destination{0, "big.prn"});
+    std::string expected;
+    const auto line = [&](int i) {
+        const std::string text = "line " + std::to_string(i);
+        w.text(text);
+        w.line_end();
+        expected += text + "\r\n";
+    };
+    int i = 0;
+    for (; i < 100; ++i) line(i);
+    EXPECT_EQ(fs::file_size(dir_ / "c" / "BIG.PRN"), 0u);
+    for (; expected.size() < 80 * 1024; ++i) line(i);
+    EXPECT_GE(fs::file_size(dir_ / "c" / "BIG.PRN"), 64u * 1024);
+    EXPECT_LT(fs::file_size(dir_ / "c" / "BIG.PRN"), expected.size());
+    w.finish();
+    for (; i < kPageLines; ++i) expected += "\r\n";
+    EXPECT_EQ(output_on_c(), expected);
 }
 
 // A report to standard output that is not the console never pauses.

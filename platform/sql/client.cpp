@@ -14,7 +14,9 @@
 //   7. Cursor
 #include <sqlite3.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -40,6 +42,10 @@ namespace {
 constexpr int kBusyWaitMs    = 2000;
 constexpr int kWriteGiveUpMs = 120000;
 
+// The one connection is used by the program's one thread: the engine need not lock it at every
+// call (its own locks between processes stay).
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+
 // A prepared SQLite statement, finalized when it goes.
 struct Stmt {
     sqlite3_stmt* p              = nullptr;
@@ -56,6 +62,7 @@ class Connection final : public detail::Schema {
     std::map<std::string, Table> tables;               // permanent tables read so far
     std::map<std::string, Table> temps;                // this connection's temporary tables
     std::map<std::string, std::int64_t> temp_serials;  // SERIAL counters of temporary tables
+    std::map<std::string, std::int64_t> work_serials;  // SERIAL values given in BEGIN WORK
 
     const Table* find_table(std::string_view name) override {
         const std::string key(name);
@@ -93,6 +100,7 @@ class Connection final : public detail::Schema {
         tables.clear();
         temps.clear();
         temp_serials.clear();
+        work_serials.clear();
         ++generation;
     }
 };
@@ -130,9 +138,37 @@ void match_function(sqlite3_context* context, int, sqlite3_value** args) {
                                     : 0);
 }
 
+// The engine's memory for the database file, as the installation sets it: the page cache of
+// each database of the connection in KiB (QV_SQL_CACHE_KB) and the size of the memory map
+// through which the database file is read, in MiB (QV_SQL_MAP_MB, 0 for none). A value that is
+// not a whole number in range counts as unset. The defaults are measured on an invoice table of
+// a million rows (bench/sql_query_bench): a map that holds the whole file reads its pages at
+// memory speed (a listing of every row in about two thirds of the time without it) and costs
+// no memory of the program's own, the pages being the system's file cache; a page cache larger
+// than the engine's usual 2000 KiB gains nothing once the map is there, and costs its size.
+struct EngineMemory {
+    const char* variable;        // the environment variable
+    std::int64_t default_value;  // when it is unset
+    std::int64_t max_value;      // the largest value taken
+};
+constexpr EngineMemory kCacheKib = {"QV_SQL_CACHE_KB", 2000, 16LL * 1024 * 1024};
+constexpr EngineMemory kMapMib   = {"QV_SQL_MAP_MB", 1024, 1024LL * 1024};
+
+std::int64_t setting(const EngineMemory& s) {
+    const char* text = std::getenv(s.variable);
+    if (text == nullptr) return s.default_value;
+    std::int64_t value = 0;
+    const char* end    = text + std::strlen(text);
+    auto [ptr, ec]     = std::from_chars(text, end, value);
+    if (ec != std::errc{} || ptr != end || ptr == text || value < 0 || value > s.max_value)
+        return s.default_value;
+    return value;
+}
+
 // Settings of every connection: waits for other workstations, no double-quoted literals (the
 // translator writes every literal in single quotes), the client's MATCHES, case-sensitive
-// LIKE, and the shared journal that lets several processes read while one writes.
+// LIKE, the engine's memory, and the shared journal that lets several processes read while one
+// writes.
 int configure(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyWaitMs);
@@ -142,6 +178,17 @@ int configure(sqlite3* db) {
                                         match_function, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    // Temporary tables (tmptab of a query, up to every row of a document table) are written
+    // once and read in order: pages of 16 KiB make filling, sorting and dropping them about
+    // twice as fast as the database's own 4 KiB. Larger pages would not fit the 64 KiB in which
+    // the engine keeps a statement's journal in memory, and every statement on a temporary
+    // table would then write to its file. The size comes first: the cache of the same memory is
+    // counted in pages of it.
+    const std::string cache  = std::to_string(setting(kCacheKib));
+    const std::string memory = "PRAGMA temp.page_size = 16384; PRAGMA temp.cache_size = -" + cache +
+                               "; PRAGMA main.cache_size = -" + cache + "; PRAGMA mmap_size = " +
+                               std::to_string(setting(kMapMib) * 1024 * 1024);
+    sqlite3_exec(db, memory.c_str(), nullptr, nullptr, nullptr);
     Stmt mode;
     rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode.p, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -229,8 +276,7 @@ std::int32_t create_database(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return fail(err::kCannotCreate, file.string());
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc      = sqlite3_open_v2(file.c_str(), &db, kOpenFlags | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
@@ -273,6 +319,20 @@ std::int32_t create_database(const std::filesystem::path& file) {
     return 0;
 }
 
+namespace {
+
+// What a database whose directory may not be written is refused with: the directory and the
+// file that cannot be made there.
+std::string unwritable_directory(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(file, ec).parent_path();
+    if (ec) dir = file.parent_path();
+    return "the directory " + dir.string() + " may not be written, so " + file.filename().string() +
+           "-shm cannot be made there";
+}
+
+}  // namespace
+
 std::int32_t connect(std::string_view database) {
     detail::reset_sqlca();
     disconnect();
@@ -288,7 +348,7 @@ std::int32_t connect(std::string_view database) {
         file = *found;
     }
     sqlite3* db = nullptr;
-    int rc      = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc      = sqlite3_open_v2(file.c_str(), &db, kOpenFlags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
@@ -299,11 +359,18 @@ std::int32_t connect(std::string_view database) {
     if (rc == SQLITE_OK) rc = exec("SELECT count(*) FROM systables");
     if (rc != SQLITE_OK) {
         // A file that is no database at all cannot be read; one without the catalogue is not a
-        // database of this client.
-        const int primary       = sqlite3_errcode(db);
-        const std::int32_t code = primary == SQLITE_ERROR
-                                      ? fail(err::kDatabaseNotFound, database, sqlite3_errmsg(db))
-                                      : fail_db();
+        // database of this client. The shared journal needs its shared-memory file beside the
+        // database: where no other workstation has it open and the directory may not be
+        // written, the file cannot even be read (with those files in place it is read, and only
+        // a change meets kReadOnly).
+        const int primary = sqlite3_errcode(db) & 0xff;
+        std::int32_t code = 0;
+        if (primary == SQLITE_ERROR)
+            code = fail(err::kDatabaseNotFound, database, sqlite3_errmsg(db));
+        else if (primary == SQLITE_READONLY)
+            code = fail(err::kDatabaseNotFound, unwritable_directory(file), sqlite3_errmsg(db));
+        else
+            code = fail_db();
         conn.close();
         return code;
     }
@@ -496,12 +563,24 @@ Value column_value(sqlite3_stmt* st, int i, const Column& c) {
     return {};
 }
 
+// One fetched value into its output. A CHAR column's characters go straight into the output,
+// without a Value made in between.
+std::int32_t store_column(sqlite3_stmt* st, int i, const Column& c, const Out& out) {
+    if (c.known && c.type == Type::Char) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const auto size  = static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+        return out.store_chars(text != nullptr ? std::string_view(text, size) : std::string_view(),
+                               c.width);
+    }
+    return out.store(column_value(st, i, c));
+}
+
 // Stores a row into the outputs; the first failed conversion gives the result.
 std::int32_t store_row(sqlite3_stmt* st, const std::vector<Column>& cols, const Outputs& outputs) {
     if (outputs.size() > cols.size()) return fail(err::kHostVariables);
     std::int32_t code = 0;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-        const std::int32_t r = outputs[k].store(column_value(st, static_cast<int>(k), cols[k]));
+        const std::int32_t r = store_column(st, static_cast<int>(k), cols[k], outputs[k]);
         if (r < 0 && code == 0) code = fail(r, cols[k].name);
     }
     return code;
@@ -576,6 +655,69 @@ std::int32_t write_transaction(Body&& body) {
     return code;
 }
 
+// Moves a permanent table's SERIAL counter up to `last` (never down).
+std::int32_t store_serial(const std::string& table, std::int64_t last) {
+    Stmt up;
+    if (prepare("INSERT INTO sysserial (tabname, last) VALUES (?1, ?2) "
+                "ON CONFLICT (tabname) DO UPDATE SET last = max(last, excluded.last)",
+                up) < 0)
+        return sqlca.sqlcode;
+    sqlite3_bind_text(up.p, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(up.p, 2, last);
+    if (sqlite3_step(up.p) != SQLITE_DONE) return fail_db();
+    return 0;
+}
+
+// The program's own transaction (BEGIN WORK ... COMMIT WORK or ROLLBACK WORK). It holds the
+// database's write lock from its start. A SERIAL value is never given out twice, also when the
+// insert that took it is rolled back: ROLLBACK WORK undoes the program's changes up to the
+// savepoint made at BEGIN WORK, moves the counters past the values given meanwhile and commits
+// that, all under the same lock, so that no other workstation can take those values between.
+constexpr const char* kWorkSavepoint  = "SAVEPOINT qv_work";
+constexpr const char* kWorkRollbackTo = "ROLLBACK TO qv_work";
+
+std::int32_t begin_work() {
+    if (sqlite3_get_autocommit(conn.db) == 0) return fail(err::kInTransaction);
+    if (exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db();
+    if (exec(kWorkSavepoint) != SQLITE_OK) {
+        const std::int32_t code = fail_db();
+        exec("ROLLBACK");
+        return code;
+    }
+    conn.work_serials.clear();
+    return 0;
+}
+
+std::int32_t commit_work() {
+    if (sqlite3_get_autocommit(conn.db) != 0) return fail(err::kNoTransaction);
+    if (exec("COMMIT") != SQLITE_OK) return fail_db();
+    conn.work_serials.clear();
+    return 0;
+}
+
+std::int32_t rollback_work() {
+    if (sqlite3_get_autocommit(conn.db) != 0) return fail(err::kNoTransaction);
+    std::map<std::string, std::int64_t> given;
+    given.swap(conn.work_serials);
+    if (given.empty() || exec(kWorkRollbackTo) != SQLITE_OK) {
+        if (exec("ROLLBACK") != SQLITE_OK) return fail_db();
+        return 0;
+    }
+    for (const auto& [table, last] : given) {
+        if (store_serial(table, last) < 0) {
+            const std::int32_t code = sqlca.sqlcode;
+            exec("ROLLBACK");
+            return code;
+        }
+    }
+    if (exec("COMMIT") != SQLITE_OK) {
+        const std::int32_t code = fail_db();
+        exec("ROLLBACK");
+        return code;
+    }
+    return 0;
+}
+
 // The SERIAL value an insert gives: 0 (or NULL) takes the next one.
 std::int32_t serial_given(const Translation& t, const Inputs& inputs, std::int64_t& given) {
     given = t.serial_literal;
@@ -618,14 +760,11 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs) {
             if (is_temp) {
                 conn.temp_serials[t.target] = assigned;
             } else {
-                Stmt up;
-                if (prepare("INSERT INTO sysserial (tabname, last) VALUES (?1, ?2) "
-                            "ON CONFLICT (tabname) DO UPDATE SET last = excluded.last",
-                            up) < 0)
-                    return sqlca.sqlcode;
-                sqlite3_bind_text(up.p, 1, t.target.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int64(up.p, 2, assigned);
-                if (sqlite3_step(up.p) != SQLITE_DONE) return fail_db();
+                if (store_serial(t.target, assigned) < 0) return sqlca.sqlcode;
+                if (sqlite3_get_autocommit(conn.db) == 0) {
+                    std::int64_t& high = conn.work_serials[t.target];
+                    high               = std::max(high, assigned);
+                }
             }
         }
         sqlite3_bind_int64(st.p, t.serial_param, assigned);
@@ -637,9 +776,15 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs) {
     return 0;
 }
 
+// A temporary table may not take the name of another temporary table or of a permanent one
+// (it would hide the permanent table until it is dropped).
+bool name_taken_for_temp(const std::string& name) {
+    return conn.temps.count(name) != 0 || conn.load(name) != nullptr;
+}
+
 std::int32_t run_create_table(const Translation& t) {
     if (t.temp) {
-        if (conn.temps.count(t.target) != 0) return fail(err::kTableExists, t.target);
+        if (name_taken_for_temp(t.target)) return fail(err::kTableExists, t.target);
         if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
         conn.temps[t.target] = Table{t.target, true, t.columns};
         return 0;
@@ -692,7 +837,7 @@ std::int32_t run_drop_table(const Translation& t) {
 // SELECT ... INTO TEMP name: a temporary table with the selected columns, each of the type of
 // the column it comes from (a CHAR keeps its width, a DATE stays a DATE), filled with the rows.
 std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
-    if (conn.temps.count(t.target) != 0) return fail(err::kTableExists, t.target);
+    if (name_taken_for_temp(t.target)) return fail(err::kTableExists, t.target);
     Stmt select;
     if (prepare(t.sqlite, select) < 0) return sqlca.sqlcode;
     std::vector<Column> cols = result_columns(select.p);
@@ -783,14 +928,11 @@ std::int32_t execute(std::string_view statement, const Inputs& inputs) {
                 return 0;
             });
         case Kind::Begin:
-            if (exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db();
-            return 0;
+            return begin_work();
         case Kind::Commit:
-            if (exec("COMMIT") != SQLITE_OK) return fail_db();
-            return 0;
+            return commit_work();
         case Kind::Rollback:
-            if (exec("ROLLBACK") != SQLITE_OK) return fail_db();
-            return 0;
+            return rollback_work();
         default:
             return fail(err::kSyntax);
     }
@@ -884,6 +1026,10 @@ Cursor::Cursor(std::string name, bool scroll)
 Cursor::~Cursor() = default;
 
 std::int32_t Cursor::declare(std::string_view statement) {
+    return declare(statement, 0);
+}
+
+std::int32_t Cursor::declare(std::string_view statement, std::int32_t max_rows) {
     detail::reset_sqlca();
     state_->open     = false;
     state_->declared = false;
@@ -893,6 +1039,7 @@ std::int32_t Cursor::declare(std::string_view statement) {
     Translation t = detail::translate(statement, conn);
     if (t.error != 0) return fail(t.error, t.error_object);
     if (t.kind != Kind::Select) return fail(err::kSyntax, name_);
+    if (max_rows > 0) t.sqlite += " LIMIT " + std::to_string(max_rows);
     Stmt st;
     if (prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
     state_->stmt        = st.p;

@@ -106,6 +106,82 @@ TEST_F(DbTest, RefusesFilesThatAreNoDatabase) {
     EXPECT_EQ(count("select count(*) from systables where tabname = \"items\""), 1);
 }
 
+// Settings of the engine's memory that are no number in range count as unset: the database
+// opens and answers as always.
+TEST_F(DbTest, OddEngineSettingsAreTakenAsUnset) {
+    run(R"(insert into items ( name ) values ( "a" ))");
+    for (const char* value : {"", "abc", "-5", "12x", "99999999999999999999999", "0", "64"}) {
+        SCOPED_TRACE(value);
+        setenv("QV_SQL_CACHE_KB", value, 1);
+        setenv("QV_SQL_MAP_MB", value, 1);
+        ASSERT_EQ(connect(file_.string()), 0) << sqlca.engine_message;
+        EXPECT_EQ(count("select count(*) from items"), 1);
+        run("select * from items into temp t");
+        EXPECT_EQ(count("select count(*) from t"), 1);
+    }
+    unsetenv("QV_SQL_CACHE_KB");
+    unsetenv("QV_SQL_MAP_MB");
+}
+
+// The shared journal needs its shared-memory file beside the database. In a directory that the
+// user may not write, a database that no workstation has open cannot be read: the refusal names
+// the directory, not a change that was never made. Once a workstation that may write it has it
+// open, the files are there and the database is read; only a change is refused, as read-only.
+TEST_F(DbTest, ADirectoryThatMayNotBeWritten) {
+    disconnect();
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file_, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                              fs::perms::others_exec));
+    const auto read_only_directory = [&] {
+        fs::permissions(dir_,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    };
+    const auto writable_directory = [&] {
+        fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
+    };
+    // Runs `body` in a workstation of its own as a user who may not write the directory (a
+    // user other than root, for whom permissions do not count); its result is the exit status.
+    const auto as_other_user = [&](auto body) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+            _exit(body());
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+    };
+
+    read_only_directory();
+    const int refused = as_other_user([&] {
+        if (connect(file_.string()) != err::kDatabaseNotFound || connected()) return 1;
+        if (sqlca.sqlerrm.find(dir_.string()) == std::string::npos) return 2;
+        if (sqlca.sqlerrm.find("quorvane.db-shm") == std::string::npos) return 3;
+        return 0;
+    });
+    writable_directory();
+    if (refused == 77) GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(refused, 0);
+
+    ASSERT_EQ(connect(file_.string()), 0);  // this workstation has it open
+    run(R"(insert into items ( name ) values ( "a" ))");
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::permissions(file_.string() + suffix,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    read_only_directory();
+    const int read = as_other_user([&] {
+        if (connect(file_.string()) != 0) return 1;
+        std::int32_t n = 0;
+        if (select_into("select count(*) from items", {}, {n}) != 0 || n != 1) return 2;
+        if (execute(R"(insert into items ( name ) values ( "b" ))") != err::kReadOnly) return 3;
+        return 0;
+    });
+    writable_directory();
+    EXPECT_EQ(read, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // CHAR, NULL sentinels, DECIMAL
 // ---------------------------------------------------------------------------------------------
@@ -185,7 +261,7 @@ TEST_F(DbTest, DecimalKeepsItsDigits) {
 TEST_F(DbTest, NarrowHostVariablesReportTheError) {
     run("insert into items ( total ) values ( 40000 )");
     std::int16_t qty = 3;
-    EXPECT_EQ(select_into("select total from items", {}, {qty}), err::kValueTooLarge);
+    EXPECT_EQ(select_into("select total from items", {}, {qty}), err::kSmallIntTooLarge);
     EXPECT_EQ(qty, 3);
     std::int32_t a = 0, b = 0;
     EXPECT_EQ(select_into("select total from items", {}, {a, b}), err::kHostVariables);
@@ -354,6 +430,35 @@ TEST_F(DbTest, SelectIntoTemp) {
     EXPECT_EQ(count("select count(*) from invoice"), 300);
 }
 
+// A cursor declared for at most n rows gives the first n rows of the same cursor without the
+// limit, in the same order (rows that agree in the order keep theirs), then 100.
+TEST_F(DbTest, ARowLimitedCursorGivesTheFirstRowsOfTheWholeOrder) {
+    run("create table docs ( k char(4) , d date , n integer )");
+    for (int i = 0; i < 700; ++i)
+        run("insert into docs values ( ? , ? , ? )",
+            {Char<4>(std::string(1, static_cast<char>('a' + (i * 7) % 5))),
+             Date::from_ymd(1993, 1, 1 + (i * 11) % 3), std::int32_t{i}});
+    run("select * from docs into temp tmptab");
+    for (const char* order : {"k", "k desc", "d desc , k", "n desc"}) {
+        SCOPED_TRACE(order);
+        const std::string text = std::string("select n , k from tmptab order by ") + order;
+        Cursor whole("whole"), first("dcurs");
+        ASSERT_EQ(whole.declare(text), 0);
+        ASSERT_EQ(first.declare(text, 250), 0);
+        ASSERT_EQ(whole.open(), 0);
+        ASSERT_EQ(first.open(), 0);
+        std::int32_t n = 0, m = 0;
+        Char<4> k, l;
+        for (int row = 1; row <= 250; ++row) {
+            ASSERT_EQ(whole.fetch_next({n, k}), 0);
+            ASSERT_EQ(first.fetch_next({m, l}), 0) << row;
+            ASSERT_EQ(m, n) << row;
+        }
+        EXPECT_EQ(first.fetch_next({m, l}), kNotFound);
+        EXPECT_EQ(whole.fetch_next({n, k}), 0);  // the rest stays in the table
+    }
+}
+
 TEST_F(DbTest, SerialValues) {
     struct Step {
         const char* text;
@@ -386,6 +491,89 @@ TEST_F(DbTest, SerialValues) {
               err::kBadDate);
     ASSERT_EQ(execute(R"(insert into items ( name ) values ( "j" ))"), 0);
     EXPECT_EQ(sqlca.sqlerrd[1], 15);
+}
+
+// A SERIAL value is never given out twice: not after a rolled-back insert of the program's own
+// transaction, nor on the next connection, and a temporary table's counter likewise.
+TEST_F(DbTest, SerialValuesSurviveARollback) {
+    run(R"(insert into items ( name ) values ( "a" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 1);
+    run("begin work");
+    run(R"(insert into items ( name ) values ( "b" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 2);
+    run(R"(insert into items ( name ) values ( "c" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 3);
+    run("rollback work");
+    EXPECT_EQ(count("select count(*) from items"), 1);  // the rows are gone, the values too
+    run(R"(insert into items ( name ) values ( "d" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 4);
+    run("begin work");
+    run(R"(insert into items ( name ) values ( "e" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 5);
+    run("rollback work");
+    disconnect();
+    ASSERT_EQ(connect(file_.string()), 0);
+    run(R"(insert into items ( name ) values ( "f" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 6);
+    run("begin work");
+    run(R"(insert into items ( name ) values ( "g" ))");
+    run("commit work");
+    EXPECT_EQ(count("select max(id) from items"), 7);
+
+    run("create temp table t ( n serial , name char(6) )");
+    run("begin work");
+    run(R"(insert into t ( name ) values ( "x" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 1);
+    run("rollback work");
+    run(R"(insert into t ( name ) values ( "y" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 2);
+}
+
+// The codes of the engine for statements it refuses, in the order given (each step sees what
+// the steps before it left); a refused statement stores nothing.
+TEST_F(DbTest, EngineCodesForRefusedStatements) {
+    run("insert into items ( name , qty , total ) values ( \"a\" , 100 , 100 )");
+    struct Step {
+        const char* text;
+        Inputs inputs;
+        std::int32_t code;
+    };
+    const Step steps[] = {
+        // A temporary table may not hide a permanent one.
+        {"create temp table items ( a smallint )", {}, err::kTableExists},
+        {"select * from app into temp items", {}, err::kTableExists},
+        {"select * from app into temp app", {}, err::kTableExists},
+        {"create temp table t ( a smallint )", {}, 0},
+        {"create temp table t ( a smallint )", {}, err::kTableExists},
+        {"select * from app into temp t", {}, err::kTableExists},
+        // Transactions.
+        {"commit work", {}, err::kNoTransaction},
+        {"rollback work", {}, err::kNoTransaction},
+        {"begin work", {}, 0},
+        {"begin work", {}, err::kInTransaction},
+        {"commit work", {}, 0},
+        {"commit work", {}, err::kNoTransaction},
+        {"begin work", {}, 0},
+        {"rollback work", {}, 0},
+        {"rollback", {}, err::kNoTransaction},
+        // Values out of the range of their column, however they come.
+        {"insert into items ( qty ) values ( 32768 )", {}, err::kSmallIntTooLarge},
+        {"insert into items ( qty ) values ( -32768 )", {}, err::kSmallIntTooLarge},
+        {"insert into items ( qty ) values ( ? )", {std::int32_t{40000}}, err::kSmallIntTooLarge},
+        {"insert into items ( qty ) values ( ? )", {Value("99999")}, err::kSmallIntTooLarge},
+        {"update items set qty = qty * 1000", {}, err::kSmallIntTooLarge},
+        {"insert into items ( total ) values ( 2147483648 )", {}, err::kValueTooLarge},
+        {"insert into items ( total ) values ( ? )", {*Decimal::parse("3e9")}, err::kValueTooLarge},
+        {"update items set total = total * 100000000", {}, err::kValueTooLarge},
+        {"insert into items ( qty , total ) values ( 32767 , -2147483647 )", {}, 0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(execute(s.text, s.inputs), s.code) << s.text << ": " << sqlca.engine_message;
+        EXPECT_NE(message_for(s.code), message_for(12345)) << s.code;
+    }
+    EXPECT_EQ(count("select count(*) from items"), 2);
+    EXPECT_EQ(count("select sum(qty) from items"), 100 + 32767);
+    EXPECT_EQ(count("select count(*) from t"), 0);  // the temporary table is its own
 }
 
 // ---------------------------------------------------------------------------------------------

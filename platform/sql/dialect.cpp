@@ -703,6 +703,19 @@ void Translator::insert() {
     out_.sqlite = emit(0, t_.size());
 }
 
+// The engine refuses a SMALLINT or INTEGER value out of its type's range, however it is stored
+// (a bound value, a literal, an expression, a row copied from another table): the named check
+// becomes kSmallIntTooLarge or kValueTooLarge (the smallest value of each type is its NULL).
+std::string range_check(const Column& c) {
+    const char* type = c.type == Type::SmallInt  ? "smallint"
+                       : c.type == Type::Integer ? "integer"
+                                                 : nullptr;
+    if (type == nullptr) return {};
+    const char* limit = c.type == Type::SmallInt ? "32767" : "2147483647";
+    return std::string(" CONSTRAINT \"") + type + "_" + c.name + "\" CHECK (\"" + c.name +
+           "\" BETWEEN -" + limit + " AND " + limit + ")";
+}
+
 // CREATE [TEMP] TABLE name ( column type [NOT NULL], ... ) [WITH NO LOG]
 void Translator::create_table() {
     std::size_t i = 1;
@@ -778,6 +791,7 @@ void Translator::create_table() {
         ddl += "\"" + c.name + "\" " + declared_type(c);
         if (c.type == Type::Char) ddl += " COLLATE RTRIM";
         if (c.not_null) ddl += " NOT NULL";
+        ddl += range_check(c);
         out_.columns.push_back(c);
         if (is_punct(at(i), ",")) {
             ++i;
@@ -988,6 +1002,7 @@ bool matches(std::string_view value, std::string_view pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             star_p = ++p;
             star_s = s;
+            if (p == pattern.size()) return true;  // a last "*" takes the rest of the value
             continue;
         }
         std::size_t next = 0;

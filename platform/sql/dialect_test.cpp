@@ -82,8 +82,9 @@ TEST(Translate, DialectTexts) {
          "update invoice set inv_date = 33970 , number = 'x' where app_seq = 1"},
         {"create table t ( e serial , a char ( 5 ) not null , b smallint , c decimal ( 16 ) , d "
          "date )",
-         "CREATE TABLE \"t\" (\"e\" SERIAL, \"a\" CHAR(5) COLLATE RTRIM NOT NULL, \"b\" SMALLINT, "
-         "\"c\" DECIMAL(16), \"d\" DATE)"},
+         "CREATE TABLE \"t\" (\"e\" SERIAL, \"a\" CHAR(5) COLLATE RTRIM NOT NULL, \"b\" SMALLINT "
+         "CONSTRAINT \"smallint_b\" CHECK (\"b\" BETWEEN -32767 AND 32767), \"c\" DECIMAL(16), "
+         "\"d\" DATE)"},
         {"create unique cluster index ix on invoice ( number , app_seq desc )",
          "CREATE UNIQUE INDEX \"ix\" ON \"invoice\" (\"number\", \"app_seq\" desc)"},
         {"select unique number from invoice;", "select DISTINCT number from invoice"},

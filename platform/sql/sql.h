@@ -193,7 +193,8 @@ inline constexpr std::int32_t kNoDatabase       = -349;
 inline constexpr std::int32_t kNullNotAllowed   = -391;
 inline constexpr std::int32_t kCursorNotOpen    = -400;
 inline constexpr std::int32_t kCursorNotDeclared = -404;
-inline constexpr std::int32_t kValueTooLarge    = -1215;  // a value does not fit its variable
+inline constexpr std::int32_t kSmallIntTooLarge = -1214;  // a value does not fit a SMALLINT
+inline constexpr std::int32_t kValueTooLarge    = -1215;  // it does not fit an INTEGER, a CHAR
 inline constexpr std::int32_t kBadDate          = -1218;  // a text is not a date
 inline constexpr std::int32_t kBadNumber        = -1213;  // a text is not a number
 inline constexpr std::int32_t kIo               = -211;   // the database file cannot be read
@@ -205,6 +206,8 @@ inline constexpr std::int32_t kIndexExists      = -316;   // CREATE INDEX of a n
 inline constexpr std::int32_t kAmbiguousColumn  = -324;   // a bare column name in two tables
 inline constexpr std::int32_t kCannotCreate     = -330;   // create_database: file exists / fails
 inline constexpr std::int32_t kConstraint       = -530;   // another constraint of the table
+inline constexpr std::int32_t kInTransaction    = -535;   // BEGIN WORK inside a transaction
+inline constexpr std::int32_t kNoTransaction    = -255;   // COMMIT or ROLLBACK outside one
 inline constexpr std::int32_t kEngine           = -999;   // any other failure of the engine
 }  // namespace err
 
@@ -248,6 +251,9 @@ public:
     Out(Value& v) : kind_(v.type), width_(v.width), target_(&v), whole_value_(true) {}  // NOLINT
     // Stores a value converted to the target's type; returns 0 or an error code.
     std::int32_t store(const Value& value) const;
+    // Stores the CHAR(width) value of these characters (blank-padded to the width), as store()
+    // of that value does, without making the value: the path of a fetched CHAR column.
+    std::int32_t store_chars(std::string_view chars, int width) const;
     Type type() const { return kind_; }
     int  width() const { return width_; }
 
@@ -298,6 +304,10 @@ public:
 
     std::int32_t declare(std::string_view statement);
     std::int32_t declare(const Prepared& statement);
+    // A cursor of which the program reads at most `max_rows` rows (the hit list's first 250):
+    // the engine keeps only those rows of an ordered result instead of sorting all of it. The
+    // rows and their order are those of the plain cursor; a fetch past them gives 100.
+    std::int32_t declare(std::string_view statement, std::int32_t max_rows);
     std::int32_t open(const Inputs& inputs = {});
     std::int32_t fetch_next(const Outputs& outputs) { return fetch(Fetch::Next, 0, outputs); }
     std::int32_t fetch(Fetch where, std::int32_t n, const Outputs& outputs);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/sql/sql.h"
 
@@ -428,23 +429,36 @@ std::string format_date(Date date, const DateFormat& format) {
     if (date.is_null()) return std::string(static_cast<std::size_t>(format.width()), ' ');
     const Date::Ymd ymd = date.to_ymd();
     std::string out;
-    char part[8];
+    out.reserve(static_cast<std::size_t>(format.width()));
+    // `digits` decimal digits of a value, with leading zeros.
+    const auto put = [&out](int value, int digits) {
+        char part[16];
+        if (value < 0) {  // a day number before the year 1
+            out.append(part, static_cast<std::size_t>(
+                                 std::snprintf(part, sizeof part, "%0*d", digits, value)));
+            return;
+        }
+        for (int i = digits - 1; i >= 0; --i) {
+            part[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out.append(part, static_cast<std::size_t>(digits));
+    };
     for (std::size_t k = 0; k < 3; ++k) {
         if (k > 0) out += format.separator;
         switch (format.order[k]) {
             case 'M':
-                std::snprintf(part, sizeof part, "%02d", ymd.month);
+                put(ymd.month, 2);
                 break;
             case 'D':
-                std::snprintf(part, sizeof part, "%02d", ymd.day);
+                put(ymd.day, 2);
                 break;
             default:
                 if (format.year_digits == 2)
-                    std::snprintf(part, sizeof part, "%02d", ymd.year % 100);
+                    put(ymd.year % 100, 2);
                 else
-                    std::snprintf(part, sizeof part, "%04d", ymd.year % 10000);
+                    put(ymd.year % 10000, 4);
         }
-        out += part;
     }
     return out;
 }
@@ -506,10 +520,10 @@ std::optional<Date> parse_date(std::string_view text, const DateFormat& format) 
 // Conversions into a host variable, by target:
 //   CHAR(n)   CHAR cut or padded; a number as its digits, a DATE in the DBDATE form, a DECIMAL in
 //             its plain form; NULL as blanks. A number or date wider than n: kValueTooLarge.
-//   SMALLINT, INTEGER
-//             a number in range (a DECIMAL loses its fraction); a CHAR holding an integer; NULL
-//             as the type's sentinel. Out of range: kValueTooLarge; a CHAR that is no number:
+//   SMALLINT  a number in range (a DECIMAL loses its fraction); a CHAR holding an integer; NULL
+//             as the sentinel. Out of range: kSmallIntTooLarge; a CHAR that is no number:
 //             kBadNumber.
+//   INTEGER   the same, out of range kValueTooLarge.
 //   DATE      a DATE or an integer day number; a CHAR in the DBDATE form (else kBadDate).
 //   DECIMAL   any number; a CHAR holding a number (else kBadNumber).
 //   Value     a typed Value (a CHAR with a width, or any other type) is converted into its own
@@ -592,133 +606,177 @@ std::string text_of(const Value& v) {
     return {};
 }
 
+// Characters into CHAR(n) storage of n characters and a NUL: cut at n (or at a NUL in the
+// text), padded with blanks.
+void put_chars(char* out, std::size_t n, std::string_view text) {
+    std::size_t k = 0;
+    for (; k < n && k < text.size() && text[k] != '\0'; ++k) out[k] = text[k];
+    for (; k < n; ++k) out[k] = ' ';
+    out[n] = '\0';
+}
+
+std::int32_t store_char(char* out, std::size_t n, const Value& value) {
+    if (value.is_null()) {
+        put_chars(out, n, {});
+        return 0;
+    }
+    if (value.type == Type::Char) {
+        put_chars(out, n, value.text);
+        return 0;
+    }
+    const std::string text = text_of(value);
+    if (text.size() > n) return err::kValueTooLarge;
+    put_chars(out, n, text);
+    return 0;
+}
+
+// A number into a whole-number variable of type T, whose smallest value is its NULL; a value
+// outside the others gives `too_large`.
+template <class T>
+std::int32_t store_whole_number(T& out, const Value& value, std::int32_t too_large) {
+    constexpr std::int64_t kHigh = std::numeric_limits<T>::max();
+    if (value.is_null()) {
+        out = std::numeric_limits<T>::min();
+        return 0;
+    }
+    std::int32_t error = 0;
+    auto v             = integer_of(value, error);
+    if (!v) return error == err::kValueTooLarge ? too_large : error;
+    if (*v < -kHigh || *v > kHigh) return too_large;
+    out = static_cast<T>(*v);
+    return 0;
+}
+
+std::int32_t store_smallint(std::int16_t& out, const Value& value) {
+    return store_whole_number(out, value, err::kSmallIntTooLarge);
+}
+
+std::int32_t store_integer(std::int32_t& out, const Value& value) {
+    return store_whole_number(out, value, err::kValueTooLarge);
+}
+
+std::int32_t store_date(Date& out, const Value& value) {
+    if (value.is_null()) {
+        out = Date{};
+        return 0;
+    }
+    if (value.type == Type::Char) {
+        auto d = parse_date(value.text, DateFormat::from_environment());
+        if (!d) return err::kBadDate;
+        out = *d;
+        return 0;
+    }
+    return store_whole_number(out.day, value, err::kValueTooLarge);
+}
+
+std::int32_t store_decimal(Decimal& out, const Value& value) {
+    if (value.is_null()) {
+        out = Decimal::null();
+        return 0;
+    }
+    switch (value.type) {
+        case Type::Decimal:
+            out = value.decimal;
+            return 0;
+        case Type::Char: {
+            auto d = Decimal::parse(value.text);
+            if (!d) return err::kBadNumber;
+            out = *d;
+            return 0;
+        }
+        default:
+            out = Decimal::from_int(value.number);
+            return 0;
+    }
+}
+
+// A typed Value keeps its type and width and takes the value converted into them.
+std::int32_t store_typed_value(Value& target, Type kind, int width, const Value& value) {
+    switch (kind) {
+        case Type::Char: {
+            const auto n = static_cast<std::size_t>(width);
+            if (!value.is_null() && value.type != Type::Char && text_of(value).size() > n)
+                return err::kValueTooLarge;
+            target.text.resize(n);
+            return store_char(target.text.data(), n, value);  // the NUL goes at text[n]
+        }
+        case Type::SmallInt: {
+            auto v            = static_cast<std::int16_t>(target.number);
+            std::int32_t code = store_smallint(v, value);
+            if (code == 0) target.number = v;
+            return code;
+        }
+        case Type::Integer:
+        case Type::Serial: {
+            auto v            = static_cast<std::int32_t>(target.number);
+            std::int32_t code = store_integer(v, value);
+            if (code == 0) target.number = v;
+            return code;
+        }
+        case Type::Date: {
+            Date v{static_cast<std::int32_t>(target.number)};
+            std::int32_t code = store_date(v, value);
+            if (code == 0) target.number = v.day;
+            return code;
+        }
+        case Type::Decimal:
+            return store_decimal(target.decimal, value);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::int32_t Out::store(const Value& value) const {
     if (whole_value_) {
-        auto* target = static_cast<Value*>(target_);
+        auto& target = *static_cast<Value*>(target_);
         if (kind_ == Type::Char && width_ == 0) {
-            *target = value;
+            target = value;
             return 0;
         }
-        Value converted   = *target;
-        std::int32_t code = 0;
-        switch (kind_) {
-            case Type::Char: {
-                std::string buffer(static_cast<std::size_t>(width_) + 1, ' ');
-                Out out(Type::Char, width_, buffer.data());
-                code = out.store(value);
-                converted.text.assign(buffer.data(), static_cast<std::size_t>(width_));
-                break;
-            }
-            case Type::SmallInt: {
-                std::int16_t v   = static_cast<std::int16_t>(converted.number);
-                code             = Out(v).store(value);
-                converted.number = v;
-                break;
-            }
-            case Type::Integer:
-            case Type::Serial: {
-                std::int32_t v   = static_cast<std::int32_t>(converted.number);
-                code             = Out(v).store(value);
-                converted.number = v;
-                break;
-            }
-            case Type::Date: {
-                Date v{static_cast<std::int32_t>(converted.number)};
-                code             = Out(v).store(value);
-                converted.number = v.day;
-                break;
-            }
-            case Type::Decimal:
-                code = Out(converted.decimal).store(value);
-                break;
-        }
-        if (code == 0) *target = std::move(converted);
-        return code;
+        return store_typed_value(target, kind_, width_, value);
     }
-    const bool null = value.is_null();
     switch (kind_) {
-        case Type::Char: {
-            char* out        = static_cast<char*>(target_);
-            const auto n     = static_cast<std::size_t>(width_);
-            std::string text = null ? std::string() : text_of(value);
-            if (value.type != Type::Char && text.size() > n) return err::kValueTooLarge;
-            std::size_t k = 0;
-            for (; k < n && k < text.size() && text[k] != '\0'; ++k) out[k] = text[k];
-            for (; k < n; ++k) out[k] = ' ';
-            out[n] = '\0';
-            return 0;
-        }
-        case Type::SmallInt: {
-            auto* out = static_cast<std::int16_t*>(target_);
-            if (null) {
-                *out = kNullSmallInt;
-                return 0;
-            }
-            std::int32_t error = 0;
-            auto v             = integer_of(value, error);
-            if (!v) return error;
-            if (*v <= kNullSmallInt || *v > INT16_MAX) return err::kValueTooLarge;
-            *out = static_cast<std::int16_t>(*v);
-            return 0;
-        }
+        case Type::Char:
+            return store_char(static_cast<char*>(target_), static_cast<std::size_t>(width_), value);
+        case Type::SmallInt:
+            return store_smallint(*static_cast<std::int16_t*>(target_), value);
         case Type::Integer:
-        case Type::Serial: {
-            auto* out = static_cast<std::int32_t*>(target_);
-            if (null) {
-                *out = kNullInteger;
-                return 0;
-            }
-            std::int32_t error = 0;
-            auto v             = integer_of(value, error);
-            if (!v) return error;
-            if (*v <= kNullInteger || *v > INT32_MAX) return err::kValueTooLarge;
-            *out = static_cast<std::int32_t>(*v);
-            return 0;
-        }
-        case Type::Date: {
-            auto* out = static_cast<Date*>(target_);
-            if (null) {
-                *out = Date{};
-                return 0;
-            }
-            if (value.type == Type::Char) {
-                auto d = parse_date(value.text, DateFormat::from_environment());
-                if (!d) return err::kBadDate;
-                *out = *d;
-                return 0;
-            }
-            std::int32_t error = 0;
-            auto v             = integer_of(value, error);
-            if (!v) return error;
-            if (*v <= kNullInteger || *v > INT32_MAX) return err::kValueTooLarge;
-            out->day = static_cast<std::int32_t>(*v);
-            return 0;
-        }
-        case Type::Decimal: {
-            auto* out = static_cast<Decimal*>(target_);
-            if (null) {
-                *out = Decimal::null();
-                return 0;
-            }
-            switch (value.type) {
-                case Type::Decimal:
-                    *out = value.decimal;
-                    return 0;
-                case Type::Char: {
-                    auto d = Decimal::parse(value.text);
-                    if (!d) return err::kBadNumber;
-                    *out = *d;
-                    return 0;
-                }
-                default:
-                    *out = Decimal::from_int(value.number);
-                    return 0;
-            }
-        }
+        case Type::Serial:
+            return store_integer(*static_cast<std::int32_t*>(target_), value);
+        case Type::Date:
+            return store_date(*static_cast<Date*>(target_), value);
+        case Type::Decimal:
+            return store_decimal(*static_cast<Decimal*>(target_), value);
     }
     return 0;
+}
+
+std::int32_t Out::store_chars(std::string_view chars, int width) const {
+    if (width < 0) width = 0;
+    chars = chars.substr(0, static_cast<std::size_t>(width));
+    if (!whole_value_ && kind_ == Type::Char) {
+        put_chars(static_cast<char*>(target_), static_cast<std::size_t>(width_), chars);
+        return 0;
+    }
+    if (whole_value_ && kind_ == Type::Char) {
+        // Into the target's own text, so that a fetch loop does not allocate for every row.
+        auto& target = *static_cast<Value*>(target_);
+        if (width_ == 0) {
+            target.type    = Type::Char;
+            target.width   = static_cast<std::int16_t>(width);
+            target.number  = 0;
+            target.decimal = Decimal();
+            target.text.assign(chars);
+            target.text.resize(static_cast<std::size_t>(width), ' ');
+            return 0;
+        }
+        const auto n = static_cast<std::size_t>(width_);
+        target.text.resize(n);
+        put_chars(target.text.data(), n, chars);
+        return 0;
+    }
+    return store(Value::char_of(chars, width));
 }
 
 }  // namespace sql

@@ -185,7 +185,7 @@ TEST(Out, StoresIntoHostVariables) {
     EXPECT_EQ(Out(text).store(Value::null_of(Type::Integer)), 0);
     EXPECT_STREQ(text.c_str(), "      ");
 
-    EXPECT_EQ(Out(small).store(Value(std::int32_t{40000})), err::kValueTooLarge);
+    EXPECT_EQ(Out(small).store(Value(std::int32_t{40000})), err::kSmallIntTooLarge);
     EXPECT_EQ(small, 7);
     EXPECT_EQ(Out(small).store(Value(" 12 ")), 0);
     EXPECT_EQ(small, 12);
@@ -223,7 +223,7 @@ TEST(Out, StoresIntoHostVariables) {
     EXPECT_EQ(Out(count).store(Value("12")), 0);
     EXPECT_EQ(count.type, Type::SmallInt);
     EXPECT_EQ(count.number, 12);
-    EXPECT_EQ(Out(count).store(Value(std::int32_t{70000})), err::kValueTooLarge);
+    EXPECT_EQ(Out(count).store(Value(std::int32_t{70000})), err::kSmallIntTooLarge);
     EXPECT_EQ(count.number, 12);
 }
 
