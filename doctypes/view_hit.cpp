@@ -85,7 +85,11 @@ void view_hit(const DocType& type) {
     rt::sql_status();
     rt::check(module);
 
-    od_path = "\\" + clipped(dir.view()) + "\\" + clipped(file.view());
+    std::string path(1, '\\');
+    path += clipped(dir.view());
+    path += '\\';
+    path += clipped(file.view());
+    od_path = path;
     rt::CallIgnoringResults(view_document, 0, rt::stack_depth());
 }
 

@@ -61,7 +61,7 @@ protected:
         std::vector<Value> v;
         for (const DocColumn& c : type.own_columns) {
             switch (c.type) {
-                case sql::Type::Char: v.push_back(Value::char_of("K" + std::to_string(n), c.width)); break;
+                case sql::Type::Char: v.push_back(Value::char_of(std::string(1, 'K') += std::to_string(n), c.width)); break;
                 case sql::Type::Date: v.push_back(Value(sql::Date{33000 + n})); break;
                 case sql::Type::Decimal: v.push_back(Value(sql::Decimal::from_int(n))); break;
                 default: v.push_back(Value(static_cast<std::int32_t>(n))); break;
@@ -119,8 +119,8 @@ TEST_F(ViewHitTest, EachTypeTakesItsRowOfAKeyFiledTwice) {
         list_row(*c.type, 5);
         doctypes::view_hit(*c.type);
         ASSERT_EQ(handed.size(), 1u);
-        EXPECT_EQ(handed[0].od_label, "DISK" + std::string(c.dir));
-        EXPECT_EQ(handed[0].od_path.substr(0, c.dir.size() + 2), "\\" + std::string(c.dir) + "\\");
+        EXPECT_EQ(handed[0].od_label, std::string("DISK").append(c.dir));
+        EXPECT_EQ(handed[0].od_path.substr(0, c.dir.size() + 2), std::string(1, '\\').append(c.dir) += '\\');
         EXPECT_EQ(handed[0].total_pages, 7);
     }
 }
@@ -176,7 +176,8 @@ TEST_F(ViewHitTest, LookupStatements) {
 // F10 in the query's hit list opens the current row and the list goes on at that row; on an
 // empty list F10 opens nothing.
 TEST_F(ViewHitTest, F10InTheHitListOpensTheCurrentRow) {
-    for (int n = 1; n <= 4; ++n) file(doctypes::kInv, n, 1, "D" + std::to_string(n), "F", 1, sql::Date{34000});
+    for (int n = 1; n <= 4; ++n)
+        file(doctypes::kInv, n, 1, std::string(1, 'D') += std::to_string(n), "F", 1, sql::Date{34000});
     keys("K*<F10><Down><Down><F10><F10><Esc>");
     doctypes::Modules<doctypes::kInv>::qbe_query(0);
     ASSERT_EQ(handed.size(), 2u);

@@ -346,7 +346,10 @@ int walk(const fs::path& root, const std::vector<std::string>& names, bool last_
 std::string file_key(const DosPath& p) {
     std::string key(1, p.letter);
     key += ':';
-    for (const std::string& name : p.names) key += "\\" + dos_name_key(name);
+    for (const std::string& name : p.names) {
+        key += '\\';
+        key += dos_name_key(name);
+    }
     return key;
 }
 

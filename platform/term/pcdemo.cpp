@@ -25,15 +25,23 @@ void put(pc::Machine& m, int row, int col, std::string_view text, pc::Byte attr)
 }
 
 // A double-lined box with a shadow-free interior of the given attribute.
+// A run of line characters between its two corners.
+std::string edged(char first, std::string_view middle, char last) {
+    std::string s(1, first);
+    s += middle;
+    s += last;
+    return s;
+}
+
 void box(pc::Machine& m, int top, int left, int height, int width, pc::Byte frame, pc::Byte fill) {
     std::string line(static_cast<std::size_t>(width), '\xCD');
-    put(m, top, left, "\xC9" + line.substr(2) + "\xBB", frame);
+    put(m, top, left, edged('\xC9', line.substr(2), '\xBB'), frame);
     for (int r = 1; r < height - 1; ++r) {
         put(m, top + r, left, "\xBA", frame);
         put(m, top + r, left + 1, std::string(static_cast<std::size_t>(width - 2), ' '), fill);
         put(m, top + r, left + width - 1, "\xBA", frame);
     }
-    put(m, top + height - 1, left, "\xC8" + line.substr(2) + "\xBC", frame);
+    put(m, top + height - 1, left, edged('\xC8', line.substr(2), '\xBC'), frame);
 }
 
 // The demonstration's screen in the current mode: the box, and the mode on the last row.
