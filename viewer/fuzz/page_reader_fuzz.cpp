@@ -1,0 +1,43 @@
+// Fuzz target of the page reader: a page file of any bytes, read in the plain or the compressed
+// form from any document offset and for any page count, through the page index and page by page
+// as the key loop moves. Every page read must give 1 to 79 lines of at most 160 characters, or
+// end the view with the page file closed; the index must stay within its 1700 entries.
+//
+// Input: byte 0 bit 0 selects the compressed form; byte 1 is od_doc_offset; bytes 2 and 3
+// total_pages (little-endian, signed); the rest is the page file.
+#include "viewer/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static viewer_fuzz::FuzzMachine machine;
+    using viewer_fuzz::require;
+    if (size < 4) return 0;
+    compress = (data[0] & 1) != 0 ? "Y" : "N";
+    app_code = "INVOICES";
+    od_doc_offset = data[1];
+    total_pages = static_cast<std::int16_t>(data[2] | (data[3] << 8));
+    machine.put_file("DOC.ODT", std::span(data + 4, size - 4));
+
+    int error = 0;
+    page_file = pc::machine().open("E:\\DOC.ODT", pc::OpenMode::Read, pc::Translation::Binary, error);
+    require(page_file != nullptr);
+    abort_flag = 0;
+    page_count = total_pages;
+    IndexPages();
+    if (abort_flag == 0) {
+        require(page_count >= 1 && page_count <= kMaxPages);
+        for (std::int32_t page = 1; page <= page_count && page <= 64 && abort_flag == 0; ++page) {
+            page_file->seek(page_index[static_cast<std::size_t>(page - 1)]);
+            const std::int16_t lines = ReadPage();
+            if (abort_flag != 0) break;
+            require(lines >= 1 && lines < kPageLines && lines == PageBuffer.line_count);
+            for (int i = 0; i < kPageLines; ++i) {
+                const TextLine& line = PageBuffer.page_lines[static_cast<std::size_t>(i)];
+                viewer_fuzz::require_line(line);
+                if (i >= lines) require(line[0] == '\0');
+            }
+        }
+    }
+    if (abort_flag != 0) require(page_file == nullptr);
+    page_file.reset();
+    return 0;
+}
