@@ -18,6 +18,7 @@ constexpr std::string_view kNoCriteria =
     "You must enter at least one search criteria to perform a Query.";
 constexpr std::string_view kPleaseWait = "Please wait . . .  ";
 constexpr std::string_view kListFull = "The first 250 records have been retrieved.";
+constexpr std::string_view kNothingToSearch = "No records to search.";
 constexpr int kHelpHitList = 100;
 
 // The criteria entry until at least one condition is typed; the notice window in between.
@@ -83,7 +84,8 @@ int fill_hit_list(const DocType& type) {
 void show_hit_list(const DocType& type, int count) {
     const std::string      module = query_module(type);
     rt::ArrayDisplay       display("s_tbl", s_tbl,
-                                   {rt::key::kF10, rt::key::kF3, rt::key::kEsc, rt::key::kF1});
+                                   {rt::key::kF10, rt::key::kF6, rt::key::kF3, rt::key::kEsc,
+                                    rt::key::kF1});
     rt::check(module);
     for (;;) {
         const int k = rt::DisplayArrayStep(display);
@@ -91,6 +93,20 @@ void show_hit_list(const DocType& type, int count) {
         if (k == rt::key::kF10) {
             // An empty list has no row to open: s_tbl's first row is what an earlier list left.
             if (count > 0) view_hit(type);
+            continue;
+        }
+        if (k == rt::key::kF6) {
+            // The text search puts the list's rows back when it returns.
+            if (count > 0) {
+                text_search(type);
+                continue;
+            }
+            rt::ShowMessage(kNothingToSearch);
+            rt::check(module);
+            rt::SleepSeconds(1);
+            rt::check(module);
+            rt::ShowMessage("");
+            rt::check(module);
             continue;
         }
         if (k == rt::key::kF1) {
