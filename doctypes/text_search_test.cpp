@@ -313,6 +313,16 @@ TEST_F(TextSearchTest, DriveAndMountFlagPerDocument) {
     EXPECT_EQ(searched[1].mount_flag, 0);
 }
 
+// A disk that the catalogue lists twice is the singleton lookup's error: the program stops with
+// the query module's name, as for every SQL failure of the search.
+TEST_F(TextSearchTest, ADiskCataloguedTwiceStopsTheProgram) {
+    catalogue("JUKE_A", "BOX1");
+    catalogue("JUKE_A", "BOX2");
+    file(doctypes::kInv, 1, "JUKE_A");
+    EXPECT_EXIT(retrieve(doctypes::kInv, "K*<F10><F6>text<Enter><Esc><Esc>"), ::testing::ExitedWithCode(1),
+                "error -284 in QVINVQBE");
+}
+
 // A stop (Esc in the viewer side, or a failure it reported) after some matches: the notice, no
 // list, no further document searched, and the query list with its own rows as before.
 TEST_F(TextSearchTest, AStopAfterSomeMatchesListsNothing) {

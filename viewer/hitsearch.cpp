@@ -10,7 +10,9 @@
 // key-waiting test, which never waits. Case is ignored as the C library's toupper ignores it:
 // only a to z have capitals, every other byte is compared as it is, so a search text is always
 // a plain text (quotes, "*", "%" and backslashes stand for themselves).
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -67,13 +69,64 @@ WantedText WantedFromSearchText() {
     return wanted;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The line test: the line copied upper-cased, then the text looked for in the copy
+// ---------------------------------------------------------------------------------------------
+// Both run sixteen bytes at a time on the compiler's vector types, so that a line costs a few
+// block operations however long it is: the copy upper-cases a block with two compares, and the
+// search looks in each block for the places where the text's first and last characters both
+// stand at the text's distance, comparing the whole text only there.
+
+using Block = std::uint8_t __attribute__((vector_size(16)));  // sixteen bytes of a line
+constexpr std::size_t kBlockBytes = sizeof(Block);
+
+// The copy of one line: 160 characters and room for a block read from the last place the text
+// could start.
+using LineCopy = std::array<char, kLineChars + 2 * kBlockBytes>;
+
+Block LoadBlock(const char* from) {
+    Block b;
+    std::memcpy(&b, from, sizeof b);
+    return b;
+}
+
+// Whether any byte of a compare's result is set.
+bool AnySet(Block b) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &b, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The block in capitals: a to z lose 32, every other byte stays.
+Block Capitals(Block b) {
+    const Block lower = (b - static_cast<std::uint8_t>('a')) < 26;
+    return b - (lower & static_cast<std::uint8_t>('a' - 'A'));
+}
+
 // Whether a page line holds the wanted text: the line (up to its NUL, its line end included) is
 // copied upper-cased into `copy`, and the text looked for in the copy. A text that runs over
 // the line's end never matches.
-bool LineHolds(const TextLine& line, std::string_view wanted, TextLine& copy) {
+bool LineHolds(const TextLine& line, std::string_view wanted, LineCopy& copy) {
     const std::size_t n = ::strnlen(line.data(), kLineChars);
-    for (std::size_t k = 0; k < n; ++k) copy[k] = Capital(line[k]);
-    return std::string_view(copy.data(), n).find(wanted) != std::string_view::npos;
+    // Whole blocks of the line's array: the last one ends at its 160th character.
+    for (std::size_t k = 0; k < n; k += kBlockBytes) {
+        const Block capitals = Capitals(LoadBlock(line.data() + k));
+        std::memcpy(copy.data() + k, &capitals, sizeof capitals);
+    }
+    const std::size_t m = wanted.size();
+    if (m == 0) return true;
+    if (n < m) return false;
+    const std::size_t last_start = n - m;  // the last place the text can start
+    const Block       first = Block{} + static_cast<std::uint8_t>(wanted.front());
+    const Block       last  = Block{} + static_cast<std::uint8_t>(wanted.back());
+    for (std::size_t i = 0; i <= last_start; i += kBlockBytes) {
+        const Block both = (LoadBlock(copy.data() + i) == first) & (LoadBlock(copy.data() + i + m - 1) == last);
+        if (!AnySet(both)) continue;
+        const std::size_t end = std::min(i + kBlockBytes - 1, last_start);
+        for (std::size_t j = i; j <= end; ++j)
+            if (std::memcmp(copy.data() + j, wanted.data(), m) == 0) return true;
+    }
+    return false;
 }
 
 // A key that is waiting, read as one key: an extended key's two codes are both taken, so that a
@@ -172,7 +225,7 @@ void ScanDocForText() {
     pc::Machine&     machine = pc::machine();
     const WantedText wanted  = WantedFromSearchText();
     const std::string_view text = wanted.view();
-    TextLine     copy{};  // the line being tested, upper-cased
+    LineCopy     copy{};  // the line being tested, upper-cased
     std::int16_t pages_read = 0;
     bool         stop_esc = false;  // the stop mark: the last key read was Esc
 

@@ -196,6 +196,11 @@ TEST_F(HitSearch, WhatMatches) {
         {"x  LEAD",                  "  lead",           1},
         {"x LEAD",                   "  lead",           0},
         {"WORD",                     "word      ",       1},
+        {"x",                        "X",                1},
+        {"x",                        "XY",               0},
+        {"N....E N....E",            "NEEDLE",           0},
+        {"..............Needle..",   "NEEDLE",           1},
+        {"...............needle",    "needle",           1},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -211,6 +216,10 @@ TEST_F(HitSearch, LongLines) {
     const std::string full = std::string(154, '.') + "NEEDLE";
     page_text(pages_with(1, 1, 2, full));
     EXPECT_EQ(search("needle"), 1);
+    const std::string text(70, 'q');
+    page_text(pages_with(1, 1, 2, std::string(33, '.') + text + std::string(57, '.')));
+    EXPECT_EQ(search(text), 1);
+    EXPECT_EQ(search(text + "q"), 0);
     const std::string split = std::string(157, '.') + "NEEDLE" + std::string(30, '.');
     page_text(pages_with(1, 1, 2, split));
     EXPECT_EQ(search("needle"), 0);
