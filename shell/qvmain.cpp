@@ -106,10 +106,6 @@ void notice(std::string_view message, int seconds) {
     check();
 }
 
-// Names DOS keeps for its devices: a file of that name, with any extension, is the device.
-constexpr std::array<std::string_view, 12> kDeviceNames{
-    "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-
 // Characters DOS does not allow in a file name (besides the control characters); a dot is one
 // of them here because the name is typed without its extension.
 constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
@@ -164,11 +160,9 @@ std::string_view file_name_refusal(std::string_view name) {
             return "File name holds a character that DOS does not allow.";
         }
     }
-    std::string upper;
-    for (const char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string_view device : kDeviceNames) {
-        if (upper == device) return "File name must not name a device.";
-    }
+    // DOS's own device names and the installation's devices (a printer such as DEMOPRN): a
+    // "file" of that name would go to the device.
+    if (pc::machine().is_device(name)) return "File name must not name a device.";
     return {};
 }
 

@@ -360,6 +360,20 @@ TEST_F(ShellTest, FileNamesOutsideTheCurrentDirectoryAreAskedForAgain) {
     EXPECT_TRUE(console.showed("File name must not name a device."));
 }
 
+// A printer device of the installation is a device too: the report would go to the printer.
+TEST_F(ShellTest, AConfiguredDeviceIsNoFileName) {
+    pc::Config config = machine->config();
+    config.devices.push_back({"DEMOPRN", pc::DeviceConfig::Kind::File, (dir / "printer.out").string()});
+    machine = std::make_unique<pc::Machine>(config, pc::make_simulated_clock());
+    machine->attach(&console);
+    sign_in();
+    console.type("f\rdemoprn\rLPT2\rOUT\r");
+    destination_dialog();
+    EXPECT_EQ(out_file.view(), "OUT.prn     ");
+    EXPECT_TRUE(console.showed("File name must not name a device."));
+    EXPECT_FALSE(console.showed("demoprn.prn"));
+}
+
 TEST_F(ShellTest, OutputMenuMovesThePromptLineAndEscReturns) {
     sign_in();
     // Destination, answer s; User_Selected; Esc back to the caller.
@@ -629,6 +643,10 @@ TEST_F(ShellTest, ViewingWindowCoversTheScreenWhileTheViewerRuns) {
 }
 
 TEST(FileNameRefusal, StaysInTheCurrentDirectory) {
+    pc::Config config;
+    config.devices.push_back({"DEMOPRN", pc::DeviceConfig::Kind::Command, "cat >/dev/null"});
+    pc::Machine machine(config, pc::make_simulated_clock());
+    pc::MachineBinding binding(machine);
     struct Case {
         std::string_view name;
         bool             accepted;
@@ -642,7 +660,9 @@ TEST(FileNameRefusal, StaysInTheCurrentDirectory) {
         {"A>B", false},     {"A;B", false},      {"A,B", false},      {"A=B", false},
         {"A+B", false},     {"A[B]", false},     {"A\tB", false},     {"PRN", false},
         {"con", false},     {"Lpt1", false},     {"NUL  ", false},    {"", false},
-        {"    ", false},
+        {"    ", false},      {"LPT2", false},     {"com3", false},     {"AUX", false},
+        {"CLOCK$", false},    {"DEMOPRN", false},  {"DemoPrn ", false}, {"LPT4", true},
+        {"DEMOPRN2", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(file_name_refusal(c.name).empty(), c.accepted) << '"' << c.name << '"';

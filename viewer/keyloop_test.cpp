@@ -160,16 +160,16 @@ TEST_F(KeyLine, ShowsTheKeysTheNoteMarkAndTheArrows) {
 
 class Help : public DocumentTest {
 protected:
-    // The screen at the help's key wait, row by row (UTF-8).
+    // The screen at the help's key wait (the last picture of the help screen), row by row.
     std::vector<std::string> help_screen() {
+        std::vector<std::string> rows;
         for (const std::string& shot : console.snapshots()) {
             if (shot.find("HELP:  Screen ") == std::string::npos) continue;
-            std::vector<std::string> rows;
+            rows.clear();
             std::istringstream in(shot);
             for (std::string row; std::getline(in, row);) rows.push_back(row);
-            return rows;
         }
-        return {};
+        return rows;
     }
 };
 

@@ -77,7 +77,8 @@ int CopyBlocks(pc::File& source, pc::File& destination, std::uint32_t block_byte
         if (source.error() != 0) return source.error();
         if (got == 0) return 0;
         const std::size_t put = destination.write(std::span<const pc::Byte>(block, got));
-        if (put < got) return destination.error() != 0 ? destination.error() : pc::doserr::kDiskFull;
+        if (put < got)
+            return destination.error() != 0 ? destination.error() : pc::doserr::kDiskFull;
     }
 }
 
@@ -98,7 +99,8 @@ void OpenODFile() {
     if (IsMultiUser() != 0) {
         const char* value = std::getenv("QV_CACHE");
         cache_path = value != nullptr ? value : "";
-        for (char& c : cache_path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : cache_path)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         // A path longer than the variable may hold is not cut into another path.
         if (cache_path.empty() || cache_path.size() > kCachePathChars) {
             Fail(Sprintf("Environmental variable needs to be set (QV_CACHE=)%s",
@@ -107,16 +109,16 @@ void OpenODFile() {
         }
         const std::uint32_t free_bytes = CacheDriveFree();
         pc::FindData found;
-        if (pc::machine().find_first(od_path.clipped(), pc::kAttrNormal, found) != 0) {
-            Fail(Sprintf("%s: ODT file NOT found --> Func(OpenODFile)", std::string(od_path.clipped()).c_str()));
+        if (pc::machine().find_first(path, pc::kAttrNormal, found) != 0) {
+            Fail(Sprintf("%s: ODT file NOT found --> Func(OpenODFile)", path.c_str()));
             return;
         }
         if (found.size > free_bytes) {
-            Fail(Sprintf("%s: ODT file too large to copy --> Func(OpenODFile)", std::string(od_path.clipped()).c_str()));
+            Fail(Sprintf("%s: ODT file too large to copy --> Func(OpenODFile)", path.c_str()));
             return;
         }
         ShowMountMessage();
-        if (FileCopy(od_path.clipped(), cache_path) != 0) {
+        if (FileCopy(path, cache_path) != 0) {
             CloseWindow();
             Fail(Sprintf("QV_CACHE file %s failed during copy --> %s", cache_path.c_str(),
                          "Func(OpenODFile)"));
@@ -126,12 +128,12 @@ void OpenODFile() {
         copied = true;
     }
 
+    const std::string opened(od_path.clipped());
     int error = 0;
-    page_file = pc::machine().open(od_path.clipped(), pc::OpenMode::Read, pc::Translation::Binary,
-                                   error);
+    page_file = pc::machine().open(opened, pc::OpenMode::Read, pc::Translation::Binary, error);
     if (copied) CloseWindow();
     if (!page_file) {
-        Fail(Sprintf("ODT file %s could not be opened --> %s", std::string(od_path.clipped()).c_str(), "Func(OpenODFile)"));
+        Fail(Sprintf("ODT file %s could not be opened --> %s", opened.c_str(), "Func(OpenODFile)"));
         return;
     }
     screen_state.cur_attr = screen_state.normal_attr;
@@ -156,7 +158,8 @@ void ShowMountMessage() {
 int FileCopy(std::string_view source, std::string_view destination) {
     pc::Machine& m = pc::machine();
     int error = 0;
-    std::unique_ptr<pc::File> in = m.open(source, pc::OpenMode::Read, pc::Translation::Binary, error);
+    std::unique_ptr<pc::File> in =
+        m.open(source, pc::OpenMode::Read, pc::Translation::Binary, error);
     if (!in) return error != 0 ? error : pc::doserr::kFileNotFound;
     std::unique_ptr<pc::File> out =
         m.open(destination, pc::OpenMode::Write, pc::Translation::Binary, error);

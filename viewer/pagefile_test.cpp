@@ -1,9 +1,5 @@
 // Opening the page file: the full path on the disk found, and on a multi-user installation the
 // copy into the cache file with its mount notice, its free-space test and its failures.
-#include <csignal>
-
-#include <sys/resource.h>
-
 #include "viewer/test_support.h"
 
 namespace {
@@ -12,8 +8,7 @@ using viewer_testing::ViewerTest;
 using viewer_testing::boxes_shown;
 namespace fs = std::filesystem;
 
-const std::string kExit =
-    "Contact the System Administrator.  Press any key to exit the program . . . ";
+const std::string& kExit = viewer_testing::kExitLine;
 const std::string kNotice = "Please wait, mounting disk <DISK0000001> in jukebox <0>";
 
 // A page file of n bytes whose bytes tell their offsets apart.
@@ -165,29 +160,49 @@ TEST_F(PageFile, OddCachePaths) {
     }
 }
 
-// A copy that fails part-way (the cache disk fills: here a file-size limit of the process, in
-// a child) shows its box, leaves no window, and empties the cache file rather than leave a
-// part of the page file in it.
+// A copy that fails part-way (a read fault on the optical disk, the cache disk filling) shows its
+// box, leaves no window, and empties the cache file rather than leave a part of the page file in
+// it that could pass for the whole. A file gone between find-first and the copy fails before the
+// cache is touched.
 TEST_F(PageFile, ACopyThatFailsPartWayLeavesNoPartialCache) {
+    struct Case {
+        const char*                      name;
+        std::function<void(pc::Faults&)> fault;
+        std::string_view                 cache;  // the cache file afterwards
+    };
+    const Case cases[] = {
+        {"read fault", [](pc::Faults& f) { f.read_fails_at("E:\\DOCS\\TEST.ODT", 70000); }, ""},
+        {"cache disk fills", [](pc::Faults& f) { f.disk_fills_after('C', 100000); }, ""},
+        {"file vanishes", [](pc::Faults& f) { f.vanishes_before_open("E:\\DOCS\\TEST.ODT"); }, "an earlier copy"},
+    };
     multi_user("C:\\CACHE.ODT");
-    write('C', "CACHE.ODT", "an earlier copy");
     write('E', "DOCS/TEST.ODT", page_bytes(150000));
-    const auto copy_under_a_limit = [&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = 100000;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write('C', "CACHE.ODT", "an earlier copy");
+        console = term::HeadlessConsole();
+        machine->faults().clear();
+        c.fault(machine->faults());
         keys("x");
         open();
-        const bool ok =
-            abort_flag == 1 && page_file == nullptr &&
-            boxes_shown(console, "QV_CACHE file C:\\CACHE.ODT failed during copy --> Func(OpenODFile)", kExit) == 1 &&
-            console.was_shown(kNotice) && screen_state.window_depth == 0 &&
-            read('C', "CACHE.ODT").empty();
-        std::_Exit(ok ? 0 : 1);
-    };
-    EXPECT_EXIT(copy_under_a_limit(),
-        ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(abort_flag, 1);
+        EXPECT_EQ(page_file, nullptr);
+        EXPECT_EQ(boxes_shown(console, "QV_CACHE file C:\\CACHE.ODT failed during copy --> Func(OpenODFile)", kExit), 1);
+        EXPECT_TRUE(console.was_shown(kNotice));
+        expect_no_window_left();
+        EXPECT_EQ(read('C', "CACHE.ODT"), c.cache);
+    }
+}
+
+// Without the cache, a page file that find-first lists but that cannot be opened gives the
+// open box.
+TEST_F(PageFile, AFileThatVanishesBeforeItIsOpened) {
+    write('E', "DOCS/TEST.ODT", "page");
+    machine->faults().vanishes_before_open("E:\\DOCS\\TEST.ODT");
+    keys("x");
+    open();
+    EXPECT_EQ(abort_flag, 1);
+    EXPECT_EQ(boxes_shown(console, "ODT file E:\\DOCS\\TEST.ODT could not be opened --> Func(OpenODFile)", kExit), 1);
 }
 
 TEST_F(PageFile, MultiUserIsAnyOutcomeButNoRow) {

@@ -32,7 +32,8 @@ char TokenByte(char c1, char c2, char c3) {
     bool negative = false;
     if (i < 3 && (digits[i] == '+' || digits[i] == '-')) negative = digits[i++] == '-';
     int value = 0;
-    for (; i < 3 && digits[i] >= '0' && digits[i] <= '9'; ++i) value = value * 10 + (digits[i] - '0');
+    for (; i < 3 && digits[i] >= '0' && digits[i] <= '9'; ++i)
+        value = value * 10 + (digits[i] - '0');
     return static_cast<char>(static_cast<unsigned>(negative ? -value : value) & 0xFF);
 }
 
@@ -71,7 +72,8 @@ void ReadPrnSet() {
     std::unique_ptr<pc::File> f = pc::machine().open("\\QV\\FRM\\PRN_CODE.SET", pc::OpenMode::Read,
                                                      pc::Translation::Text, error);
     if (!f) {
-        msg_text = Sprintf("\\QV\\FRM\\PRN_CODE.SET could not be opened %s", "--> Func(ReadPrnSet)");
+        msg_text =
+            Sprintf("\\QV\\FRM\\PRN_CODE.SET could not be opened %s", "--> Func(ReadPrnSet)");
         MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
         SetAbort(1);
         return;

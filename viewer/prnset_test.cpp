@@ -8,8 +8,7 @@ using viewer_testing::ViewerTest;
 using viewer_testing::boxes_shown;
 namespace fs = std::filesystem;
 
-const std::string kExit =
-    "Contact the System Administrator.  Press any key to exit the program . . . ";
+const std::string& kExit = viewer_testing::kExitLine;
 
 // A text of at most 70 characters through one of the conversions, as the bytes it leaves up to
 // its terminator.

@@ -38,13 +38,24 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-// Whether the page line, in capitals, holds the search text (already in capitals).
+// Whether the page line, in capitals, holds the search text (already in capitals). The line
+// is not copied: each place where the text's first character stands, in either case, is
+// compared with the rest of the text in capitals.
 bool line_holds(const TextLine& line, std::string_view wanted) {
-    std::array<char, kLineChars + 1> capitals{};
-    std::size_t n = 0;
-    for (; n < static_cast<std::size_t>(kLineChars) && line[n] != '\0'; ++n)
-        capitals[n] = kUpper[static_cast<unsigned char>(line[n])];
-    return std::string_view(capitals.data(), n).find(wanted) != std::string_view::npos;
+    if (wanted.empty()) return true;
+    const std::size_t length = ::strnlen(line.data(), line.size());
+    if (length < wanted.size()) return false;
+    const char first = wanted[0];
+    const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    const std::size_t last = length - wanted.size();
+    for (std::size_t at = 0; at <= last; ++at) {
+        const char ch = line[at];
+        if (ch != first && ch != other) continue;
+        std::size_t k = 1;
+        while (k < wanted.size() && kUpper[static_cast<unsigned char>(line[at + k])] == wanted[k]) ++k;
+        if (k == wanted.size()) return true;
+    }
+    return false;
 }
 
 // Reads page `page` of the document through the page index into PageBuffer.

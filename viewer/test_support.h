@@ -323,6 +323,10 @@ private:
     term::HeadlessConsole& inner_;
 };
 
+// The second line of the boxes of failures that end the view.
+inline const std::string kExitLine =
+    "Contact the System Administrator.  Press any key to exit the program . . . ";
+
 // The rows of a snapshot.
 inline std::vector<std::string> snapshot_rows(const std::string& shot) {
     std::vector<std::string> rows;

@@ -70,8 +70,7 @@ protected:
     void view() { ODView(0); }
 };
 
-const std::string kExit =
-    "Contact the System Administrator.  Press any key to exit the program . . . ";
+const std::string& kExit = viewer_testing::kExitLine;
 
 // Each failure of the start-up, from its own fault: its box with the exact lines, then the end
 // of the view with the page file closed, no window of the viewer's left, the start mode and

@@ -106,7 +106,8 @@ void SetupScreen();
 void SwitchDisplay();
 // "BLACK" 0 ... "GRAY" 8, compared exactly; anything else 0.
 std::int16_t ColorNumber(std::string_view name);
-// Splits the text at the separator into the n fields given (each at most 8 characters).
+// Splits the text at the separator into the n fields given; what follows the n-th separator is
+// not read. Fields are not cut: SetupScreen refuses a QV_VGA whose field is longer than 8.
 void SplitFields(std::string_view text, char separator, int n, std::string* fields);
 // The hexadecimal text's value, wrapping at 16 (32) bits.
 std::int16_t HexToInt(std::string_view text);
@@ -221,7 +222,8 @@ void DisplayHit(std::int16_t top, std::int16_t hit);
 // ---------------------------------------------------------------------------------------------
 
 extern sql::Char<20> printer_name;  // the printer whose set-up string is in force
-extern sql::Char<70> setup_string;  // its set-up string: token form, then the bytes to send
+extern sql::Char<70> setup_string;  // its set-up string: token form, then the bytes to send up
+                                    // to the first NUL (NULs after them)
 
 // The default printer's name from \QV\FRM\PRN_CODE.SET and its print_def string.
 void ReadPrnSet();

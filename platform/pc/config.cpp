@@ -90,6 +90,8 @@ char drive_letter(std::string_view s) {
 }  // namespace
 
 Config load_config(const fs::path& file) {
+    std::error_code dir_ec;
+    if (fs::is_directory(file, dir_ec)) throw ConfigError(file.string() + ": is a directory, not a machine configuration file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ConfigError(file.string() + ": cannot be opened");
     fs::path base = file.parent_path();
@@ -120,6 +122,8 @@ Config load_config(const fs::path& file) {
                 std::string u = upper_ascii(w[i]);
                 if (u == "NOT-READY") {
                     d.not_ready = true;
+                } else if (u == "REMOVABLE") {
+                    d.removable = true;
                 } else if (u.starts_with("LABEL=")) {
                     d.label = w[i].substr(6);
                     if (d.label.size() > 11) fail(file, n, "a volume label has at most 11 characters");
@@ -131,6 +135,8 @@ Config load_config(const fs::path& file) {
                     fail(file, n, "unknown drive setting: " + w[i]);
                 }
             }
+            if (d.removable && (d.not_ready || !d.label.empty()))
+                fail(file, n, "a removable drive is ready while it holds a disk and takes the disk's label: not-ready and label= do not apply");
             std::error_code ec;
             if (!d.not_ready && (d.host_dir.empty() || !fs::is_directory(d.host_dir, ec)))
                 fail(file, n, "the directory of drive " + std::string(1, d.letter) + " does not exist: " + d.host_dir.string());
@@ -159,7 +165,8 @@ Config load_config(const fs::path& file) {
             if (w.size() < 4) fail(file, n, "device needs a name, file or command, and its target");
             DeviceConfig d;
             d.name = upper_ascii(w[1]);
-            std::string canon = d.name == "LPT1" ? "PRN" : d.name;
+            // PRN and LPT1 are one device, and so are AUX and COM1.
+            std::string canon = d.name == "LPT1" ? "PRN" : d.name == "COM1" ? "AUX" : d.name;
             if (!devices.insert(canon).second) fail(file, n, "device " + d.name + " is given twice");
             std::string kind = upper_ascii(w[2]);
             if (kind == "FILE") {
@@ -187,6 +194,7 @@ Config load_config(const fs::path& file) {
         }
     }
     if (!find_mode(c, c.start_mode)) throw ConfigError(file.string() + ": the start mode is not a known mode");
+    if (c.drives.empty()) throw ConfigError(file.string() + ": gives no drive (a machine configuration names at least drive C)");
     if (!have_current && !c.drives.empty()) c.current_drive = letters.count('C') ? 'C' : c.drives.front().letter;
     if (!letters.count(c.current_drive) && !c.drives.empty())
         throw ConfigError(file.string() + ": the current drive is not in the drive table");
@@ -195,7 +203,13 @@ Config load_config(const fs::path& file) {
 
 Config config_from_environment() {
     const char* file = std::getenv("QV_MACHINE");
-    if (file && *file) return load_config(file);
+    if (file && *file) {
+        try {
+            return load_config(file);
+        } catch (const ConfigError& e) {
+            throw ConfigError(std::string("QV_MACHINE: ") + e.what());
+        }
+    }
     Config c;
     DriveConfig drive_c;
     drive_c.letter   = 'C';

@@ -32,6 +32,7 @@ TEST_F(ConfigFile, ReadsTheWholeInstallation) {
 drive C "drive c" label=SYSTEM
 drive e e label="OD 0001" free=1048576   # an optical disk
 drive F - not-ready
+drive G e removable
 current C:\qv\frm
 mode 23 132 25
 mode 54h 132 43
@@ -41,7 +42,7 @@ adapter CGA
 multitasker yes
 start-mode 7
 )"));
-    ASSERT_EQ(c.drives.size(), 3u);
+    ASSERT_EQ(c.drives.size(), 4u);
     EXPECT_EQ(c.drives[0].letter, 'C');
     EXPECT_EQ(c.drives[0].host_dir, dir_ / "drive c");
     EXPECT_EQ(c.drives[0].label, "SYSTEM");
@@ -49,6 +50,9 @@ start-mode 7
     EXPECT_EQ(c.drives[1].label, "OD 0001");
     EXPECT_EQ(c.drives[1].free_bytes, 1048576u);
     EXPECT_TRUE(c.drives[2].not_ready);
+    EXPECT_FALSE(c.drives[2].removable);
+    EXPECT_TRUE(c.drives[3].removable);
+    EXPECT_EQ(c.drives[3].host_dir, dir_ / "e");
     EXPECT_EQ(c.current_drive, 'C');
     EXPECT_EQ(c.current_dir, "\\QV\\FRM");
     ASSERT_EQ(c.extra_modes.size(), 2u);
@@ -86,6 +90,12 @@ TEST_F(ConfigFile, ErrorsNameTheFileAndLine) {
         {"device PRN file a\ndevice LPT1 file b\n", "given twice"},
         {"drive C e\ncurrent D:\\\n", "current drive is not in the drive table"},
         {"colour blue\n", ":1: unknown setting: colour"},
+        {"drive C e\ndrive G e removable label=X\n", ":2: a removable drive is ready while it holds a disk"},
+        {"drive C e\ndrive G - removable\n", ":2: the directory of drive G does not exist"},
+        {"drive C e\ndrive G e removable not-ready\n", "not-ready and label= do not apply"},
+        {"device AUX file a\ndevice com1 file b\n", ":2: device COM1 is given twice"},
+        {"", "gives no drive"},
+        {"# only a comment\n\n", "gives no drive"},
     };
     for (const Case& t : cases) {
         try {
@@ -98,6 +108,34 @@ TEST_F(ConfigFile, ErrorsNameTheFileAndLine) {
         }
     }
     EXPECT_THROW(pc::load_config(dir_ / "missing.conf"), pc::ConfigError);
+}
+
+// QV_MACHINE naming something that is no machine configuration stops the program at its start
+// with a message that names the variable.
+TEST_F(ConfigFile, QvMachineThatNamesNoConfigurationIsRefused) {
+    struct Case {
+        std::string value;
+        std::string message;  // part of the message
+    };
+    const fs::path empty = write("");
+    const Case cases[] = {
+        {dir_.string(), "is a directory"},
+        {empty.string(), "gives no drive"},
+        {(dir_ / "missing.conf").string(), "cannot be opened"},
+    };
+    for (const Case& t : cases) {
+        ::setenv("QV_MACHINE", t.value.c_str(), 1);
+        try {
+            pc::config_from_environment();
+            ADD_FAILURE() << "no error for QV_MACHINE=" << t.value;
+        } catch (const pc::ConfigError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("QV_MACHINE: " + t.value, 0), 0u) << what;
+            EXPECT_NE(what.find(t.message), std::string::npos) << what;
+        }
+    }
+    ::unsetenv("QV_MACHINE");
+    EXPECT_EQ(pc::config_from_environment().drives.size(), 1u);  // drive C, the current directory
 }
 
 }  // namespace

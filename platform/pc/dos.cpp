@@ -1,15 +1,16 @@
 // The Machine's DOS side: the drive table, DOS paths resolved against host directories without
-// regard to case, files in binary and text mode, printer devices, find-first with the
-// volume-label attribute, free space and the critical-error protocol of a drive that is not
-// ready.
+// regard to case, files in binary and text mode, the DOS devices and the printers, find-first
+// with the volume-label attribute, free space, removable drives, the critical-error protocol of
+// a drive that is not ready, and the faults that tests set.
 //
 // Divisions:
-//   1. Names and the critical-error protocol
+//   1. Names, removable disks and the critical-error protocol
 //   2. Path resolution
 //   3. Files of a drive
 //   4. Devices and the standard files
 //   5. Opening
 //   6. Find-first, free space, drive state
+//   7. Faults
 #include "platform/pc/pc.h"
 
 #include "platform/pc/pc_internal.h"
@@ -22,8 +23,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <fstream>
 #include <system_error>
 
 extern char** environ;
@@ -33,7 +37,7 @@ namespace pc {
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------------------------
-// 1. Names and the critical-error protocol
+// 1. Names, removable disks and the critical-error protocol
 // ---------------------------------------------------------------------------------------------
 
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -87,7 +91,9 @@ int dos_error_for(int host_errno) {
     }
 }
 
-// Characters DOS does not allow in a file name.
+// Characters DOS does not allow in a file name. A name of dots and blanks alone is no name
+// either, except "." and "..": as DOS compares names ".. " would be "..", and a path built from
+// it would leave the drive.
 bool valid_name(std::string_view name) {
     for (char c : name) {
         auto u = static_cast<unsigned char>(c);
@@ -95,16 +101,67 @@ bool valid_name(std::string_view name) {
             c == '?')
             return false;
     }
-    return name.find_first_not_of('.') != std::string_view::npos || name == "." || name == "..";
+    return name.find_first_not_of(". ") != std::string_view::npos || name == "." || name == "..";
 }
 
-}  // namespace
+// Critical-error codes (interrupt 24h) and the device words the handler is told.
+constexpr std::uint16_t kCritNotReady  = 0x02;
+constexpr std::uint16_t kCritReadFault = 0x0B;
+constexpr std::uint16_t kAllowedActions = 0x38;  // bits 3 to 5: fail, retry and ignore
+constexpr std::uint16_t kCharDevice     = 0x80;  // bit 7: a character device, not a disk
 
-namespace {
+// The volume label of a disk whose host file system has one: the name under /dev/disk/by-label
+// of the block device that holds the disk's root. udev writes unsafe bytes as \xNN.
+std::optional<std::string> file_system_label(dev_t device) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/dev/disk/by-label", ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != device) continue;
+        std::string name = it->path().filename().string(), label;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            unsigned v = 0;
+            if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+                std::from_chars(name.data() + i + 2, name.data() + i + 4, v, 16).ptr == name.data() + i + 4) {
+                label += static_cast<char>(v);
+                i += 3;
+            } else {
+                label += name[i];
+            }
+        }
+        return label;
+    }
+    return std::nullopt;
+}
 
-// A drive without a host directory (configured as "-") stays not ready even when it is made
-// ready: its paths must never fall back on the program's own working directory.
-bool drive_ready(const DriveConfig& d) { return !d.not_ready && !d.host_dir.empty(); }
+// The label a disk carries in its label file: the first line, without its line end and
+// trailing blanks; nullopt when there is no such file.
+std::optional<std::string> label_file_label(const fs::path& root) {
+    std::ifstream in(root / kMediumLabelFile, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    return line;
+}
+
+// The volume label of the disk in a removable drive, at most 11 characters; empty: none. A disk
+// that is a file system of its own (mounted on its directory) carries that file system's label
+// when the host knows it; any other carries the label of its label file.
+std::string medium_label(const Medium& medium, const fs::path& slot) {
+    struct stat slot_st {};
+    std::optional<std::string> label;
+    if (::stat(slot.c_str(), &slot_st) == 0 && slot_st.st_dev != medium.device)
+        label = file_system_label(medium.device);
+    if (!label) label = label_file_label(medium.root);
+    return label ? label->substr(0, 11) : std::string();
+}
+
+// Whether the disk an open file was opened on is still the one in its drive.
+bool same_medium(const Medium& medium) {
+    struct stat st {};
+    return ::stat(medium.root.c_str(), &st) == 0 && st.st_dev == medium.device && st.st_ino == medium.inode;
+}
 
 }  // namespace
 
@@ -115,25 +172,64 @@ const DriveConfig* Machine::Impl::drive(const Machine& m, char letter) {
     return nullptr;
 }
 
-bool Machine::Impl::critical_not_ready(Machine& m, char letter, bool write, int area) {
+// The disk in the drive is the first directory of its slot in name order; the host's hidden
+// entries (a name that begins with a dot) are none.
+std::optional<Medium> Machine::Impl::medium(const DriveConfig& d) {
+    if (d.host_dir.empty()) return std::nullopt;
+    std::error_code ec;
+    std::optional<fs::path> first;
+    for (auto it = fs::directory_iterator(d.host_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code sec;
+        if (it->path().filename().string().starts_with('.') || !it->is_directory(sec)) continue;
+        if (!first || it->path().filename() < first->filename()) first = it->path();
+    }
+    struct stat st {};
+    if (!first || ::stat(first->c_str(), &st) != 0) return std::nullopt;
+    return Medium{*first, st.st_dev, st.st_ino};
+}
+
+// A drive without a host directory (configured as "-") stays not ready even when it is made
+// ready: its paths must never fall back on the program's own working directory.
+std::optional<fs::path> Machine::Impl::drive_root(const Machine&, const DriveConfig& d) {
+    if (d.not_ready || d.host_dir.empty()) return std::nullopt;
+    if (!d.removable) return d.host_dir;
+    std::optional<Medium> disk = medium(d);
+    if (!disk) return std::nullopt;
+    return disk->root;
+}
+
+bool Machine::Impl::critical_error(Machine& m, char letter, DriveRequest request, std::uint16_t code,
+                                   const std::function<bool()>& still_fails) {
     if (!m.crit_handler_) return false;
-    // Bits 3 to 5: fail, retry and ignore are allowed; bits 1-2 the area; bit 0 a write.
-    CriticalError ce{static_cast<std::uint16_t>(0x38 | ((area & 3) << 1) | (write ? 1 : 0)),
-                     static_cast<Byte>(upper_ascii(letter) - 'A'), 2};
+    // Bits 1-2 of the device word: the area; bit 0: a write.
+    const auto area = static_cast<std::uint16_t>(static_cast<int>(request.area) & 3);
+    CriticalError ce{static_cast<std::uint16_t>(kAllowedActions | (area << 1) |
+                                                (request.access == Access::Write ? 1 : 0)),
+                     static_cast<Byte>(upper_ascii(letter) - 'A'), code};
     for (int tries = 0; tries < kMaxRetries; ++tries) {
         CriticalAction action = m.crit_handler_(ce);
         if (action != CriticalAction::Retry) return false;  // Ignore and Abort fail it too
-        const DriveConfig* d = drive(m, letter);
-        if (d && drive_ready(*d)) return true;
+        if (!still_fails()) return true;
     }
     return false;
 }
 
-bool Machine::Impl::ensure_ready(Machine& m, char letter, bool write, int area) {
+// A removable drive is looked at again at every request: the disk may have gone in or out since.
+// A request on an open file (`held`: the disk it was opened on) only checks that this disk is
+// still there, which costs one stat of its root instead of reading the slot.
+bool Machine::Impl::ensure_ready(Machine& m, char letter, DriveRequest request, const Medium* held) {
     const DriveConfig* d = drive(m, letter);
     if (!d) return false;
-    if (drive_ready(*d)) return true;
-    return critical_not_ready(m, letter, write, area);
+    m.impl_->quick_readings = 0;  // a DOS request: a program that makes them is not idle
+    auto not_ready = [&m, d, held] {
+        if (const Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left == 0u) return true;
+        if (held && d->removable) return d->not_ready || !same_medium(*held);
+        return !drive_root(m, *d).has_value();
+    };
+    const bool failing = not_ready();
+    if (Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left > 0u) --*f->requests_left;
+    if (!failing) return true;
+    return critical_error(m, d->letter, request, kCritNotReady, not_ready);
 }
 
 std::optional<std::uint64_t>* Machine::Impl::free_left(Machine& m, char letter) {
@@ -245,6 +341,14 @@ int walk(const fs::path& root, const std::vector<std::string>& names, bool last_
     return 0;
 }
 
+// A file's path as DOS compares it, the key of its faults: "E:\DOCS\FILE.ODT".
+std::string file_key(const DosPath& p) {
+    std::string key(1, p.letter);
+    key += ':';
+    for (const std::string& name : p.names) key += "\\" + dos_name_key(name);
+    return key;
+}
+
 }  // namespace
 
 std::optional<fs::path> Machine::resolve(std::string_view dos_path, int& error) {
@@ -256,12 +360,14 @@ std::optional<fs::path> Machine::resolve(std::string_view dos_path, int& error) 
         error = doserr::kInvalidDrive;
         return std::nullopt;
     }
-    if (!Impl::ensure_ready(*this, p.letter, false, 2)) {
+    std::optional<fs::path> root;
+    if (Impl::ensure_ready(*this, p.letter, {Access::Read, DiskArea::Directory})) root = Impl::drive_root(*this, *d);
+    if (!root) {
         error = doserr::kNotReady;
         return std::nullopt;
     }
     fs::path out;
-    error = walk(d->host_dir, p.names, true, out);
+    error = walk(*root, p.names, true, out);
     if (error) return std::nullopt;
     return out;
 }
@@ -404,8 +510,10 @@ protected:
 
 class Machine::Impl::HostFile final : public File, private Reader {
 public:
-    HostFile(Machine& m, char letter, int fd, OpenMode mode, Translation tr)
-        : m_(m), letter_(letter), fd_(fd), mode_(mode), tr_(tr) {
+    HostFile(Machine& m, char letter, int fd, OpenMode mode, Translation tr, std::string key,
+             std::optional<Medium> medium)
+        : m_(m), letter_(letter), fd_(fd), mode_(mode), tr_(tr), key_(std::move(key)),
+          medium_(std::move(medium)) {
         struct stat st {};
         if (::fstat(fd_, &st) == 0) size_ = st.st_size;
     }
@@ -428,10 +536,11 @@ public:
             return 0;
         }
         if (bytes.empty()) return 0;
-        if (!Impl::ensure_ready(m_, letter_, true, 3)) {
+        if (!Impl::ensure_ready(m_, letter_, {Access::Write, DiskArea::Data}, held())) {
             err_ = doserr::kNotReady;
             return 0;
         }
+        m_.present_if_due();
         // Writing continues from the reading position: give back what was read ahead.
         if (buffered() > 0) ::lseek(fd_, -static_cast<off_t>(buffered()), SEEK_CUR);
         drop_buffer();
@@ -453,8 +562,14 @@ public:
             allowed = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), within + **left));
             short_of_space = true;
         }
+        Faults::DriveFault* filling = Impl::drive_fault(m_, letter_);
+        if (filling && filling->bytes_left && allowed > *filling->bytes_left) {
+            allowed = static_cast<std::size_t>(*filling->bytes_left);
+            short_of_space = true;
+        }
         int werr = 0;
         std::size_t written = write_all(fd_, out.data(), allowed, werr);
+        if (filling && filling->bytes_left) *filling->bytes_left -= written;
         std::uint64_t new_end = static_cast<std::uint64_t>(pos) + written;
         if (new_end > size) {
             if (left) **left -= std::min(**left, new_end - size);
@@ -499,10 +614,12 @@ private:
         return true;
     }
     ssize_t fill(Byte* buf, std::size_t n) override {
-        if (!Impl::ensure_ready(m_, letter_, false, 3)) {
+        if (!Impl::ensure_ready(m_, letter_, {Access::Read, DiskArea::Data}, held())) {
             err_ = doserr::kNotReady;
             return -1;
         }
+        m_.present_if_due();
+        if (m_.impl_->faults->any() && !within_read_fault(n)) return -1;
         for (;;) {
             ssize_t r = ::read(fd_, buf, n);
             if (r < 0 && errno == EINTR) continue;
@@ -511,13 +628,38 @@ private:
         }
     }
 
-    Machine&     m_;
-    char         letter_;
-    int          fd_;
-    OpenMode     mode_;
-    Translation  tr_;
-    std::int64_t size_ = 0;  // the file's length as this handle has made it
-    int          err_ = 0;
+    // The disk of a removable drive that the file was opened on.
+    const Medium* held() const { return medium_ ? &*medium_ : nullptr; }
+
+    // Cuts a read of n bytes short of a read fault set on the file; false (and the error set)
+    // when the read starts at the fault and the critical-error handler did not clear it.
+    bool within_read_fault(std::size_t& n) {
+        auto fault_at = [this]() -> std::int64_t {
+            const Faults::FileFault* f = Impl::file_fault(m_, key_);
+            return f ? f->read_fails_at : -1;
+        };
+        const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+        std::int64_t at = fault_at();
+        if (at >= 0 && pos >= at &&
+            !Impl::critical_error(m_, letter_, {Access::Read, DiskArea::Data}, kCritReadFault,
+                                  [&] { return fault_at() >= 0 && pos >= fault_at(); })) {
+            err_ = doserr::kReadFault;
+            return false;
+        }
+        at = fault_at();
+        if (at > pos) n = std::min(n, static_cast<std::size_t>(at - pos));
+        return true;
+    }
+
+    Machine&              m_;
+    char                  letter_;
+    int                   fd_;
+    OpenMode              mode_;
+    Translation           tr_;
+    std::string           key_;     // the file's DOS path as its faults name it
+    std::optional<Medium> medium_;  // the disk it is on, in a removable drive
+    std::int64_t          size_ = 0;  // the file's length as this handle has made it
+    int                   err_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -673,32 +815,57 @@ int Machine::read_stdin_char() {
 
 namespace {
 
+// The names DOS keeps for its devices, with the second name some of them answer to (PRN is
+// LPT1, AUX is COM1). A file of such a name, in any directory and with any extension, is the
+// device.
+struct DosDevice {
+    std::string_view name;   // upper case
+    std::string_view alias;  // the same device under another name; empty: none
+};
+// clang-format off
+constexpr std::array<DosDevice, 12> kDosDevices{{
+    {"CON",    ""},     {"PRN",  "LPT1"}, {"AUX",  "COM1"}, {"NUL",  ""},
+    {"CLOCK$", ""},     {"COM1", "AUX"},  {"COM2", ""},     {"COM3", ""},
+    {"COM4",   ""},     {"LPT1", "PRN"},  {"LPT2", ""},     {"LPT3", ""},
+}};
+// clang-format on
+
+const DosDevice* dos_device(std::string_view name) {
+    for (const DosDevice& d : kDosDevices)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
 // The device name a path names, if any: DOS finds a device by the last name without its
-// extension, in any directory ("PRN", "LPT1:", "\OUT\PRN.TXT").
+// extension and its padding blanks, in any directory ("PRN", "LPT1:", "\OUT\PRN.TXT",
+// "LPT2 .LST").
 std::string device_name_of(std::string_view path) {
     path = trim_blanks(path);
     std::size_t slash = path.find_last_of("\\/");
     std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (slash == std::string_view::npos && last.size() >= 2 && last[1] == ':' &&
-        last.find(':', 2) == std::string_view::npos && last.size() > 2)
-        last.remove_prefix(2);
     if (!last.empty() && last.back() == ':') last.remove_suffix(1);
+    if (slash == std::string_view::npos && last.size() > 2 && last[1] == ':') last.remove_prefix(2);
     std::size_t dot = last.find('.');
     if (dot != std::string_view::npos) last = last.substr(0, dot);
-    return upper_ascii(last);
+    return upper_ascii(trim_blanks(last));
 }
 
+// The configured device of a name: its own, or the one of a DOS device's other name.
 const DeviceConfig* find_device(const Config& config, const std::string& name) {
-    auto same = [](const std::string& a, const std::string& b) {
-        auto printer = [](const std::string& n) { return n == "PRN" || n == "LPT1"; };
-        return a == b || (printer(a) && printer(b));
-    };
-    for (const DeviceConfig& d : config.devices)
-        if (same(upper_ascii(d.name), name)) return &d;
+    const DosDevice* dos = dos_device(name);
+    for (const DeviceConfig& d : config.devices) {
+        const std::string configured = upper_ascii(d.name);
+        if (configured == name || (dos && !dos->alias.empty() && configured == dos->alias)) return &d;
+    }
     return nullptr;
 }
 
 }  // namespace
+
+bool Machine::is_device(std::string_view dos_path) const {
+    const std::string dev = device_name_of(dos_path);
+    return !dev.empty() && (dos_device(dev) || find_device(config_, dev));
+}
 
 std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
                                     Translation translation, int& error) {
@@ -706,9 +873,13 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     std::string dev = device_name_of(dos_path);
     if (dev == "NUL") return std::make_unique<Impl::NullFile>();
     if (const DeviceConfig* d = find_device(config_, dev)) return Impl::DeviceFile::open(*d, translation, error);
-    if (dev == "PRN" || dev == "LPT1") {
-        // No printer is attached: the critical-error handler hears of it, the request fails.
-        if (crit_handler_) crit_handler_(CriticalError{0x00B9, 0, 2});  // bit 7: a character device
+    if (dos_device(dev)) {
+        // The installation has not attached the device: the critical-error handler hears of a
+        // character device that is not ready, and the request fails.
+        const bool writing = mode != OpenMode::Read;
+        if (crit_handler_)
+            crit_handler_(CriticalError{static_cast<std::uint16_t>(kCharDevice | kAllowedActions | (writing ? 1 : 0)), 0,
+                                        kCritNotReady});
         error = doserr::kNotReady;
         return nullptr;
     }
@@ -722,7 +893,10 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         return nullptr;
     }
     bool writing = mode != OpenMode::Read;
-    if (!Impl::ensure_ready(*this, p.letter, writing, 2)) {
+    std::optional<fs::path> root;
+    if (Impl::ensure_ready(*this, p.letter, {writing ? Access::Write : Access::Read, DiskArea::Directory}))
+        root = Impl::drive_root(*this, *d);
+    if (!root) {
         error = doserr::kNotReady;
         return nullptr;
     }
@@ -730,9 +904,15 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         error = doserr::kAccessDenied;  // the root directory itself
         return nullptr;
     }
+    std::string key = file_key(p);
     bool creates = mode == OpenMode::Write || mode == OpenMode::Append;
+    if (!creates && impl_->faults->any())
+        if (const Faults::FileFault* f = Impl::file_fault(*this, key); f && f->vanishes) {
+            error = doserr::kFileNotFound;
+            return nullptr;
+        }
     fs::path host;
-    error = walk(d->host_dir, p.names, creates, host);
+    error = walk(*root, p.names, creates, host);
     if (error) return nullptr;
     std::error_code ec;
     if (fs::is_directory(host, ec)) {
@@ -759,7 +939,9 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     // Emptying a file gives its space back to a drive with a limit.
     if (old_size > 0)
         if (std::optional<std::uint64_t>* left = Impl::free_left(*this, p.letter)) **left += static_cast<std::uint64_t>(old_size);
-    return std::make_unique<Impl::HostFile>(*this, p.letter, fd, mode, translation);
+    std::optional<Medium> medium = d->removable ? Impl::medium(*d) : std::nullopt;
+    return std::make_unique<Impl::HostFile>(*this, p.letter, fd, mode, translation, std::move(key),
+                                            std::move(medium));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -849,9 +1031,12 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
     if (int e = split_path(dir_part, current_drive_, current_dir_, p); e) return e;
     const DriveConfig* d = Impl::drive(*this, p.letter);
     if (!d) return doserr::kInvalidDrive;
-    if (!Impl::ensure_ready(*this, p.letter, false, 2)) return doserr::kNotReady;
+    if (!Impl::ensure_ready(*this, p.letter, {Access::Read, DiskArea::Directory})) return doserr::kNotReady;
+    std::optional<Medium> disk = d->removable ? Impl::medium(*d) : std::nullopt;
+    std::optional<fs::path> root = disk ? std::optional<fs::path>(disk->root) : Impl::drive_root(*this, *d);
+    if (!root) return doserr::kNotReady;  // the disk went out in between
     if (attrib & kAttrVolume) {
-        std::string label = label_as_83(d->label);
+        std::string label = label_as_83(disk ? medium_label(*disk, d->host_dir) : d->label);
         if (label.empty() || !dos_match(label, name_pattern)) return doserr::kNoMoreFiles;
         found.attrib = kAttrVolume;
         found.name = label;
@@ -859,10 +1044,12 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
     }
     fs::path dir;
     if (p.names.empty()) {
-        dir = d->host_dir;
-    } else if (int e = walk(d->host_dir, p.names, false, dir); e) {
+        dir = *root;
+    } else if (int e = walk(*root, p.names, false, dir); e) {
         return doserr::kPathNotFound;
     }
+    // The label file of a removable disk is no file of the disk for DOS.
+    const bool hide_label_file = disk && p.names.empty();
     struct Entry {
         std::string   name;
         std::uint32_t size;
@@ -875,6 +1062,7 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
         std::error_code sec;
         bool is_dir = it->is_directory(sec);
         if (is_dir ? !(attrib & kAttrDir) : !it->is_regular_file(sec)) continue;
+        if (hide_label_file && it->path().filename() == kMediumLabelFile) continue;
         std::string name = upper_ascii(it->path().filename().string());
         if (!dos_match(name, name_pattern)) continue;
         std::uint64_t size = is_dir ? 0 : it->file_size(sec);
@@ -912,10 +1100,12 @@ int Machine::disk_free(int drive_number, DiskFree& out) {
     char letter = drive_number == 0 ? current_drive_ : static_cast<char>('A' + drive_number - 1);
     const DriveConfig* d = Impl::drive(*this, letter);
     if (!d) return doserr::kInvalidDrive;
-    if (!Impl::ensure_ready(*this, letter, false, 0)) return doserr::kNotReady;
+    if (!Impl::ensure_ready(*this, letter, {Access::Read, DiskArea::System})) return doserr::kNotReady;
+    std::optional<fs::path> root = Impl::drive_root(*this, *d);
+    if (!root) return doserr::kNotReady;
     std::uint64_t total = 0, avail = 0;
     struct statvfs vfs {};
-    bool have_vfs = ::statvfs(d->host_dir.c_str(), &vfs) == 0;
+    bool have_vfs = ::statvfs(root->c_str(), &vfs) == 0;
     if (have_vfs) {
         total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
         avail = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
@@ -943,6 +1133,73 @@ int Machine::disk_free(int drive_number, DiskFree& out) {
 void Machine::set_drive_ready(char letter, bool ready) {
     for (DriveConfig& d : config_.drives)
         if (d.letter == upper_ascii(letter)) d.not_ready = !ready;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7. Faults
+// ---------------------------------------------------------------------------------------------
+
+Faults& Machine::faults() { return *impl_->faults; }
+
+Faults::FileFault& Faults::file(std::string_view dos_path) {
+    DosPath p;
+    // A path that DOS could not take apart names no file the program can open: its fault keeps
+    // the path as given, which nothing matches.
+    std::string key = split_path(dos_path, machine_.current_drive(), machine_.current_dir(), p) == 0
+                          ? file_key(p)
+                          : std::string(dos_path);
+    for (FileFault& f : files_)
+        if (f.key == key) return f;
+    return files_.emplace_back(FileFault{std::move(key)});
+}
+
+Faults::DriveFault& Faults::drive(char letter) {
+    letter = upper_ascii(letter);
+    for (DriveFault& d : drives_)
+        if (d.letter == letter) return d;
+    return drives_.emplace_back(DriveFault{letter});
+}
+
+Faults& Faults::read_fails_at(std::string_view dos_path, std::int64_t offset_bytes) {
+    file(dos_path).read_fails_at = std::max<std::int64_t>(0, offset_bytes);
+    return *this;
+}
+
+Faults& Faults::vanishes_before_open(std::string_view dos_path) {
+    file(dos_path).vanishes = true;
+    return *this;
+}
+
+Faults& Faults::disk_fills_after(char letter, std::uint64_t bytes) {
+    drive(letter).bytes_left = bytes;
+    return *this;
+}
+
+Faults& Faults::not_ready_after(char letter, std::uint64_t requests) {
+    drive(letter).requests_left = requests;
+    return *this;
+}
+
+void Faults::clear() {
+    files_.clear();
+    drives_.clear();
+}
+
+const Faults::FileFault* Machine::Impl::file_fault(const Machine& m, std::string_view key) {
+    const Faults& faults = *m.impl_->faults;
+    if (!faults.any()) return nullptr;
+    for (const Faults::FileFault& f : faults.files_)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
+Faults::DriveFault* Machine::Impl::drive_fault(Machine& m, char letter) {
+    Faults& faults = *m.impl_->faults;
+    if (!faults.any()) return nullptr;
+    letter = upper_ascii(letter);
+    for (Faults::DriveFault& d : faults.drives_)
+        if (d.letter == letter) return &d;
+    return nullptr;
 }
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -87,6 +88,14 @@ TEST_F(Dos, PathsResolveWithoutRegardToCase) {
         {"1:\\X", pc::doserr::kInvalidDrive, ""},
         {"\\QV\\F*\\X", pc::doserr::kPathNotFound, ""},
         {"F:\\X", pc::doserr::kNotReady, ""},
+        // Names of dots and blanks other than . and .. never lead out of the drive.
+        {"\\.. \\", pc::doserr::kPathNotFound, ""},
+        {"\\.. ", 0, "c"},  // the blanks at the end of a whole path do not count
+        {"\\QV\\ ..\\X", pc::doserr::kPathNotFound, ""},
+        {"...\\X", pc::doserr::kPathNotFound, ""},
+        {"\\QV\\. .", pc::doserr::kPathNotFound, ""},
+        {"\\QV\\   \\X", pc::doserr::kPathNotFound, ""},
+        {"E:\\.. \\..\\..", pc::doserr::kPathNotFound, ""},
     };
     for (const Case& t : cases) {
         int err = -1;
@@ -386,6 +395,199 @@ TEST_F(Dos, PrinterDevicesGoToTheirTargets) {
     EXPECT_EQ(bare.open("PRN", OpenMode::Write, Translation::Text, err), nullptr);
     EXPECT_EQ(err, pc::doserr::kNotReady);
     EXPECT_TRUE(told);
+}
+
+// Every DOS device name is the device in any directory and with any extension; a device that
+// the installation has not attached fails to open and leaves no file behind.
+TEST_F(Dos, DeviceNamesAreDevicesEverywhere) {
+    const fs::path prn = root_ / "printer.out", report = root_ / "report.out";
+    config_.devices = {
+        {"PRN", pc::DeviceConfig::Kind::File, prn.string()},
+        {"DEMOPRN", pc::DeviceConfig::Kind::File, report.string()},
+        {"COM1", pc::DeviceConfig::Kind::File, (root_ / "serial.out").string()},
+    };
+    Machine m = make();
+    enum class Opens { Printer, Report, Serial, Nul, NotReady, File };
+    struct Case {
+        std::string_view name;
+        bool             device;
+        Opens            opens;
+    };
+    const Case cases[] = {
+        {"PRN", true, Opens::Printer},           {"lpt1", true, Opens::Printer},
+        {"\\QV\\LPT1.TXT", true, Opens::Printer}, {"C:LPT1:", true, Opens::Printer},
+        {"DEMOPRN", true, Opens::Report},        {"\\X\\demoprn.lst", true, Opens::Report},
+        {"AUX", true, Opens::Serial},            {"com1.dat", true, Opens::Serial},
+        {"NUL", true, Opens::Nul},               {"\\QV\\NUL.TXT", true, Opens::Nul},
+        {"LPT2", true, Opens::NotReady},         {"LPT2.LST", true, Opens::NotReady},
+        {"\\QV\\LPT3", true, Opens::NotReady},   {"lpt2 .txt", true, Opens::NotReady},
+        {"CON", true, Opens::NotReady},          {"CLOCK$", true, Opens::NotReady},
+        {"COM2", true, Opens::NotReady},         {"COM3.X", true, Opens::NotReady},
+        {"COM4", true, Opens::NotReady},         {"D:\\QV\\CON.TXT", true, Opens::NotReady},
+        {"LPT4", false, Opens::File},            {"COM5", false, Opens::File},
+        {"PRNX", false, Opens::File},            {"CONFIG.SYS", false, Opens::File},
+        {"LPT", false, Opens::File},             {"CLOCK", false, Opens::File},
+    };
+    for (const Case& t : cases) {
+        EXPECT_EQ(m.is_device(t.name), t.device) << t.name;
+        std::vector<pc::CriticalError> told;
+        m.set_critical_error_handler([&](const pc::CriticalError& e) {
+            told.push_back(e);
+            return pc::CriticalAction::Fail;
+        });
+        int err = 0;
+        std::unique_ptr<pc::File> f = m.open(t.name, OpenMode::Write, Translation::Binary, err);
+        if (t.opens == Opens::NotReady) {
+            EXPECT_EQ(f, nullptr) << t.name;
+            EXPECT_EQ(err, pc::doserr::kNotReady) << t.name;
+            ASSERT_EQ(told.size(), 1u) << t.name;
+            EXPECT_NE(told[0].device_word & 0x80, 0) << t.name;  // a character device
+            continue;
+        }
+        ASSERT_TRUE(f) << t.name << " " << err;
+        EXPECT_EQ(f->write(std::string(t.name) + "\n"), t.name.size() + 1);
+        EXPECT_EQ(f->close(), 0);
+    }
+    EXPECT_EQ(slurp(prn), "PRN\nlpt1\n\\QV\\LPT1.TXT\nC:LPT1:\n");
+    EXPECT_EQ(slurp(report), "DEMOPRN\n\\X\\demoprn.lst\n");
+    EXPECT_EQ(slurp(root_ / "serial.out"), "AUX\ncom1.dat\n");
+    // Only the names that are no devices became files; a device name never did.
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(root_ / "c/Qv")) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"CLOCK", "COM5", "CONFIG.SYS", "Frm", "LPT", "LPT4", "PRNX"}));
+    EXPECT_FALSE(fs::exists(root_ / "d/QV/CON.TXT"));
+}
+
+// A removable drive is ready exactly while its slot holds a disk, and takes the disk's label
+// from its label file, which no listing shows; both are read again at every request.
+TEST_F(Dos, RemovableDriveFindsTheDiskOnceItIsMovedIn) {
+    fs::create_directories(root_ / "g");
+    spit(root_ / "OFFLINE0001/DOCS/PAGES.ODT", "page one\f");
+    spit(root_ / "OFFLINE0001" / pc::kMediumLabelFile, "OFFLINE0001\n");
+    pc::DriveConfig g{'G', root_ / "g", "", false, {}};
+    g.removable = true;
+    config_.drives.push_back(g);
+    Machine m = make();
+    int handler_calls = 0;
+    m.set_critical_error_handler([&](const pc::CriticalError& e) {
+        ++handler_calls;
+        EXPECT_EQ(e.drive, 6);
+        EXPECT_EQ(e.error_code, 2);
+        return pc::CriticalAction::Fail;
+    });
+    pc::FindData fd;
+    EXPECT_EQ(m.find_first("G:*.*", pc::kAttrVolume, fd), pc::doserr::kNotReady);
+    EXPECT_EQ(handler_calls, 1);
+    pc::DiskFree df{};
+    EXPECT_EQ(m.disk_free(7, df), pc::doserr::kNotReady);
+
+    // The disk goes in while the program runs.
+    fs::rename(root_ / "OFFLINE0001", root_ / "g/OFFLINE0001");
+    ASSERT_EQ(m.find_first("G:*.*", pc::kAttrVolume, fd), 0);
+    EXPECT_EQ(fd.name, "OFFLINE0.001");
+    EXPECT_EQ(m.find_first("G:\\*.*", pc::kAttrNormal | pc::kAttrDir, fd), 0);
+    EXPECT_EQ(fd.name, "DOCS");
+    EXPECT_EQ(m.find_next(fd), pc::doserr::kNoMoreFiles);  // the label file is not listed
+    EXPECT_EQ(m.disk_free(7, df), 0);
+    int err = -1;
+    std::optional<fs::path> host = m.resolve("G:\\DOCS\\PAGES.ODT", err);
+    ASSERT_TRUE(host) << err;
+    EXPECT_EQ(*host, root_ / "g/OFFLINE0001/DOCS/PAGES.ODT");
+    std::unique_ptr<pc::File> f = m.open("G:\\DOCS\\PAGES.ODT", OpenMode::Read, Translation::Binary, err);
+    ASSERT_TRUE(f) << err;
+
+    // A new label is read at the next request; taken out, the disk fails its open file.
+    spit(root_ / "g/OFFLINE0001" / pc::kMediumLabelFile, "RELABELLED\r\n");
+    ASSERT_EQ(m.find_first("G:*.*", pc::kAttrVolume, fd), 0);
+    EXPECT_EQ(fd.name, "RELABELL.ED");
+    fs::rename(root_ / "g/OFFLINE0001", root_ / "OFFLINE0001");
+    Byte buf[16];
+    EXPECT_EQ(f->read(buf), 0u);
+    EXPECT_EQ(f->error(), pc::doserr::kNotReady);
+    EXPECT_EQ(m.find_first("G:*.*", pc::kAttrVolume, fd), pc::doserr::kNotReady);
+
+    // Inserted during the critical-error protocol, the disk is there at the retry. A disk
+    // without a label file has no label; hidden entries and plain files of the slot are none.
+    spit(root_ / "g/.hidden/X", "x");
+    spit(root_ / "g/notes.txt", "x");
+    fs::remove(root_ / "OFFLINE0001" / pc::kMediumLabelFile);
+    m.set_critical_error_handler([&](const pc::CriticalError&) {
+        fs::rename(root_ / "OFFLINE0001", root_ / "g/DISK");
+        return pc::CriticalAction::Retry;
+    });
+    EXPECT_EQ(m.find_first("G:*.*", pc::kAttrVolume, fd), pc::doserr::kNoMoreFiles);
+    EXPECT_TRUE(fs::exists(root_ / "g/DISK/DOCS/PAGES.ODT"));
+}
+
+// The fault seam: each fault fails the file or drive it names and nothing else.
+TEST_F(Dos, FaultsFailWhatTheyName) {
+    spit(root_ / "e/Dir0001/Other.odt", "0123456789");
+    spit(root_ / "e/Dir0001/File0001.odt", std::string(10'000, 'p'));
+    Machine m = make();
+    std::vector<pc::CriticalError> told;
+    m.set_critical_error_handler([&](const pc::CriticalError& e) {
+        told.push_back(e);
+        return pc::CriticalAction::Fail;
+    });
+    int err = 0;
+
+    // A page file whose read fails at an offset: everything before it is read.
+    m.faults().read_fails_at("e:\\dir0001\\file0001.odt", 5000);
+    auto f = m.open("E:\\DIR0001\\FILE0001.ODT", OpenMode::Read, Translation::Binary, err);
+    ASSERT_TRUE(f);
+    std::string got(10'000, '\0');
+    EXPECT_EQ(f->read(std::span(reinterpret_cast<Byte*>(got.data()), got.size())), 5000u);
+    EXPECT_EQ(f->error(), pc::doserr::kReadFault);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].error_code, 0x0B);
+    EXPECT_EQ(told[0].drive, 4);
+    auto other = m.open("E:\\DIR0001\\OTHER.ODT", OpenMode::Read, Translation::Text, err);
+    EXPECT_EQ(other->get_line(100), "0123456789");
+    f->seek(4990);
+    EXPECT_EQ(f->get_line(100)->size(), 10u);
+
+    // A file that vanishes between find-first and open.
+    m.faults().vanishes_before_open("\\..\\DIR0001\\OTHER.ODT");  // not on this drive: C
+    m.faults().vanishes_before_open("E:\\DIR0001\\OTHER.ODT");
+    pc::FindData fd;
+    EXPECT_EQ(m.find_first("E:\\DIR0001\\OTHER.ODT", pc::kAttrNormal, fd), 0);
+    EXPECT_EQ(m.open("E:\\DIR0001\\OTHER.ODT", OpenMode::Read, Translation::Binary, err), nullptr);
+    EXPECT_EQ(err, pc::doserr::kFileNotFound);
+
+    // A cache disk that fills during a copy, whatever free space it reports.
+    m.faults().disk_fills_after('c', 2500);
+    auto cache = m.open("C:\\QVCACHE.ODT", OpenMode::Write, Translation::Binary, err);
+    EXPECT_EQ(cache->write(std::string(2000, 'x')), 2000u);
+    EXPECT_EQ(cache->write(std::string(2000, 'x')), 500u);
+    EXPECT_EQ(cache->error(), pc::doserr::kDiskFull);
+    EXPECT_EQ(cache->write("x"), 0u);
+    auto d = m.open("D:\\BIG.DAT", OpenMode::Write, Translation::Binary, err);
+    EXPECT_EQ(d->write(std::string(4000, 'x')), 4000u);
+
+    // A drive that stops being ready after some requests: an open, a read and a write here.
+    m.faults().not_ready_after('D', 3);
+    told.clear();
+    auto e = m.open("D:\\BIG.DAT", OpenMode::ReadWrite, Translation::Binary, err);
+    ASSERT_TRUE(e);
+    Byte buf[8];
+    EXPECT_EQ(e->read(buf), 8u);
+    EXPECT_EQ(e->write("y"), 1u);
+    EXPECT_EQ(e->write("y"), 0u);
+    EXPECT_EQ(e->error(), pc::doserr::kNotReady);
+    EXPECT_EQ(m.find_first("D:*.*", pc::kAttrVolume, fd), pc::doserr::kNotReady);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].error_code, 2);
+    EXPECT_EQ(m.find_first("E:*.*", pc::kAttrVolume, fd), 0);
+
+    // A handler that clears the faults makes the retry succeed; clear() leaves none.
+    m.set_critical_error_handler([&](const pc::CriticalError&) {
+        m.faults().clear();
+        return pc::CriticalAction::Retry;
+    });
+    EXPECT_EQ(m.find_first("D:\\*.*", pc::kAttrNormal, fd), 0);
+    EXPECT_FALSE(m.faults().any());
+    EXPECT_TRUE(m.open("E:\\DIR0001\\OTHER.ODT", OpenMode::Read, Translation::Binary, err));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <time.h>
+
 namespace pc {
 
 // ---------------------------------------------------------------------------------------------
@@ -61,6 +63,43 @@ private:
 std::unique_ptr<Clock> make_real_clock() { return std::make_unique<RealClock>(); }
 std::unique_ptr<Clock> make_simulated_clock(double start_seconds) {
     return std::make_unique<SimulatedClock>(start_seconds);
+}
+
+// The coarse clock is a few nanoseconds a reading (no system call) and moves in steps of a
+// few milliseconds, which is all that deciding when the console is due needs.
+std::int64_t coarse_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+namespace {
+
+// A reading that comes within this time of the one before, with no DOS request between them,
+// is part of a run of readings: the program is waiting on the clock.
+constexpr double        kQuickReadingSeconds = 50e-6;
+// After this many such readings in a row each further reading first sleeps kBusyPauseSeconds.
+// A wait on the clock then ends at most that much later than it would, and a loop that works
+// between its readings (a report row, a line of a file) is never slowed.
+constexpr std::uint32_t kBusyWaitReadings    = 1000;
+constexpr double        kBusyPauseSeconds    = 0.001;
+
+}  // namespace
+
+double Machine::Impl::read_clock(Machine& m) {
+    m.present_if_due();
+    Impl& s = *m.impl_;
+    double t = m.clock_->now_seconds();
+    if (t - s.last_reading < kQuickReadingSeconds) {
+        if (++s.quick_readings > kBusyWaitReadings) {
+            m.clock_->sleep_seconds(kBusyPauseSeconds);
+            t = m.clock_->now_seconds();
+        }
+    } else {
+        s.quick_readings = 0;
+    }
+    s.last_reading = t;
+    return t;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,6 +156,7 @@ Machine::Machine(Config config, std::unique_ptr<Clock> clock)
     for (DriveConfig& d : config_.drives) d.letter = upper_ascii(d.letter);
     current_drive_ = upper_ascii(config_.current_drive);
     current_dir_ = normalise_dir(config_.current_dir);
+    impl_->faults.reset(new Faults(*this));
     Impl::dos_init(*this);
     Byte start = find_mode(config_, config_.start_mode) ? config_.start_mode : Byte{0x03};
     bios_set_mode(start);
@@ -288,8 +328,29 @@ void Machine::push_keys(std::span<const Key> keys) {
     queue_.insert(queue_.end(), keys.begin(), keys.end());
 }
 
+void Machine::attach(Console* console) {
+    console_ = console;
+    console_interval_ms_ = console ? console->refresh_interval_ms() : 0;
+    console_due_ms_ = impl_->present_due_ms = 0;
+}
+
+// The console shows the screen again when it is told to present it.
 void Machine::present() {
-    if (console_) console_->present(*this);
+    if (!console_) return;
+    impl_->screen_left = false;
+    console_->present(*this);
+}
+
+// Presents of long work never bring back a screen that the program has left (for plain output
+// such as a report to the screen): only its own presents and key reads do.
+void Machine::present_if_due() {
+    if (!console_ || impl_->screen_left) return;
+    if (console_interval_ms_ > 0) {
+        const std::int64_t now = coarse_ms();
+        if (now < impl_->present_due_ms) return;
+        impl_->present_due_ms = now + console_interval_ms_;
+    }
+    console_->present(*this);
 }
 
 // The next whole key: queued keys first, then the console. Without a console nothing will
@@ -322,9 +383,17 @@ Byte Machine::dos_read_key() {
     return k.ch;
 }
 
+// Between two tests that ask the console the answer comes from the queue alone: a program that
+// tests after every line it scans pays a reading of the coarse clock, and Esc is still seen
+// within the console's interval (plus the terminal's Esc delay).
 bool Machine::dos_key_waiting() {
     if (pending_scan_ || !queue_.empty()) return true;
     if (!console_) return false;
+    if (console_interval_ms_ > 0) {
+        const std::int64_t now = coarse_ms();
+        if (now < console_due_ms_) return false;
+        console_due_ms_ = impl_->present_due_ms = now + console_interval_ms_;
+    }
     present();
     std::optional<Key> k = console_->read_key(0);
     if (!k) return false;
@@ -343,10 +412,10 @@ Key Machine::read_key() {
 }
 
 std::int64_t Machine::time_seconds() {
-    return static_cast<std::int64_t>(std::floor(clock_->now_seconds()));
+    return static_cast<std::int64_t>(std::floor(Impl::read_clock(*this)));
 }
 
-double Machine::now_seconds() { return clock_->now_seconds(); }
+double Machine::now_seconds() { return Impl::read_clock(*this); }
 
 void Machine::sleep_seconds(double seconds) {
     present();
@@ -354,9 +423,11 @@ void Machine::sleep_seconds(double seconds) {
 }
 
 void Machine::leave_screen() {
+    impl_->screen_left = true;
     if (console_) console_->leave_screen();
 }
 void Machine::enter_screen() {
+    impl_->screen_left = false;
     if (console_) console_->enter_screen();
 }
 bool Machine::stdin_is_console() const { return console_ && console_->stdin_is_console(); }

@@ -1,10 +1,15 @@
 // The Machine's hardware side: modes, cursor, EGA and shadow-buffer services, the CGA ports,
-// the keyboard and the clock.
+// the keyboard, the clock and when the screen reaches the console.
 #include "platform/pc/pc.h"
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <deque>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -165,13 +170,20 @@ TEST(MachinePorts, RetraceBitComesAndGoesAndModeWritesAreRecorded) {
     EXPECT_EQ(m.mode_control_writes().size(), want.size());
 }
 
-// A console that hands out scripted keys and counts presents.
+// A console that hands out scripted keys and counts presents and polls. `interval_ms` is the
+// refresh interval it asks for (the terminal's kind of console), 0 the headless kind.
 class ScriptConsole : public pc::Console {
 public:
-    std::deque<Key> keys;
-    int             presents = 0;
-    int             polls = 0;
-    void present(const Machine&) override { ++presents; }
+    std::deque<Key>                      keys;
+    int                                  presents = 0;
+    int                                  polls = 0;
+    int                                  interval_ms = 0;
+    std::function<void(const Machine&)> on_present;  // looks at each picture presented
+    void present(const Machine& m) override {
+        ++presents;
+        if (on_present) on_present(m);
+    }
+    int refresh_interval_ms() const override { return interval_ms; }
     std::optional<Key> read_key(int timeout_ms) override {
         if (timeout_ms == 0) ++polls;
         if (keys.empty()) {
@@ -215,6 +227,28 @@ TEST(MachineKeyboard, KeyWaitingNeverBlocksAndKeepsTheKey) {
     EXPECT_FALSE(m.dos_key_waiting());
 }
 
+// A console with a refresh interval is asked once per interval however often the program tests
+// for a key; queued keys are answered at once, and a key typed in between is seen once the
+// interval has passed.
+TEST(MachineKeyboard, KeyTestsAskAConsoleWithAnIntervalOncePerInterval) {
+    Machine m = make_machine();
+    ScriptConsole con;
+    con.interval_ms = 30;
+    m.attach(&con);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100'000; ++i) ASSERT_FALSE(m.dos_key_waiting());
+    const auto spent_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LE(con.polls, 2 + spent_ms / 30);
+    EXPECT_EQ(con.presents, con.polls);
+    m.push_key(Key{'q', 0});
+    EXPECT_TRUE(m.dos_key_waiting());
+    EXPECT_EQ(m.dos_read_key(), 'q');
+    con.keys = {Key{27, 1}};
+    const auto typed = std::chrono::steady_clock::now();
+    while (!m.dos_key_waiting()) ASSERT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(2));
+    EXPECT_EQ(m.dos_read_key(), 27);
+}
+
 TEST(MachineKeyboard, ReadKeyGivesWholeKeysAndTheRestOfAPair) {
     Machine m = make_machine();
     m.push_keys(std::vector<Key>{{0, pc::scan::kDel}, {'z', 0}});
@@ -234,6 +268,59 @@ TEST(MachineClock, SimulatedClockAdvancesOnSleepAndReading) {
     std::int64_t start = m.time_seconds();
     long reads = 0;
     while (m.time_seconds() - start < 1) ASSERT_LT(++reads, 10'000);
+}
+
+// CPU seconds the process has used.
+double cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A notice written before a busy wait on the real clock reaches the console during the wait,
+// the wait lasts as long as it should, and it leaves most of the host CPU to others.
+TEST(MachineClock, BusyWaitPresentsTheScreenAndGivesTheCpuBack) {
+    Machine m(Config{}, pc::make_real_clock());
+    ScriptConsole con;
+    con.interval_ms = 10;
+    int with_notice = 0;
+    con.on_present = [&](const Machine& machine) { with_notice += machine.cell(0, 0).ch == 'N'; };
+    m.attach(&con);
+    m.video_memory()[0] = 'N';  // "Search string not found!"
+    const double cpu_before = cpu_seconds();
+    const double start = m.now_seconds();
+    while (m.now_seconds() - start < 1.0) {
+    }
+    const double waited = m.now_seconds() - start;
+    const double cpu = cpu_seconds() - cpu_before;
+    EXPECT_GE(with_notice, 10);  // about one present every 10 to 14 ms
+    EXPECT_GE(waited, 1.0);
+    EXPECT_LT(waited, 1.25);
+    EXPECT_LT(cpu, 0.5 * waited) << "the wait kept the CPU busy";
+}
+
+// Presents during long work follow the interval, and never bring back a screen that the
+// program has left for plain output; a console without an interval sees every occasion.
+TEST(MachineClock, PresentsOfLongWorkFollowTheIntervalAndKeepALeftScreenLeft) {
+    Machine m = make_machine();
+    ScriptConsole con;
+    m.attach(&con);
+    for (int i = 0; i < 50; ++i) m.now_seconds();
+    EXPECT_EQ(con.presents, 50);
+    m.leave_screen();
+    for (int i = 0; i < 50; ++i) m.present_if_due();
+    EXPECT_EQ(con.presents, 50);
+    m.present();  // the program's own present shows the screen again
+    m.present_if_due();
+    EXPECT_EQ(con.presents, 52);
+
+    con.interval_ms = 20;
+    m.attach(&con);
+    con.presents = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) m.present_if_due();
+    EXPECT_GE(con.presents, 2);
+    EXPECT_LE(con.presents, 7);
 }
 
 TEST(MachineBinding, BindsForAScopeAndRestores) {

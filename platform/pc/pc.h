@@ -3,16 +3,22 @@
 //
 // Everything the system's own code knows of "the hardware" and of MS-DOS comes through this
 // header. The terminal (platform/term) attaches to a Machine as its Console: it is told to present
-// video memory whenever the program waits for a key, tests for one or sleeps, and it supplies keys.
+// video memory whenever the program waits for a key, tests for one or sleeps, and also while the
+// program works without asking for keys (it reads the clock, it reads or writes files), at most
+// once per the console's refresh interval; it supplies the keys.
 //
 // Divisions of this header:
 //   1. Addresses and memory
 //   2. Installation configuration (drives, devices, display modes, adapter)
 //   3. The console attachment (presenter and key source) and the clock
 //   4. The Machine: video memory, BIOS video services, ports, keyboard, clock
-//   5. DOS: paths, files in binary and text mode, find-first, free space, critical errors
+//   5. DOS: paths, devices, files in binary and text mode, find-first, free space, removable
+//      drives, critical errors
 //   6. The bound machine that the application code reaches
 //   7. Pictures: the displayed screen read back as text and attributes
+//   8. Faults for tests: one seam where a test makes a drive or a file fail (a read that fails
+//      at an offset, a file that vanishes before it is opened, a disk that fills, a drive that
+//      stops being ready); Machine::faults() sets them, and with none set they cost nothing
 #pragma once
 
 #include <array>
@@ -79,12 +85,20 @@ struct DriveConfig {
     std::string                  label;          // volume label, up to 11 characters; empty: none
     bool                         not_ready = false;  // every request meets "drive not ready"
     std::optional<std::uint64_t> free_bytes;     // free space to report and to allow for writes
+    // A drive for removable disks: host_dir is its slot, and a directory in the slot is the disk
+    // in the drive (its root). The drive is ready exactly while the slot holds one; the label
+    // comes from the disk (kMediumLabelFile or its file system's label), not from `label`.
+    bool                         removable = false;
 };
+
+// The file at the root of a removable disk that holds its volume label, when the host does not
+// know the label of the disk's file system. DOS listings never show it.
+inline constexpr std::string_view kMediumLabelFile = ".label";
 
 // A printer device name and where its output goes.
 struct DeviceConfig {
     enum class Kind { File, Command };
-    std::string name;    // upper case: PRN, LPT1, LPT2, or any name DBPRINT may give
+    std::string name;    // upper case: PRN, LPT1, LPT2, COM1, or any name DBPRINT may give
     Kind        kind = Kind::File;
     std::string target;  // host file (appended to) or shell command fed on its standard input
 };
@@ -102,10 +116,12 @@ struct Config {
     Byte                      start_mode = 0x03;   // video mode at power-on
 };
 
-// Reads a configuration file. Throws ConfigError with a message naming the file and line.
+// Reads a configuration file. Throws ConfigError with a message naming the file and line; a
+// directory, and a file that gives no drive (an empty one), are refused too.
 Config load_config(const std::filesystem::path& file);
 // The machine of a program that runs for real: the file that QV_MACHINE names, or, when it is
-// unset or empty, one drive C that is the current host directory. Throws ConfigError.
+// unset or empty, one drive C that is the current host directory. Throws ConfigError with a
+// message that names QV_MACHINE.
 Config config_from_environment();
 
 struct ConfigError : std::runtime_error {
@@ -141,7 +157,8 @@ class Console {
 public:
     virtual ~Console() = default;
     // Show the current picture (video memory of the active mode, the cursor). Called whenever the
-    // program waits for a key, tests for one or sleeps.
+    // program waits for a key, tests for one or sleeps, and during long work (see
+    // refresh_interval_ms).
     virtual void present(const Machine& machine) = 0;
     // The next key, waiting at most timeout_ms (negative: without limit); nullopt when none came.
     virtual std::optional<Key> read_key(int timeout_ms) = 0;
@@ -152,10 +169,18 @@ public:
     // Whether standard input and standard output are the console (a terminal, not redirected).
     virtual bool stdin_is_console() const = 0;
     virtual bool stdout_is_console() const = 0;
+    // How long, in milliseconds, the machine may leave the console alone while the program
+    // works: a key test within this time of the last one that asked the console is answered
+    // from the machine's own queue, and the screen is presented during long work at most this
+    // often. 0: the console is asked at every key test and presented at every occasion (the
+    // headless screen of the tests, whose pictures and key scripts stay exact).
+    virtual int refresh_interval_ms() const { return 0; }
 };
 
 // The machine's clock. The real one follows the host; the simulated one (tests) advances only
-// when slept on, and by a small step at every reading, so that busy waits end.
+// when slept on, and by a small step at every reading, so that busy waits end. A program that
+// does nothing but read the clock (a busy wait) is given short sleeps between the readings by
+// the Machine, so that the wait gives the host CPU back and still ends when it would.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -209,6 +234,8 @@ inline constexpr int kNoMoreFiles   = 18;
 inline constexpr int kWriteProtect  = 19;
 inline constexpr int kNotReady      = 21;
 inline constexpr int kGeneralFail   = 31;
+inline constexpr int kWriteFault    = 29;
+inline constexpr int kReadFault     = 30;
 inline constexpr int kDiskFull      = 39;  // also what a short write reports
 inline constexpr int kFailOnInt24   = 83;
 }  // namespace doserr
@@ -249,6 +276,7 @@ enum class OpenMode { Read, Write, Append, ReadWrite };  // Write creates or emp
 enum class Translation { Binary, Text };                 // Text: CR LF <-> LF, Ctrl-Z ends input
 
 class File;
+class Faults;
 
 class Machine {
 public:
@@ -300,7 +328,7 @@ public:
     std::uint64_t status_port_reads() const { return status_reads_; }
 
     // --- keyboard ---
-    void attach(Console* console) { console_ = console; }     // nullptr: detached
+    void attach(Console* console);                             // nullptr: detached
     Console* console() const { return console_; }
     // Queue keys ahead of the console (tests, and keys pushed back by the run-time).
     void push_key(Key key);
@@ -308,17 +336,22 @@ public:
     // DOS console input without echo: a plain key's character, or 0 and then (at the next call)
     // the scan code of an extended key. Presents the screen first and waits for a key.
     Byte dos_read_key();
-    // DOS key-waiting test; never blocks (it presents the screen and polls the console once).
+    // DOS key-waiting test; never blocks. It presents the screen and polls the console once,
+    // unless the console was asked within its refresh interval: then it answers from the queue
+    // alone, at the cost of a reading of the host's coarse clock.
     bool dos_key_waiting();
     // A whole key at once (for the run-time, which sees keys as codes, not byte pairs).
     Key read_key();
     // Presents the picture to the console, if one is attached.
     void present();
 
-    // --- clock ---
+    // --- clock (each reading presents the screen when it is due) ---
     std::int64_t time_seconds();       // DOS clock: whole seconds since 1970
     double       now_seconds();        // with fraction
     void         sleep_seconds(double seconds);  // presents first
+    // Presents the picture when the console's refresh interval has passed since the last time;
+    // the machine calls it during long work (clock readings, file reads and writes).
+    void         present_if_due();
 
     // --- console pass-through ---
     void leave_screen();
@@ -333,11 +366,19 @@ public:
     // host path of an existing entry, matching each name without regard to case; for a name
     // that does not exist yet, the existing directory and the last name as given, in upper case.
     // Returns the DOS error (kInvalidDrive, kPathNotFound, kNotReady after the critical-error
-    // handler) in `error` and nullopt when the path cannot be reached.
+    // handler) in `error` and nullopt when the path cannot be reached. The path returned always
+    // lies inside the drive's root: a name of dots and blanks other than "." and ".." is refused.
     std::optional<std::filesystem::path> resolve(std::string_view dos_path, int& error);
-    // Opens a file or a device (PRN, LPT1, a configured name). nullptr and `error` on failure.
+    // Opens a file or a device. Every DOS device name (CON, PRN, AUX, NUL, CLOCK$, COM1 to COM4,
+    // LPT1 to LPT3) and every device of the configuration names the device in any directory and
+    // with any extension ("\OUT\LPT2.TXT"); NUL is always there, and a DOS device that the
+    // configuration does not map fails with kNotReady (the critical-error handler hears of a
+    // character device that is not ready). nullptr and `error` on failure.
     std::unique_ptr<File> open(std::string_view dos_path, OpenMode mode, Translation translation,
                                int& error);
+    // Whether opening the name would reach a device rather than a file: a DOS device name or a
+    // device of the configuration, in any directory, with any extension.
+    bool is_device(std::string_view dos_path) const;
     // Find-first with an attribute (kAttrVolume: the label only). Returns 0 or a DOS error
     // (kNoMoreFiles when nothing matched).
     int find_first(std::string_view pattern, Byte attrib, FindData& found);
@@ -348,7 +389,10 @@ public:
     // handler a critical error fails the request silently.
     void set_critical_error_handler(CriticalErrorHandler handler) { crit_handler_ = std::move(handler); }
     // A drive's state may change while the program runs (a disk inserted): tests and the demo.
+    // A removable drive is ready only while it also holds a disk.
     void set_drive_ready(char letter, bool ready);
+    // The faults that tests set on this machine's drives and files (section 8).
+    Faults& faults();
     // The DOS "standard output" and "standard error" as files in text mode (the host's fd 1, 2).
     File& standard_output();
     File& standard_error();
@@ -368,6 +412,8 @@ private:
     Console*               console_ = nullptr;
     std::vector<Key>       queue_;           // keys pushed ahead of the console
     std::optional<Byte>    pending_scan_;    // second byte of an extended key
+    int                    console_interval_ms_ = 0;  // the console's refresh interval
+    std::int64_t           console_due_ms_ = 0;  // coarse host time when the console is due again
     char                   current_drive_ = 'C';
     std::string            current_dir_ = "\\";
     CriticalErrorHandler   crit_handler_;
@@ -473,5 +519,57 @@ struct Picture {
 
 // Takes the picture from the machine's display state.
 Picture capture(const Machine& machine);
+
+// ---------------------------------------------------------------------------------------------
+// 8. Faults for tests
+// ---------------------------------------------------------------------------------------------
+
+// Faults that a test sets on one drive or one file of its machine, as a failing disk or another
+// workstation would cause them. Each stays until clear(). A file is named by its DOS path, taken
+// against the current drive and directory when the fault is set and compared as DOS compares
+// names; a drive by its letter. The setters return the Faults, so that they chain:
+//     m.faults().read_fails_at("E:\\DOCS\\TEST.ODT", 4000).not_ready_after('G', 3);
+class Faults {
+public:
+    // Reading the file stops at the byte offset: the bytes before it are read, then the read
+    // fails with kReadFault (a critical error "read fault" on the drive, code 0Bh).
+    Faults& read_fails_at(std::string_view dos_path, std::int64_t offset_bytes);
+    // Find-first still lists the file, but opening it to read finds nothing (kFileNotFound): it
+    // vanished between the two.
+    Faults& vanishes_before_open(std::string_view dos_path);
+    // Once this many more bytes have been written to the drive, writes are short and report
+    // kDiskFull, whatever free space the drive reports.
+    Faults& disk_fills_after(char letter, std::uint64_t bytes);
+    // The drive answers this many more requests (an open, a find-first, a free-space request, a
+    // read or write of one of its files), then it is not ready as if its disk had been taken out.
+    Faults& not_ready_after(char letter, std::uint64_t requests);
+    // Removes every fault.
+    void clear();
+    // Whether any fault is set: the one test the DOS paths make when none is.
+    bool any() const { return !files_.empty() || !drives_.empty(); }
+
+private:
+    friend class Machine;
+    explicit Faults(Machine& machine) : machine_(machine) {}
+
+    // A fault on one file.
+    struct FileFault {
+        std::string  key;                 // drive letter and names as DOS compares them: "E:\DOCS\X.ODT"
+        std::int64_t read_fails_at = -1;  // byte offset where reading fails; -1: reads succeed
+        bool         vanishes = false;    // opening it to read finds nothing
+    };
+    // A fault on one drive.
+    struct DriveFault {
+        char                         letter = 'C';  // upper case
+        std::optional<std::uint64_t> bytes_left;    // bytes that may still be written to it
+        std::optional<std::uint64_t> requests_left; // requests it still answers
+    };
+    FileFault&  file(std::string_view dos_path);
+    DriveFault& drive(char letter);
+
+    Machine&                machine_;  // whose current drive and directory paths are taken against
+    std::vector<FileFault>  files_;    // faults on files
+    std::vector<DriveFault> drives_;   // faults on drives
+};
 
 }  // namespace pc

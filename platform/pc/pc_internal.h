@@ -4,7 +4,11 @@
 
 #include "platform/pc/pc.h"
 
+#include <sys/types.h>
+
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,12 +23,36 @@ struct DriveState {
     std::optional<std::uint64_t> free_left;  // bytes still free when the installation set a limit
 };
 
+// Whether a request reads or writes (bit 0 of the critical error's device word).
+enum class Access { Read, Write };
+// The part of a disk a request touches (bits 1-2 of the device word).
+enum class DiskArea { System = 0, Fat = 1, Directory = 2, Data = 3 };
+// What a request does on a drive, as the critical-error handler is told it.
+struct DriveRequest {
+    Access   access = Access::Read;         // reading or writing
+    DiskArea area   = DiskArea::Directory;  // where on the disk
+};
+
+// The disk in a removable drive: where its root is and which host directory that is.
+struct Medium {
+    std::filesystem::path root;   // the disk's root: a directory in the drive's slot
+    dev_t                 device; // the host's device and inode of that directory, so that an
+    ino_t                 inode;  // open file notices when its disk is taken out
+};
+
 struct Machine::Impl {
     bool                                   shadow_in_use = false;  // FEh has handed it out
     std::array<std::pair<Byte, Byte>, 8>   page_cursor{};          // row, column of pages 1-7
     std::map<char, DriveState>             drive_state;            // by upper-case letter
     std::unique_ptr<File>                  std_out;                // fd 1
     std::unique_ptr<File>                  std_err;                // fd 2
+    std::unique_ptr<Faults>                faults;                 // what tests make fail
+    bool                                   screen_left = false;    // the program left the screen
+    std::int64_t                           present_due_ms = 0;     // coarse host time of the next
+                                                                   // present during long work
+    double                                 last_reading = 0;       // the last clock reading
+    std::uint32_t                          quick_readings = 0;     // readings in a row that came
+                                                                   // right after the one before
 
     class HostFile;    // a file of a drive
     class DeviceFile;  // a printer device: a host file or a print command
@@ -33,18 +61,33 @@ struct Machine::Impl {
 
     // The next whole key from the queue or the console.
     static Key next_key(Machine& m);
+    // A reading of the machine's clock: presents when due, and pauses a busy wait briefly.
+    static double read_clock(Machine& m);
     // Sets up the DOS side at construction (drive states, standard files).
     static void dos_init(Machine& m);
     // The configured drive of a letter, or nullptr.
     static const DriveConfig* drive(const Machine& m, char letter);
-    // Runs the critical-error protocol for a drive that is not ready. Returns true when the
-    // handler made it ready (retry), false when the request is to fail.
-    static bool critical_not_ready(Machine& m, char letter, bool write, int area);
-    // Whether the drive is ready, after the critical-error protocol when it is not.
-    // `area`: 0 DOS area, 1 FAT, 2 directory, 3 data (bits 1-2 of the device word).
-    static bool ensure_ready(Machine& m, char letter, bool write, int area);
+    // Where the drive's files are now: the host directory, or the root of the disk in a
+    // removable drive; nullopt when the drive is not ready or holds no disk.
+    static std::optional<std::filesystem::path> drive_root(const Machine& m, const DriveConfig& d);
+    // Runs the critical-error protocol (interrupt 24h) for a failing request: the handler is
+    // told `code` (2 not ready, 0Bh read fault) until it stops answering Retry or `still_fails`
+    // says the fault has gone. Returns true when it has gone (retry), false when the request is
+    // to fail.
+    static bool critical_error(Machine& m, char letter, DriveRequest request, std::uint16_t code,
+                               const std::function<bool()>& still_fails);
+    // Whether the drive is ready, after the critical-error protocol when it is not. `held`: the
+    // disk an open file of a removable drive was opened on, which has to be still there. Counts
+    // the request against a fault set with not_ready_after.
+    static bool ensure_ready(Machine& m, char letter, DriveRequest request,
+                             const Medium* held = nullptr);
     // The remaining free bytes of a drive with a limit, or nullptr.
     static std::optional<std::uint64_t>* free_left(Machine& m, char letter);
+    // The disk in a removable drive now, if any.
+    static std::optional<Medium> medium(const DriveConfig& d);
+    // The fault set on a file (by its key) or a drive, if any.
+    static const Faults::FileFault* file_fault(const Machine& m, std::string_view key);
+    static Faults::DriveFault*      drive_fault(Machine& m, char letter);
 };
 
 char        upper_ascii(char c);
@@ -54,5 +97,7 @@ std::string normalise_dir(std::string_view dir);
 std::optional<DisplayMode> find_mode(const Config& config, Byte mode);
 // Whether a mode's geometry fits the 32 KiB video region and the BIOS byte fields.
 bool mode_fits(const DisplayMode& m);
+// Milliseconds of the host's coarse monotonic clock: cheap enough to read at every key test.
+std::int64_t coarse_ms();
 
 }  // namespace pc

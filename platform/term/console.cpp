@@ -269,6 +269,10 @@ public:
 
     bool stdin_is_console() const override { return ::isatty(0) == 1; }
     bool stdout_is_console() const override { return ::isatty(1) == 1; }
+    // A key test that asks the terminal costs microseconds: the machine asks every 10 ms, which
+    // with the Esc delay answers Esc within about 40 ms and keeps the screen current while the
+    // program works.
+    int refresh_interval_ms() const override { return 10; }
 
     void give_back() { leave_screen(); }
 

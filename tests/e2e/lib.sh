@@ -117,14 +117,18 @@ e2e_expect_exit() {
     [ "$got" = "$want" ] || e2e_fail "exit status $got, expected $want"
 }
 
-# Checks that row N (from 1) of the pane contains the text.
+# Checks that row N (from 1) of the pane contains the text, waiting for it as e2e_wait_for does:
+# the screen is shown while a program works, so a row may still be drawn after another appeared.
 e2e_expect_row() {
-    local n=$1 text=$2 line
-    line=$(e2e_capture | sed -n "${n}p")
-    case $line in
-        *"$text"*) ;;
-        *) e2e_fail "row $n is '$line', expected it to contain '$text'" ;;
-    esac
+    local n=$1 text=$2 line deadline=$((SECONDS + E2E_TIMEOUT))
+    while :; do
+        line=$(e2e_capture | sed -n "${n}p")
+        case $line in
+            *"$text"*) return 0 ;;
+        esac
+        [ $SECONDS -le $deadline ] || e2e_fail "row $n is '$line', expected it to contain '$text'"
+        sleep 0.1
+    done
 }
 
 # Makes the demo installation in $E2E_DEMO from the programs of the build tree QV_BUILD_DIR.

@@ -36,8 +36,18 @@ run_report() {
 run_report
 e2e_wait_for "Report Menu"
 
-listing=$(find "$E2E_DEMO/drive_c" -maxdepth 1 -iname rlist.prn -print -quit)
-[ -n "$listing" ] || e2e_fail "no rlist.prn on drive C"
+# The screen is shown while the report is written: the listing is complete once its total
+# stands in it and its last page is full.
+listing_complete() {
+    listing=$(find "$E2E_DEMO/drive_c" -maxdepth 1 -iname rlist.prn -print -quit)
+    [ -n "$listing" ] && grep -q "^Total Invoice Records:" "$listing" &&
+        [ $(( $(wc -l < "$listing") % 66 )) -eq 0 ]
+}
+deadline=$((SECONDS + E2E_TIMEOUT))
+until listing_complete; do
+    [ $SECONDS -le $deadline ] || e2e_fail "no complete rlist.prn on drive C"
+    sleep 0.1
+done
 [ "$(wc -l < "$listing")" -eq 66 ] || [ "$(wc -l < "$listing")" -eq 132 ] ||
     e2e_fail "the listing is not made of 66-line pages"
 grep -q $'^Date: [0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]\r$' "$listing" ||

@@ -2,9 +2,10 @@
 # The start of a view in each of the seven programs on the demo installation: F10 on a row of
 # the query hit list opens the document in the viewer (the page with the key line); a document
 # on the offline disk OFFLINE0001 shows the insert-disk box, and Esc there brings the hit list
-# back as it was, with the same row current (F10 again asks for the same disk, and the row
-# above opens). Then the multi-user copy of the installation: the page file is copied into the
-# cache with the mount notice, which is gone once the page shows.
+# back as it was, with the same row current: F10 again asks for the same disk, which is put
+# into the removable drive G while the box waits, and Enter opens the document. Then the
+# multi-user copy of the installation: the page file is copied into the cache with the mount
+# notice, which is gone once the page shows.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
@@ -13,8 +14,9 @@ e2e_make_demo
 box="The optical disk [OFFLINE0001] is not in a drive."
 key_line="F1=Help F2=Switch Esc=Exit"
 
-# program | application | fields skipped | criterion | Downs to the offline row | the row above's key
-while IFS='|' read -r program code skip criterion downs above; do
+# program | application | fields skipped | criterion | Downs to the offline row | its key | the
+# key of the row above it
+while IFS='|' read -r program code skip criterion downs offline above; do
     e2e_run_in_demo "$program $code 1 DEMO USER"
     e2e_wait_for "Retrieve Menu"
     e2e_type r
@@ -35,11 +37,17 @@ while IFS='|' read -r program code skip criterion downs above; do
     e2e_wait_gone "$box"
     e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
     [ "$(e2e_capture)" = "$list" ] || e2e_fail "$program: the hit list is not as it was"
-    # The same row is current: F10 asks for the same disk again.
+    # The same row is current: F10 asks for the same disk again. The disk goes into the
+    # removable drive G while the box waits; Enter finds it and the document opens.
     e2e_keys F10
     e2e_wait_for "$box"
+    mv "$E2E_DEMO/OFFLINE0001" "$E2E_DEMO/drive_g/"
+    e2e_keys Enter
+    e2e_wait_for "$key_line"
+    e2e_wait_for "$offline"
     e2e_keys Escape
-    e2e_wait_gone "$box"
+    e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
+    mv "$E2E_DEMO/drive_g/OFFLINE0001" "$E2E_DEMO/"
 
     # The row above is on a disk that is there: its page and the key line.
     e2e_keys Up F10
@@ -53,13 +61,13 @@ while IFS='|' read -r program code skip criterion downs above; do
     e2e_expect_exit 0
     echo "$program: pass"
 done <<'LIST'
-qvinv|INVOICES|0|2*|3|200003
-qvchk|CHECKS|0|2*|3|200003
-qvgrp|GENREPORTS|1|2*|11|200002
-qvpo|PURCHORDERS|0|2*|3|200003
-qvrpt|RPTPAGES|2|2*|3|200010
-qvstm|STATEMENTS|1|2*|3|200010
-qvub8|UB82CLAIMS|0|200001:200012|3|200003
+qvinv|INVOICES|0|2*|3|200004|200003
+qvchk|CHECKS|0|2*|3|200004|200003
+qvgrp|GENREPORTS|1|2*|11|200004|200002
+qvpo|PURCHORDERS|0|2*|3|200004|200003
+qvrpt|RPTPAGES|2|2*|3|200009|200010
+qvstm|STATEMENTS|1|2*|3|200009|200010
+qvub8|UB82CLAIMS|0|200001:200012|3|200004|200003
 LIST
 
 # The multi-user installation: its database lies in demo/multiuser, where the program starts.

@@ -13,7 +13,8 @@
 //
 // The disks: ARCHIVE0001 in drive E (catalogued in no jukebox), ARCHIVE0002 in drive F (not
 // catalogued), JUKEBOX0001 and JUKEBOX0002 in the jukebox on drive J (a directory per disk,
-// named by the label in 8.3 form), and OFFLINE0001, catalogued but in no drive at all.
+// named by the label in 8.3 form), and OFFLINE0001, catalogued but in no drive: it waits beside
+// the empty removable drive G until a user moves it in.
 //
 // Divisions:
 //   1. Random numbers, names and dates
@@ -212,7 +213,7 @@ struct FormText {
 constexpr std::array<FormText, 7> kFormTexts{{
     {"INV", "I N V O I C E",               {"QTY", "DESCRIPTION", "UNIT PRICE", "AMOUNT"}},
     {"CHK", "C H E C K   S T U B",         {"QTY", "INVOICE ITEM PAID", "UNIT PRICE", "AMOUNT"}},
-    {"GRP", "G E N E R A L   L E D G E R", {"REFERENCE", "ENTRY", "UNIT PRICE", "AMOUNT"}},
+    {"GRP", "G E N E R A L   L E D G E R", {"REF NO", "ENTRY", "", "AMOUNT"}},
     {"PO",  "P U R C H A S E   O R D E R", {"QTY", "ITEM ORDERED", "UNIT PRICE", "AMOUNT"}},
     {"RPT", "R E P O R T   P A G E",       {"QTY", "LINE ITEM", "UNIT PRICE", "AMOUNT"}},
     {"STM", "S T A T E M E N T",           {"QTY", "CHARGE", "UNIT PRICE", "AMOUNT"}},
@@ -683,9 +684,8 @@ void add_demo_documents(const Layout& layout) {
         {"ARCHIVE0002", layout.drive_dir(kDisk2Drive)},
         {"JUKEBOX0001", jukebox / "JUKEBOX0.001"},
         {"JUKEBOX0002", jukebox / "JUKEBOX0.002"},
-        // Catalogued but in no drive: the viewer asks for it. Its files lie where no drive
-        // reaches them, so that a test can "insert" the disk by adding a drive.
-        {"OFFLINE0001", layout.root / "offline" / "OFFLINE0001"},
+        // Catalogued but in no drive: the viewer asks for it until it is moved into drive G.
+        {"OFFLINE0001", layout.offline_disk()},
     };
 
     run("begin work");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/pc.h"
 #include "platform/sql/sql.h"
 
 namespace mkdemo {
@@ -98,6 +99,9 @@ void make_drives(const Layout& layout, const Sources& sources) {
     for (const char letter : {kDisk1Drive, kDisk2Drive, kEmptyDrive, kJukeboxDrive}) {
         fs::create_directories(layout.drive_dir(letter));
     }
+    // The disk that waits for drive G carries its volume label in its label file.
+    fs::create_directories(layout.offline_disk());
+    write_file(layout.offline_disk() / pc::kMediumLabelFile, "OFFLINE0001\n");
     if (!fs::is_directory(sources.install_frm)) {
         throw std::runtime_error("no installation files in " + sources.install_frm.string());
     }
@@ -143,7 +147,8 @@ void write_machine_config(const Layout& layout) {
     drive(kOverlayDrive, "");
     drive(kDisk1Drive, "label=ARCHIVE0001");
     drive(kDisk2Drive, "label=ARCHIVE0002");
-    drive(kEmptyDrive, "not-ready");
+    conf += "# A removable drive, empty: move the disk OFFLINE0001 into its directory to insert it.\n";
+    drive(kEmptyDrive, "removable");
     drive(kJukeboxDrive, "");
     conf += "# Printers: PRN (also LPT1) and DEMOPRN, the report printer of DBPRINT.\n";
     const fs::path out = layout.root / "printer.out";

@@ -15,6 +15,8 @@ struct Layout {
     std::filesystem::path database() const { return root / "quorvane.db"; }
     // Where the multi-user copy of the database lies.
     std::filesystem::path multiuser_dir() const { return root / "multiuser"; }
+    // The disk OFFLINE0001, which waits beside the removable drive G until a user moves it in.
+    std::filesystem::path offline_disk() const { return root / "OFFLINE0001"; }
 };
 
 // Drive letters of the demo installation.
@@ -22,7 +24,7 @@ inline constexpr char kCurrentDrive = 'C';  // \QV\FRM with forms, help, PRN_COD
 inline constexpr char kOverlayDrive = 'D';  // \QV\FRM\*.FOV, named by QV_D
 inline constexpr char kDisk1Drive   = 'E';  // optical disk "ARCHIVE0001"
 inline constexpr char kDisk2Drive   = 'F';  // optical disk "ARCHIVE0002"
-inline constexpr char kEmptyDrive   = 'G';  // a drive that is not ready (no disk)
+inline constexpr char kEmptyDrive   = 'G';  // a removable drive, empty: OFFLINE0001 can go in
 inline constexpr char kJukeboxDrive = 'J';  // a jukebox: one directory per disk, named by label
 
 // Adds the documents of all seven types: rows, page files on the disks, overlay files,
