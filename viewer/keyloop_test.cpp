@@ -59,7 +59,7 @@ TEST_F(KeyLoop, PageMovesAndTheTypedStep) {
         EXPECT_EQ(cur_page, c.page);
         EXPECT_EQ(left_col, c.left);
         EXPECT_EQ(top_line, c.top);
-        EXPECT_EQ(page_line(0), "P" + std::to_string(c.page) + " L1\r\n");
+        EXPECT_EQ(page_line(0), Sprintf("P%d L1\r\n", c.page));
         // The key line's arrows stand over the counter's first two digits.
         EXPECT_EQ(shown().text_at(24, 67, 13), Sprintf("\x18\x19%4.4d:000006", c.page));
         page_file.reset();
@@ -178,7 +178,7 @@ protected:
 // back to the page, an extended one whole.
 TEST_F(Help, ShowsTheLinesThatFitAndTheEndNotice) {
     std::string help;
-    for (int n = 1; n <= 23; ++n) help += "help line " + std::to_string(n) + "\r\n";
+    for (int n = 1; n <= 23; ++n) help += Sprintf("help line %d\r\n", n);
     write('C', "QV/FRM/OD_VIEW.HLP", help);
     overlay_text(viewer_testing::framed_overlay(30, 60));
     page_text(viewer_testing::numbered_pages(2));

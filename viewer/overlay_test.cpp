@@ -129,7 +129,7 @@ TEST_F(Composition, OffsetsPlaceThePageAndNothingFallsOutside) {
         {-32768, -32768, {"..........\n", ".....     \n", "..........\n", "..........\n"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("offsets " + std::to_string(c.row) + ", " + std::to_string(c.col));
+        SCOPED_TRACE(Sprintf("offsets %d, %d", c.row, c.col));
         ASSERT_NO_FATAL_FAILURE(compose(overlay, page, c.row, c.col));
         for (std::size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(composed(static_cast<int>(r)), c.rows[r]) << r;
         EXPECT_EQ(composed(4), "");
@@ -144,7 +144,7 @@ protected:
         DocumentTest::SetUp();
         std::string overlay;
         for (int r = 0; r < 30; ++r) {
-            std::string line = "R" + std::to_string(r);
+            std::string line = Sprintf("R%d", r);
             line.resize(99, '-');
             overlay += line + "|\n";
         }

@@ -37,27 +37,36 @@ constexpr int         kLoadingWindowFrom = 15;       // documents of more pages 
 // The bytes of the page file from some position on, read a block at a time.
 class PageFileReader {
 public:
-    // Starts reading at the file's position. What is already buffered serves again when the
-    // position lies inside it and the file is the one it was read from.
+    // Starts reading at the file's position. What is already buffered serves again only when
+    // the read goes on exactly where the last one left this same file (the index, a search, the
+    // hit-list search read page after page); any other position starts afresh, so that a file
+    // opened anew, or positioned by someone else, is never read from an old buffer.
     void begin(pc::File& file) {
         const std::int64_t at = file.tell();
-        if (&file != file_ || at < start_ || at > start_ + static_cast<std::int64_t>(length_)) {
-            file_  = &file;
-            start_ = at < 0 ? 0 : at;
-            length_ = pos_ = 0;
-            ended_ = false;
-        } else {
+        const bool goes_on = &file == file_ && at == left_at_ && at >= start_ &&
+                             at <= start_ + static_cast<std::int64_t>(length_) && file.length() == file_length_;
+        if (goes_on) {
             pos_ = static_cast<std::size_t>(at - start_);
+            return;
         }
+        file_  = &file;
+        start_ = at < 0 ? 0 : at;
+        length_ = pos_ = 0;
+        ended_ = false;
+        file_length_ = file.length();
     }
     // Leaves the file at the position after the bytes taken, and at its end when `met_end`.
     void finish(bool met_end) {
         if (file_ == nullptr) return;
-        file_->seek(position());
+        left_at_ = position();
+        file_->seek(left_at_);
         if (met_end) file_->get_byte();  // a read at the end makes the file report its end
     }
     // Forgets the buffer: the next read starts from the file itself.
-    void forget() { file_ = nullptr; }
+    void forget() {
+        file_ = nullptr;
+        left_at_ = -1;
+    }
 
     std::int64_t position() const { return start_ + static_cast<std::int64_t>(pos_); }
 
@@ -103,6 +112,8 @@ private:
     }
 
     pc::File*                              file_  = nullptr;  // the file the buffer holds
+    std::int64_t                           file_length_ = 0;  // its length when it was begun
+    std::int64_t                           left_at_ = -1;     // where the last read left it
     std::int64_t                           start_ = 0;        // file position of buffer_[0]
     std::size_t                            length_ = 0;       // bytes buffered
     std::size_t                            pos_ = 0;          // next byte to take

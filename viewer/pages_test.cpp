@@ -34,7 +34,7 @@ TEST_F(PageReading, CompressedRunsExpandAndStopAtTheLineEnd) {
     };
     for (const Case& c : {Case{"ab", 0, 26}, Case{"ab", 255, 32}, Case{"ab", 5, 5}, Case{"ab", 32, 32},
                           Case{std::string(150, 'x'), 20, 10}}) {
-        SCOPED_TRACE("count " + std::to_string(c.count));
+        SCOPED_TRACE(Sprintf("count %d", c.count));
         read_first(c.prefix + bytes({0, c.count}) + "z\r\n\f\r\n", "Y");
         const std::string expanded = c.prefix + std::string(c.blanks, ' ');
         if (expanded.size() == 160) {  // the line is full: the rest begins the next line
@@ -159,7 +159,7 @@ TEST_F(DocumentStart, SkipsToTheDocumentAndPastItsHeader) {
     for (const Case& c : {Case{1, false, "P1 L1\r\n"}, Case{0, false, "P1 L1\r\n"}, Case{3, false, "P3 L1\r\n"},
                           Case{1, true, "P1 L1\r\n"}, Case{2, true, "P2 L1\r\n"}, Case{5, false, ""},
                           Case{40, false, ""}}) {
-        SCOPED_TRACE("offset " + std::to_string(c.offset) + (c.header ? " with header" : ""));
+        SCOPED_TRACE(Sprintf("offset %d%s", c.offset, c.header ? " with header" : ""));
         std::string text;
         for (int p = 1; p <= 4; ++p)
             text += (c.header && p == c.offset ? header : "") + viewer_testing::numbered_page(p, 5);
@@ -209,7 +209,7 @@ TEST_F(PageIndex, CountsThePagesOfTheDocument) {
     };
     for (const Case& c : {Case{3, 3, 3}, Case{3, 0, 1}, Case{3, 1, 1}, Case{3, -7, 1}, Case{1800, 2000, 1700},
                           Case{1800, 1700, 1700}, Case{3, 6, 5}, Case{0, 5, 2}}) {
-        SCOPED_TRACE(std::to_string(c.file_pages) + " pages in the file, total_pages " + std::to_string(c.total));
+        SCOPED_TRACE(Sprintf("%d pages in the file, total_pages %d", c.file_pages, c.total));
         ASSERT_NO_FATAL_FAILURE(index(numbered_pages(c.file_pages), c.total));
         EXPECT_EQ(abort_flag, 0);
         ASSERT_EQ(page_count, c.count);
@@ -217,7 +217,7 @@ TEST_F(PageIndex, CountsThePagesOfTheDocument) {
         for (std::int32_t p = 1; p <= page_count; ++p) {
             page_file->seek(page_index[static_cast<std::size_t>(p - 1)]);
             ReadPage();
-            const std::string want = p <= c.file_pages ? "P" + std::to_string(p) + " L1\r\n" : "";
+            const std::string want = p <= c.file_pages ? Sprintf("P%d L1\r\n", p) : "";
             ASSERT_EQ(page_line(0), want) << "page " << p;
         }
         page_file.reset();

@@ -12,7 +12,7 @@ std::string document() {
     std::string text;
     for (int p = 1; p <= 6; ++p) {
         for (int l = 1; l < 20; ++l) {
-            std::string line = "P" + std::to_string(p) + " L" + std::to_string(l);
+            std::string line = Sprintf("P%d L%d", p, l);
             if ((p == 4 && (l == 10 || l == 15)) || (p == 5 && l == 3)) line += " Gadget supply";
             if (p == 2 && l == 2) line += " only the FIRST half";
             if (p == 2 && l == 3) line += " of it here";
@@ -80,7 +80,7 @@ TEST_F(Search, HitsContinueAndRestart) {
         EXPECT_EQ(hit_page, c.page);
         EXPECT_EQ(hit_line, c.line);
         EXPECT_EQ(left_col, 0);
-        EXPECT_EQ(page_line(0), "P" + std::to_string(c.page) + " L1\r\n");
+        EXPECT_EQ(page_line(0), Sprintf("P%d L1\r\n", c.page));
         // A hit within the first half of the screen is shown from the top, on its own row.
         EXPECT_EQ(top_line, c.line <= 12 ? 0 : c.line - 12);
         EXPECT_EQ(highlighted_row(), c.line - top_line + 1);
@@ -165,7 +165,7 @@ TEST_F(Centring, TheHitStandsNearTheMiddle) {
     };
     for (const Case& c : {Case{2, 0, 0, 3}, Case{12, 0, 0, 13}, Case{13, 0, 1, 13}, Case{30, 0, 18, 13},
                           Case{30, 1, 18, 14}, Case{54, 0, 42, 13}, Case{55, 0, 42, 14}, Case{64, 0, 42, 23}}) {
-        SCOPED_TRACE("hit line " + std::to_string(c.line) + ", row offset " + std::to_string(c.row_offset));
+        SCOPED_TRACE(Sprintf("hit line %d, row offset %d", c.line, c.row_offset));
         std::string page;
         for (int l = 0; l < 70; ++l) page += (l == c.line ? "needle" : "hay") + std::string("\r\n");
         page += "\f\r\n";

@@ -151,7 +151,7 @@ private:
 // One page of `lines` lines "P<page> L<line>" (from 1), the last holding the form feed.
 inline std::string numbered_page(int page, int lines) {
     std::string text;
-    for (int l = 1; l < lines; ++l) text += "P" + std::to_string(page) + " L" + std::to_string(l) + "\r\n";
+    for (int l = 1; l < lines; ++l) text += Sprintf("P%d L%d\r\n", page, l);
     return text + "\f\r\n";
 }
 // Pages 1 to `pages` of `lines` lines each.
