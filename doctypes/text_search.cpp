@@ -27,7 +27,6 @@ constexpr rt::WindowOptions kYellowBorder{.border = true, .attribute = rt::attr:
 constexpr std::string_view kSearching = "Now searching hit list for text entered . . . ";
 constexpr std::string_view kAborted   = "Text Search Aborted.";
 constexpr std::string_view kListFull  = "The first 250 records have been retrieved.";
-constexpr int              kHelpHitList = 100;
 constexpr std::int16_t     kStopped     = 27;  // text_found: the search was stopped
 constexpr std::int16_t     kFound       = 1;   // text_found: the document holds the text
 
@@ -219,26 +218,7 @@ void show_text_list(const DocType& type, int count, std::string_view module) {
         show_heading(count);
     }
 
-    rt::ArrayDisplay display("s_tbl", s_tbl,
-                             {rt::key::kF10, rt::key::kF3, rt::key::kEsc, rt::key::kF1});
-    rt::check(module);
-    for (;;) {
-        const int k = rt::DisplayArrayStep(display);
-        rt::check(module);
-        if (k == rt::key::kF10) {
-            // An empty list has no row to open: s_tbl's first row is the query's.
-            if (count > 0) view_hit(type);
-            continue;
-        }
-        if (k == rt::key::kF1) {
-            rt::ShowHelpMessage(kHelpHitList);
-            rt::check(module);
-            continue;
-        }
-        break;  // F3, Esc, the interrupt or another end of the display
-    }
-    rt::EndDisplayArray(display);
-    rt::check(module);
+    display_hit_list(type, count, HitList::TextSearch);
     rt::CloseFormWindow(w_tlist);
     rt::check(module);
 }
