@@ -140,7 +140,11 @@ bool search_document(const std::vector<sql::Value>& row, const RowPlaces& at, Dr
     last_label = od_label.view();
     rt::Let(od_doc_offset, row[at.od_doc_offset]);
     rt::Let(total_pages, row[at.total_pages]);  // an INTEGER column converted to the SMALLINT
-    od_path = "\\" + clipped(row[at.od_dir]) + "\\" + clipped(row[at.od_file]);
+    std::string path(1, '\\');
+    path += clipped(row[at.od_dir]);
+    path += '\\';
+    path += clipped(row[at.od_file]);
+    od_path = path;
 
     text_found = 0;
     rt::CallIgnoringResults(HitTextSearch, 0, rt::stack_depth());

@@ -87,15 +87,16 @@ protected:
     // Files document n of the type on a disk: CHAR columns hold "K" and the number, dates and
     // numbers count with n; its page file is \DOCS\F<n>, from page n, of n % 7 + 1 pages.
     void file(const DocType& type, int n, std::string_view label, std::int16_t seq = 1) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%04d", n);
+        char key[16], page_file[16];
+        std::snprintf(key, sizeof key, "K%04d", n);
+        std::snprintf(page_file, sizeof page_file, "F%04d", n);
         std::string text = "insert into " + std::string(type.doc_table) + " values (";
         for (int k = 0; k < doctypes::row_column_count(type); ++k) text += k ? ", ?" : "?";
         text += ")";
         sql::Inputs in{Value("KEY"), Value(seq)};
         for (const DocColumn& c : type.own_columns) {
             switch (c.type) {
-                case sql::Type::Char: in.push_back(Value::char_of("K" + std::string(number), c.width)); break;
+                case sql::Type::Char: in.push_back(Value::char_of(key, c.width)); break;
                 case sql::Type::Date: in.push_back(Value(sql::Date{33000 + n})); break;
                 case sql::Type::Decimal: in.push_back(Value(sql::Decimal::from_int(n))); break;
                 default: in.push_back(Value(static_cast<std::int32_t>(n))); break;
@@ -103,7 +104,7 @@ protected:
         }
         in.push_back(Value(label));
         in.push_back(Value("DOCS"));
-        in.push_back(Value("F" + std::string(number)));
+        in.push_back(Value(page_file));
         in.push_back(Value(static_cast<std::int16_t>(n)));
         const int pages = n % 7 + 1;
         if (type.total_pages_type == sql::Type::Integer) in.push_back(Value(static_cast<std::int32_t>(pages)));

@@ -90,7 +90,7 @@ std::string pages_with(int pages, int on_page, int on_line, std::string_view lin
         for (int l = 1; l <= 5; ++l) {
             if (l == 5) text += "\f\r\n";
             else if (p == on_page && l == on_line) text += std::string(line) + "\r\n";
-            else text += "P" + std::to_string(p) + " L" + std::to_string(l) + "\r\n";
+            else text += Sprintf("P%d L%d\r\n", p, l);
         }
     return text;
 }
