@@ -100,6 +100,9 @@ struct DocType {
 
     ReportValues report;  // the report module's own values
     HitLookup    lookup;  // opening a hit of the list
+
+    // The text-search list writes its heading before the captions (else the captions first).
+    bool text_list_heading_first;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -195,6 +198,23 @@ void view_hit(const DocType& type);
 // The statement of cursor "pcurs": the location columns of the rows whose keys equal those of
 // a hit, first the one to show.
 std::string hit_lookup_select(const DocType& type);
+
+// Which hit list is shown: the query's, where F6 searches its documents, or the text search's.
+enum class HitList { Query, TextSearch };
+// The array display of s_tbl in the current window's form, `count` rows, until the user leaves
+// it: F10 opens the current row (nothing on an empty list), F1 shows help text 100, F3, Esc and
+// the interrupt leave; in the query's list F6 runs the text search ("No records to search." on
+// an empty list).
+void display_hit_list(const DocType& type, int count, HitList list);
+
+// F6 in the hit list: asks for a text, searches every document of tmptab (also those beyond
+// the 250 listed) for it, disk by disk, and lists those that hold it, at most 250, in s_tbl;
+// F10 there opens a document. When it returns, s_tbl holds the query's rows again, so the query
+// list goes on as it was.
+void text_search(const DocType& type);
+// The statement of cursor "tcurs": every column of tmptab, ordered by od_label, the type's
+// list order, od_dir, od_file and od_doc_offset.
+std::string text_search_select(const DocType& type);
 
 // The two caption lines of one field_def caption of width `width` ("|" and ":" rules), each
 // without trailing blanks.

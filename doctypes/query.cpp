@@ -80,12 +80,13 @@ int fill_hit_list(const DocType& type) {
     return row_idx - 1;
 }
 
-// The hit list of `count` rows until the user leaves it.
-void show_hit_list(const DocType& type, int count) {
+}  // namespace
+
+void display_hit_list(const DocType& type, int count, HitList list) {
     const std::string module = query_module(type);
-    rt::ArrayDisplay  display("s_tbl", s_tbl,
-                              {rt::key::kF10, rt::key::kF6, rt::key::kF3, rt::key::kEsc,
-                               rt::key::kF1});
+    std::vector<int>  keys{rt::key::kF10, rt::key::kF3, rt::key::kEsc, rt::key::kF1};
+    if (list == HitList::Query) keys.push_back(rt::key::kF6);
+    rt::ArrayDisplay display("s_tbl", s_tbl, std::move(keys));
     rt::check(module);
     for (;;) {
         const int k = rt::DisplayArrayStep(display);
@@ -93,6 +94,20 @@ void show_hit_list(const DocType& type, int count) {
         if (k == rt::key::kF10) {
             // An empty list has no row to open: s_tbl's first row is what an earlier list left.
             if (count > 0) view_hit(type);
+            continue;
+        }
+        if (k == rt::key::kF6) {
+            // The text search puts the list's rows back when it returns.
+            if (count > 0) {
+                text_search(type);
+                continue;
+            }
+            rt::ShowMessage(kNothingToSearch);
+            rt::check(module);
+            rt::SleepSeconds(1);
+            rt::check(module);
+            rt::ShowMessage("");
+            rt::check(module);
             continue;
         }
         if (k == rt::key::kF1) {
@@ -117,8 +132,6 @@ void show_hit_list(const DocType& type, int count) {
     rt::EndDisplayArray(display);
     rt::check(module);
 }
-
-}  // namespace
 
 void open_criteria_window(const DocType& type, rt::Window& w, std::string_view module) {
     rt::OpenFormWindow(w, 2, 2, criteria_form(type), kYellowBorder);
@@ -175,7 +188,7 @@ void query_documents(const DocType& type) {
     rt::ShowMessage("");
     rt::check(module);
 
-    show_hit_list(type, count);
+    display_hit_list(type, count, HitList::Query);
 
     // Every way out of the list comes here, so the next "Retrieve" can create tmptab again.
     sql::execute(" drop table tmptab");

@@ -1,11 +1,247 @@
-// The search of one document for the hit-list text search: a reduced start-up, the progress
-// window, the disk and the page file as the viewer finds them, and a scan of the document's
-// pages for the search text.
+// The search of one document for the hit-list text search: a reduced start-up (colours, the
+// critical-error handler, the window library over the screen as the application side left it),
+// the progress window, the disk and the page file found and opened as the viewer finds and
+// opens them, and a scan of the document's pages for the search text.
+//
+// The application side calls HitTextSearch once for every document its query found, so the
+// scan runs at the speed of the file: the pages come through the page reader's block reads, each
+// line is copied upper-cased into one buffer on the stack and searched there, nothing is
+// allocated per line or per page, and the keyboard is asked between lines with the DOS
+// key-waiting test, which never waits. Case is ignored as the C library's toupper ignores it:
+// only a to z have capitals, every other byte is compared as it is, so a search text is always
+// a plain text (quotes, "*", "%" and backslashes stand for themselves).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
-int HitTextSearch(int /*nargs*/) { return 0; }
-void OpenHitDocument() {}
-void MakeODTName() {}
-void InitHitScreen() {}
-void ScanDocForText() {}
+namespace {
+
+constexpr std::size_t kSearchChars = 74;  // the longest search text
+constexpr pc::Byte    kEsc         = 27;
+
+// The progress window: where the application side's search window stands, and its text.
+constexpr std::int16_t     kProgressX      = 10;
+constexpr std::int16_t     kProgressY      = 10;
+constexpr std::int16_t     kProgressWidth  = 62;
+constexpr std::int16_t     kProgressHeight = 6;
+constexpr std::string_view kProgressText   = "Now searching hit list for text entered . . . ";
+
+// The capital of a byte: a to z become A to Z, every other byte stays.
+constexpr char Capital(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return static_cast<char>(static_cast<unsigned>(u - 'a') < 26u ? u - ('a' - 'A') : u);
+}
+
+// A PC text attribute from a background and a foreground colour, taken in 8 bits.
+pc::Byte Attribute(std::int16_t background, int foreground) {
+    return static_cast<pc::Byte>((background * 16 + foreground) & 0xFF);
+}
+
+// The background colour that DBCOLOR names (upper-cased; unset counts as empty, which is black).
+std::int16_t BackgroundFromEnvironment() {
+    const char* value = std::getenv("DBCOLOR");
+    std::string name = value != nullptr ? value : "";
+    for (char& c : name) c = Capital(c);
+    return ColorNumber(name);
+}
+
+// The search text as the scan compares it: search_text without its trailing blanks (leading
+// blanks stay), in capitals.
+struct WantedText {
+    std::array<char, kSearchChars> chars{};  // the text in capitals
+    std::size_t                    size = 0; // its characters
+
+    std::string_view view() const { return {chars.data(), size}; }
+};
+
+WantedText WantedFromSearchText() {
+    WantedText wanted;
+    const std::string_view text = search_text.clipped();
+    wanted.size = text.size() < kSearchChars ? text.size() : kSearchChars;
+    for (std::size_t k = 0; k < wanted.size; ++k) wanted.chars[k] = Capital(text[k]);
+    return wanted;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The line test: the line copied upper-cased, then the text looked for in the copy
+// ---------------------------------------------------------------------------------------------
+// Both run sixteen bytes at a time on the compiler's vector types, so that a line costs a few
+// block operations however long it is: the copy upper-cases a block with two compares, and the
+// search looks in each block for the places where the text's first and last characters both
+// stand at the text's distance, comparing the whole text only there.
+
+using Block = std::uint8_t __attribute__((vector_size(16)));  // sixteen bytes of a line
+constexpr std::size_t kBlockBytes = sizeof(Block);
+
+// The copy of one line: 160 characters and room for a block read from the last place the text
+// could start.
+using LineCopy = std::array<char, kLineChars + 2 * kBlockBytes>;
+
+Block LoadBlock(const char* from) {
+    Block b;
+    std::memcpy(&b, from, sizeof b);
+    return b;
+}
+
+// Whether any byte of a compare's result is set.
+bool AnySet(Block b) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &b, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The block in capitals: a to z lose 32, every other byte stays.
+Block Capitals(Block b) {
+    const Block lower = (b - static_cast<std::uint8_t>('a')) < 26;
+    return b - (lower & static_cast<std::uint8_t>('a' - 'A'));
+}
+
+// Whether a page line holds the wanted text: the line (up to its NUL, its line end included) is
+// copied upper-cased into `copy`, and the text looked for in the copy. A text that runs over
+// the line's end never matches.
+bool LineHolds(const TextLine& line, std::string_view wanted, LineCopy& copy) {
+    const std::size_t n = ::strnlen(line.data(), kLineChars);
+    // Whole blocks of the line's array: the last one ends at its 160th character.
+    for (std::size_t k = 0; k < n; k += kBlockBytes) {
+        const Block capitals = Capitals(LoadBlock(line.data() + k));
+        std::memcpy(copy.data() + k, &capitals, sizeof capitals);
+    }
+    const std::size_t m = wanted.size();
+    if (m == 0) return true;
+    if (n < m) return false;
+    const std::size_t last_start = n - m;  // the last place the text can start
+    const Block       first = Block{} + static_cast<std::uint8_t>(wanted.front());
+    const Block       last  = Block{} + static_cast<std::uint8_t>(wanted.back());
+    for (std::size_t i = 0; i <= last_start; i += kBlockBytes) {
+        const Block both = (LoadBlock(copy.data() + i) == first) & (LoadBlock(copy.data() + i + m - 1) == last);
+        if (!AnySet(both)) continue;
+        const std::size_t end = std::min(i + kBlockBytes - 1, last_start);
+        for (std::size_t j = i; j <= end; ++j)
+            if (std::memcmp(copy.data() + j, wanted.data(), m) == 0) return true;
+    }
+    return false;
+}
+
+// A key that is waiting, read as one key: an extended key's two codes are both taken, so that a
+// scan code never passes for Esc. Returns the character (0 for an extended key).
+pc::Byte ReadWaitingKey(pc::Machine& machine) {
+    const pc::Byte ch = machine.dos_read_key();
+    if (ch == 0) machine.dos_read_key();
+    return ch;
+}
+
+// What HitTextSearch leaves however the search of the document ended: the page file closed and
+// no window of its own left on the window library's stack.
+void EndHitSearch() {
+    if (page_file) {
+        page_file->close();
+        page_file.reset();
+    }
+    while (screen_state.window_depth > 0) CloseWindow();
+}
+
+// The steps of one document's search; the abort flag tells whether one of them failed.
+void SearchDocument() {
+    OpenHitDocument();
+    if (abort_flag == 0) GotoDocStart();
+    if (abort_flag == 0) ScanDocForText();
+}
+
+}  // namespace
+
+int HitTextSearch(int /*nargs*/) {
+    try {
+        SearchDocument();
+    } catch (const pc::KeysExhausted&) {
+        // A test's key script ran out: the test sees it, with the screen handed back.
+        EndHitSearch();
+        throw;
+    } catch (const std::exception&) {
+        // A failure inside the viewer stops this document's search, never the program.
+        SetAbort(1);
+    }
+    if (abort_flag != 0) text_found = 27;
+    // The progress window is the top window here: OpenODFile leaves none of its own open.
+    EndHitSearch();
+    return 0;
+}
+
+void OpenHitDocument() {
+    hard_error = 0;
+    abort_flag = 0;
+    bg_color       = BackgroundFromEnvironment();
+    msg_text_attr  = Attribute(bg_color, 14);
+    msg_frame_attr = Attribute(bg_color, 4);
+    frame_attr     = Attribute(bg_color, 10);  // the mount notice of the cache copy
+    window_attr    = Attribute(bg_color, 14);
+    msg_exit = Sprintf("Contact the System Administrator.  %s",
+                       "Press any key to exit the program . . . ");
+
+    // Stays installed after the search, for the application side too.
+    pc::machine().set_critical_error_handler(HardErrorHandler);
+
+    MakeODTName();
+    InitHitScreen();
+
+    OpenWindow(kProgressX, kProgressY, kProgressWidth, kProgressHeight, kSingleBorder, "",
+               msg_frame_attr, msg_text_attr);
+    WinPrintAt(9, 2, kProgressText);
+
+    FindODDisk();
+    if (abort_flag == 0) OpenODFile();
+}
+
+void MakeODTName() {
+    // The application side hands "\dir\file" blank-padded; the name ends at its first blank.
+    const std::string_view path = od_path.view();
+    const std::size_t blank = path.find(' ');
+    std::string name(path.substr(0, blank));
+    name += ".ODT";
+    od_path = name;
+}
+
+void InitHitScreen() {
+    const std::int16_t background = BackgroundFromEnvironment();
+    InitVideo();
+    if (screen_state.display_mode == 3) {
+        screen_state.normal_attr  = Attribute(background, 7);
+        screen_state.reverse_attr = Attribute(7, background);
+    }
+    // The screen is neither cleared nor its cursor changed: the application side's windows stay
+    // visible around the progress window.
+    GetShadowBuffer();
+    InitWindowTable();
+    LoadWindowBounds();
+}
+
+void ScanDocForText() {
+    pc::Machine&     machine = pc::machine();
+    const WantedText wanted  = WantedFromSearchText();
+    const std::string_view text = wanted.view();
+    LineCopy     copy{};  // the line being tested, upper-cased
+    std::int16_t pages_read = 0;
+    bool         stop_esc = false;  // the stop mark: the last key read was Esc
+
+    do {
+        const std::int16_t lines = ReadPage();
+        if (abort_flag != 0) break;
+        ++pages_read;
+        for (std::int16_t i = 0; i < lines; ++i) {
+            const bool holds = LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], text, copy);
+            if (holds) text_found = 1;
+            if (machine.dos_key_waiting()) stop_esc = ReadWaitingKey(machine) == kEsc;
+            if (holds || stop_esc) break;
+        }
+        if (machine.dos_key_waiting()) stop_esc = ReadWaitingKey(machine) == kEsc;
+    } while (text_found != 1 && !stop_esc && pages_read < total_pages && PageBuffer.eof_flag == 0);
+
+    // Esc wins over a hit on the same page: the user asked the whole search to stop.
+    if (stop_esc) text_found = 27;
+}

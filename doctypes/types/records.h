@@ -91,42 +91,43 @@ inline constexpr std::string_view kUb8LookupKeys[] = {"pnumber", "apprv_date"};
 //   report: order prompt, max field, criteria prefixed, criteria with od_date, select prefixed,
 //           listing header line 6;
 //           total label, the -4501 lines of rpt_qbe and rpt_qbe2, interface field-names line;
-//   opening a hit: lookup keys, the latest filed first, the not-found message.
+//   opening a hit: lookup keys, the latest filed first, the not-found message; the text-search
+//   list's heading before its captions.
 inline constexpr DocType kInv{"INV", "invoice",     kInvColumns, Type::SmallInt, kInvOrder,
     false, true,  true,  7, 1, 33, 4, 25, kPrompt,    kInvCaptionColumns,
     {kOrder4,   4, true,  true,  false, "Invoice",
      "Total Invoice Records: ",        165, 137, " number / cust_name / cust_numb / inv_date / contact"},
-    {kInvLookupKeys, true,  "No records found for this invoice record."}};
+    {kInvLookupKeys, true,  "No records found for this invoice record."}, false};
 inline constexpr DocType kChk{"CHK", "checks",      kChkColumns, Type::SmallInt, kChkOrder,
     true,  true,  true,  7, 1, 47, 4, 25, kChkPrompt, kChkCaptionColumns,
     {kOrder4,   4, true,  true,  true,  "",
      "Total Check Records: ",          160, 134, "Check # / Check Date / Pay To Name / Amount"},
-    {kChkLookupKeys, true,  "No records found for this checks record."}};
+    {kChkLookupKeys, true,  "No records found for this checks record."}, false};
 inline constexpr DocType kGrp{"GRP", "general_rpt", kGrpColumns, Type::Integer,  kGrpOrder,
     true,  false, true,  7, 2, 51, 4, 25, kPrompt,    kGrpCaptionColumns,
     {kOrder4,   4, true,  false, false, "",
      "Total General Report Records: ", 156, 132, " report_name / acct_numb / rpt_date"},
-    {kGrpLookupKeys, true,  "No records found for this general_rpt record."}};
+    {kGrpLookupKeys, true,  "No records found for this general_rpt record."}, false};
 inline constexpr DocType kPo{"PO",   "po",          kPoColumns,  Type::SmallInt, kPoOrder,
     true,  true,  true,  9, 1, 36, 5, 24, kPrompt,    kPoCaptionColumns,
     {kOrder4Po, 4, false, true,  false, "",
      "Total Po Records: ",             162, 136, " Po Number / Vender name / Vender Number / Po Date "},
-    {kPoLookupKeys, true,  "No records found for this po record."}};
+    {kPoLookupKeys, true,  "No records found for this po record."}, true};
 inline constexpr DocType kRpt{"RPT", "reports",     kRptColumns, Type::SmallInt, kRptOrder,
     true,  true,  true,  8, 1, 30, 4, 25, kPrompt,    kRptCaptionColumns,
     {kOrder4,   4, true,  true,  false, "",
      "Total Reports Records: ",        162, 136, " Page Number / Report Name / Account Number / Report Date "},
-    {kRptLookupKeys, false, "No records found for this reports record."}};
+    {kRptLookupKeys, false, "No records found for this reports record."}, false};
 inline constexpr DocType kStm{"STM", "statement",   kStmColumns, Type::SmallInt, kStmOrder,
     true,  true,  true,  8, 1, 46, 4, 25, kPrompt,    kStmCaptionColumns,
     {kOrder3,   3, true,  true,  false, "",
      "Total Statement Records: ",      159, 135, " Customer Name / Customer Num / Statement Date "},
-    {kStmLookupKeys, false, "No records found for this statement record."}};
+    {kStmLookupKeys, false, "No records found for this statement record."}, false};
 inline constexpr DocType kUb8{"UB8", "ub82",        kUb8Columns, Type::SmallInt, kUb8Order,
     true,  true,  false, 0, 0, 0,  0, 0,  kPrompt,    {},
     {kOrder3,   3, true,  true,  false, "",
      "Total UB82 Records: ",           115, 87,  " Patient No. / Patient Name / Admit Date / Dschg Date / Finc Class"},
-    {kUb8LookupKeys, false, "No records found for this UB82 record."}};
+    {kUb8LookupKeys, false, "No records found for this UB82 record."}, false};
 
 // clang-format on
 
