@@ -115,18 +115,6 @@ void display_hit_list(const DocType& type, int count, HitList list) {
             rt::check(module);
             continue;
         }
-        if (k == rt::key::kF6) {
-            // The text search over the documents the query found; an empty list has none.
-            if (count == 0) {
-                rt::ShowMessage(kNothingToSearch);
-                rt::check(module);
-                rt::SleepSeconds(1);
-                rt::check(module);
-                rt::ShowMessage("");
-                rt::check(module);
-            }
-            continue;
-        }
         break;  // F3, Esc, or another end of the display
     }
     rt::EndDisplayArray(display);

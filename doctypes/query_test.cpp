@@ -218,9 +218,11 @@ TEST_F(QueryTest, F6OnAnEmptyListHasNothingToSearch) {
     ASSERT_NE(last_list, shown.rend());
     EXPECT_EQ(last_list->find(kNothing), std::string::npos);
 
+    // On a list with rows F6 asks for the text to search for (Esc gives it up).
     const auto before = notices();
-    retrieve("N0001<F10><F6><Esc>");
+    retrieve("N0001<F10><F6><Esc><Esc>");
     EXPECT_TRUE(console().was_shown("Total Records Found: 1 "));
+    EXPECT_TRUE(console().was_shown("Enter Text String to search for: "));
     EXPECT_EQ(notices(), before) << "F6 on a list with rows showed the notice";
     EXPECT_EQ(console().keys_left(), 0u);
 }

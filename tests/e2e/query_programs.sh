@@ -3,7 +3,7 @@
 # criteria form, F10 runs the query, the hit list shows its heading, its captions and its first
 # row; Esc returns to the menu. Then F10 on empty criteria shows the notice, after which the
 # criteria are asked for again. Last, F6 on an empty hit list says that there is nothing to
-# search, and on a list with rows changes nothing.
+# search, and on a list with rows asks for the text to search for.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_make_demo
@@ -76,17 +76,18 @@ e2e_wait_gone "$nothing"
 e2e_expect_row 2 "QUERY BY EXAMPLE HIT LIST"
 e2e_keys Escape
 e2e_wait_for "Retrieve Menu"
-# A list with rows: F6 shows nothing and the list stays.
+# A list with rows: F6 asks for the text to search for, and Esc there gives the search up.
 e2e_type r
 e2e_wait_for "$prompt"
 e2e_type "100001"
 e2e_keys F10
 e2e_wait_for "Total Records Found: 1 "
 e2e_keys F6
-for ((i = 0; i < 15; i++)); do
-    e2e_capture | grep -qF "$nothing" && e2e_fail "F6 on a list with rows showed: $nothing"
-    sleep 0.1
-done
+e2e_wait_for "Enter Text String to search for: "
+e2e_capture | grep -qF "$nothing" && e2e_fail "F6 on a list with rows showed: $nothing"
+e2e_keys Escape
+e2e_wait_for "Text search aborted."
+e2e_wait_gone "Text search aborted."
 e2e_expect_row 2 "QUERY BY EXAMPLE HIT LIST"
 e2e_keys Escape
 e2e_wait_for "Retrieve Menu"
