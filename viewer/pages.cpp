@@ -6,10 +6,10 @@
 // anywhere (inside a run, inside a line, before the document's first page) ends the page there.
 //
 // The page file is read through a read-ahead buffer of our own, so that indexing a long document
-// costs one block read per 64 KiB instead of one call per byte. Everybody else positions the
-// page file with seek() and asks it tell() and at_end() as before: every read starts at the
-// file's position and leaves the file standing right after the bytes it took (and at its end
-// when the read met the end).
+// costs one block read per 64 KiB instead of one call per byte, and a page costs no call to the
+// file but the block reads. Everybody else positions the page file with seek() and asks it
+// tell() and at_end() as before: every read starts at the file's position and leaves the file
+// standing right after the bytes it took (and at its end when the read met the end).
 #include <algorithm>
 #include <cstring>
 
@@ -40,20 +40,23 @@ public:
     // Starts reading at the file's position. What is already buffered serves again only when
     // the read goes on exactly where the last one left this same file (the index, a search, the
     // hit-list search read page after page); any other position starts afresh, so that a file
-    // opened anew, or positioned by someone else, is never read from an old buffer.
+    // positioned by someone else is never read from an old buffer. A file opened anew starts
+    // afresh through forget(), which GotoDocStart calls for every document; and the end of the
+    // buffer is looked at again at every page, so that a file that has grown since, or a file
+    // opened anew at an address and position where an empty one stood, is read as it is now.
     void begin(pc::File& file) {
         const std::int64_t at = file.tell();
         const bool goes_on = &file == file_ && at == left_at_ && at >= start_ &&
-                             at <= start_ + static_cast<std::int64_t>(length_) && file.length() == file_length_;
+                             at <= start_ + static_cast<std::int64_t>(length_);
         if (goes_on) {
             pos_ = static_cast<std::size_t>(at - start_);
+            ended_ = false;
             return;
         }
         file_  = &file;
         start_ = at < 0 ? 0 : at;
         length_ = pos_ = 0;
         ended_ = false;
-        file_length_ = file.length();
     }
     // Leaves the file at the position after the bytes taken, and at its end when `met_end`.
     void finish(bool met_end) {
@@ -61,6 +64,13 @@ public:
         left_at_ = position();
         file_->seek(left_at_);
         if (met_end) file_->get_byte();  // a read at the end makes the file report its end
+    }
+    // Gives back what was taken since `at` (a position inside the buffer, at or after its
+    // start), and leaves the file there as finish() does.
+    void give_back_to(std::int64_t at) {
+        if (file_ == nullptr || at < start_ || at > position()) return;
+        pos_ = static_cast<std::size_t>(at - start_);
+        finish(false);
     }
     // Forgets the buffer: the next read starts from the file itself.
     void forget() {
@@ -74,6 +84,46 @@ public:
     int get() {
         if (pos_ == length_ && !refill()) return -1;
         return buffer_[pos_++];
+    }
+
+    // Compressed text: bytes up to and including the next line feed into `out` until it holds
+    // `max` characters, a 0 and a count standing for a run of blanks (cut where the line is
+    // full). Returns the count; `met_end` tells whether the file ended before the line did,
+    // also inside a run.
+    std::size_t compressed_line(char* out, std::size_t max, bool& met_end) {
+        std::size_t n = 0;
+        met_end = false;
+        while (n < max) {
+            if (pos_ == length_ && !refill()) {
+                met_end = true;
+                break;
+            }
+            // The characters that stand for themselves, up to a run, a line feed or the limit.
+            const pc::Byte*   from = buffer_.data() + pos_;
+            const std::size_t take = std::min(max - n, length_ - pos_);
+            std::size_t       k    = 0;
+            while (k < take && from[k] != 0 && from[k] != kLineFeed) ++k;
+            std::memcpy(out + n, from, k);
+            n += k;
+            pos_ += k;
+            if (k == take) continue;
+            if (from[k] == kLineFeed) {
+                out[n++] = static_cast<char>(kLineFeed);
+                ++pos_;
+                break;
+            }
+            ++pos_;  // the run's 0
+            const int count = get();
+            if (count < 0) {  // a run whose count the file no longer holds
+                met_end = true;
+                break;
+            }
+            std::size_t blanks = count == 0 ? kRunOfZero : count == 255 ? kRunOf255 : static_cast<std::size_t>(count);
+            blanks = std::min(blanks, max - n);
+            std::memset(out + n, ' ', blanks);
+            n += blanks;
+        }
+        return n;
     }
 
     // Plain text: the bytes up to and including the next line feed, at most `max` of them, into
@@ -112,7 +162,6 @@ private:
     }
 
     pc::File*                              file_  = nullptr;  // the file the buffer holds
-    std::int64_t                           file_length_ = 0;  // its length when it was begun
     std::int64_t                           left_at_ = -1;     // where the last read left it
     std::int64_t                           start_ = 0;        // file position of buffer_[0]
     std::size_t                            length_ = 0;       // bytes buffered
@@ -129,37 +178,13 @@ bool compressed_form() {
     return !flag.empty() && (flag[0] == 'Y' || flag[0] == 'y');
 }
 
-// One line of the compressed form into `line`: bytes one at a time, a 0 and a count standing
-// for a run of blanks, cut at 160 characters. Returns the characters stored.
-std::size_t compressed_line(char* line, bool& met_end) {
-    std::size_t n = 0;
-    met_end = false;
-    while (n < static_cast<std::size_t>(kLineChars)) {
-        const int byte = reader.get();
-        if (byte < 0) {
-            met_end = true;
-            break;
-        }
-        if (byte != 0) {
-            line[n++] = static_cast<char>(byte);
-            if (byte == kLineFeed) break;
-            continue;
-        }
-        const int count = reader.get();
-        if (count < 0) {  // a run whose count the file no longer holds
-            met_end = true;
-            break;
-        }
-        std::size_t blanks = count == 0 ? kRunOfZero : count == 255 ? kRunOf255 : static_cast<std::size_t>(count);
-        blanks = std::min(blanks, static_cast<std::size_t>(kLineChars) - n);
-        std::memset(line + n, ' ', blanks);
-        n += blanks;
-    }
-    return n;
+// Whether the first `n` characters of a stored line hold a form feed in the line's text, which
+// a NUL ends.
+bool HoldsFormFeed(const TextLine& line, std::size_t n) {
+    const void* feed = std::memchr(line.data(), kFormFeed, n);
+    if (feed == nullptr) return false;
+    return std::memchr(line.data(), '\0', static_cast<std::size_t>(static_cast<const char*>(feed) - line.data())) == nullptr;
 }
-
-// The text of a stored line: up to its first NUL.
-std::string_view line_text(const TextLine& line) { return {line.data(), std::strlen(line.data())}; }
 
 }  // namespace
 
@@ -182,12 +207,12 @@ std::int16_t ReadPage() {
     while (PageBuffer.eof_flag == 0 && !form_feed && i < kPageLines) {
         TextLine& line = PageBuffer.page_lines[static_cast<std::size_t>(i)];
         bool met_end = false;
-        const std::size_t n = compressed ? compressed_line(line.data(), met_end)
+        const std::size_t n = compressed ? reader.compressed_line(line.data(), kLineChars, met_end)
                                          : reader.line(line.data(), kLineChars, met_end);
         line[n] = '\0';
         if (met_end) PageBuffer.eof_flag = 1;
         // A NUL ends the line's text, for the form-feed test as for every later use.
-        form_feed = line_text(line).find(static_cast<char>(kFormFeed)) != std::string_view::npos;
+        form_feed = HoldsFormFeed(line, n);
         ++i;
     }
     reader.finish(PageBuffer.eof_flag != 0);
@@ -225,7 +250,8 @@ void GotoDocStart() {
         reader.finish(met_end || second_end);
         return;
     }
-    page_file->seek(start);
+    // The first line is the document's: it is read again as the first page's, from the buffer.
+    reader.give_back_to(start);
 }
 
 // ---------------------------------------------------------------------------------------------
