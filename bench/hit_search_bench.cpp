@@ -211,9 +211,12 @@ void generate(const fs::path& dir, int documents, int per_file) {
     std::ofstream(dir / "stamp") << stamp << "\n";
 }
 
-// A console without a screen: presenting costs nothing, the keys come from a script.
+// A console without a screen: presenting costs nothing, the keys come from a script. The machine
+// asks it for keys as often as it asks the program's terminal console (every 10 ms), so that a
+// key test between two lines costs what it costs in the program.
 class BenchConsole final : public pc::Console {
 public:
+    int refresh_interval_ms() const override { return 10; }
     void push(std::string_view script) {
         for (const pc::Key& k : term::parse_keys(script)) keys_.push_back(k);
     }

@@ -18,6 +18,7 @@
 #include <exception>
 #include <string_view>
 
+#include "viewer/byte_blocks.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -77,25 +78,9 @@ WantedText WantedFromSearchText() {
 // search looks in each block for the places where the text's first and last characters both
 // stand at the text's distance, comparing the whole text only there.
 
-using Block = std::uint8_t __attribute__((vector_size(16)));  // sixteen bytes of a line
-constexpr std::size_t kBlockBytes = sizeof(Block);
-
 // The copy of one line: 160 characters and room for a block read from the last place the text
 // could start.
 using LineCopy = std::array<char, kLineChars + 2 * kBlockBytes>;
-
-Block LoadBlock(const char* from) {
-    Block b;
-    std::memcpy(&b, from, sizeof b);
-    return b;
-}
-
-// Whether any byte of a compare's result is set.
-bool AnySet(Block b) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &b, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
 
 // The block in capitals: a to z lose 32, every other byte stays.
 Block Capitals(Block b) {
@@ -107,11 +92,18 @@ Block Capitals(Block b) {
 // copied upper-cased into `copy`, and the text looked for in the copy. A text that runs over
 // the line's end never matches.
 bool LineHolds(const TextLine& line, std::string_view wanted, LineCopy& copy) {
-    const std::size_t n = ::strnlen(line.data(), kLineChars);
-    // Whole blocks of the line's array: the last one ends at its 160th character.
-    for (std::size_t k = 0; k < n; k += kBlockBytes) {
-        const Block capitals = Capitals(LoadBlock(line.data() + k));
+    // Whole blocks of the line's array, the last one ending at its 160th character, until the
+    // block that holds the line's NUL: the copy and the line's length in one pass.
+    std::size_t n = kLineChars;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kLineChars); k += kBlockBytes) {
+        const Block bytes    = LoadBlock(line.data() + k);
+        const Block capitals = Capitals(bytes);
         std::memcpy(copy.data() + k, &capitals, sizeof capitals);
+        const Block nul = bytes == 0;
+        if (AnySet(nul)) {
+            n = k + FirstSet(nul);
+            break;
+        }
     }
     const std::size_t m = wanted.size();
     if (m == 0) return true;

@@ -11,8 +11,10 @@
 // tell() and at_end() as before: every read starts at the file's position and leaves the file
 // standing right after the bytes it took (and at its end when the read met the end).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "viewer/byte_blocks.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -57,6 +59,7 @@ public:
         start_ = at < 0 ? 0 : at;
         length_ = pos_ = 0;
         ended_ = false;
+        feed_from_ = kNoSearch;
     }
     // Leaves the file at the position after the bytes taken, and at its end when `met_end`.
     void finish(bool met_end) {
@@ -89,10 +92,10 @@ public:
     // Compressed text: bytes up to and including the next line feed into `out` until it holds
     // `max` characters, a 0 and a count standing for a run of blanks (cut where the line is
     // full). Returns the count; `met_end` tells whether the file ended before the line did,
-    // also inside a run.
-    std::size_t compressed_line(char* out, std::size_t max, bool& met_end) {
+    // also inside a run; `feed` whether a form feed was among the characters stored.
+    std::size_t compressed_line(char* out, std::size_t max, bool& met_end, bool& feed) {
         std::size_t n = 0;
-        met_end = false;
+        met_end = feed = false;
         while (n < max) {
             if (pos_ == length_ && !refill()) {
                 met_end = true;
@@ -101,9 +104,14 @@ public:
             // The characters that stand for themselves, up to a run, a line feed or the limit.
             const pc::Byte*   from = buffer_.data() + pos_;
             const std::size_t take = std::min(max - n, length_ - pos_);
+            char* const       to   = out + n;
             std::size_t       k    = 0;
-            while (k < take && from[k] != 0 && from[k] != kLineFeed) ++k;
-            std::memcpy(out + n, from, k);
+            for (; k < take; ++k) {
+                const pc::Byte b = from[k];
+                if (b == 0 || b == kLineFeed) break;
+                feed |= b == kFormFeed;
+                to[k] = static_cast<char>(b);
+            }
             n += k;
             pos_ += k;
             if (k == take) continue;
@@ -127,10 +135,11 @@ public:
     }
 
     // Plain text: the bytes up to and including the next line feed, at most `max` of them, into
-    // `out`. Returns the count; `met_end` tells whether the file ended before the line did.
-    std::size_t line(char* out, std::size_t max, bool& met_end) {
+    // `out`. Returns the count; `met_end` tells whether the file ended before the line did,
+    // `feed` whether a form feed was among the bytes taken.
+    std::size_t line(char* out, std::size_t max, bool& met_end, bool& feed) {
         std::size_t n = 0;
-        met_end = false;
+        met_end = feed = false;
         while (n < max) {
             if (pos_ == length_ && !refill()) {
                 met_end = true;
@@ -138,9 +147,9 @@ public:
             }
             const std::size_t take = std::min(max - n, length_ - pos_);
             const pc::Byte*   from = buffer_.data() + pos_;
-            const void*       lf   = std::memchr(from, kLineFeed, take);
-            const std::size_t used = lf ? static_cast<std::size_t>(static_cast<const pc::Byte*>(lf) - from) + 1 : take;
-            std::memcpy(out + n, from, used);
+            bool              lf   = false;
+            const std::size_t used = line_chunk(from, take, out + n, lf);
+            feed |= next_feed(pos_) < pos_ + used;
             n += used;
             pos_ += used;
             if (lf) break;
@@ -149,11 +158,61 @@ public:
     }
 
 private:
+    static constexpr std::size_t kNoSearch = SIZE_MAX;  // feed_from_: nothing searched yet
+
+    // Copies the bytes of `from` up to and including the first line feed, at most `take` of
+    // them, to `to`, a block at a time; returns the count, `lf` whether it ends at a line feed.
+    // Only the bytes counted are written.
+    static std::size_t line_chunk(const pc::Byte* from, std::size_t take, char* to, bool& lf) {
+        const Block feeds = BlockOf(kLineFeed);
+        std::size_t k = 0;
+        for (; k + kBlockBytes <= take; k += kBlockBytes) {
+            const Block bytes = LoadBlock(from + k);
+            const Block hit   = bytes == feeds;
+            if (AnySet(hit)) {
+                lf = true;
+                return finish_chunk(from, k + FirstSet(hit) + 1, to, k);
+            }
+            StoreBlock(to + k, bytes);
+        }
+        std::size_t used = take;
+        for (std::size_t j = k; j < take; ++j)
+            if (from[j] == kLineFeed) {
+                lf = true;
+                used = j + 1;
+                break;
+            }
+        return finish_chunk(from, used, to, k);
+    }
+    // Copies what line_chunk has not yet stored of `used` bytes (from `stored` on); returns used.
+    static std::size_t finish_chunk(const pc::Byte* from, std::size_t used, char* to, std::size_t stored) {
+        if (used >= kBlockBytes) {
+            // The last block of the line, overlapping what is stored already with the same bytes.
+            StoreBlock(to + used - kBlockBytes, LoadBlock(from + used - kBlockBytes));
+        } else {
+            std::memcpy(to + stored, from + stored, used - stored);
+        }
+        return used;
+    }
+
+    // Where the first form feed at or after buffer_[from] stands, length_ when there is none.
+    // A page has one form feed in thousands of bytes: one search of the buffer serves every
+    // line up to it.
+    std::size_t next_feed(std::size_t from) {
+        if (from < feed_from_ || from > feed_at_) {
+            const void* feed = std::memchr(buffer_.data() + from, kFormFeed, length_ - from);
+            feed_at_ = feed ? static_cast<std::size_t>(static_cast<const pc::Byte*>(feed) - buffer_.data()) : length_;
+            feed_from_ = from;
+        }
+        return feed_at_;
+    }
+
     // Reads the next block after what is buffered; false at the end of the file.
     bool refill() {
         if (file_ == nullptr || ended_) return false;
         start_ += static_cast<std::int64_t>(length_);
         length_ = pos_ = 0;
+        feed_from_ = kNoSearch;
         // The file stands where the last read left it, which may lie before the buffer's end.
         if (file_->tell() != start_) file_->seek(start_);
         length_ = file_->read(std::span(buffer_.data(), buffer_.size()));
@@ -167,6 +226,8 @@ private:
     std::size_t                            length_ = 0;       // bytes buffered
     std::size_t                            pos_ = 0;          // next byte to take
     bool                                   ended_ = false;    // the buffer reaches the file's end
+    std::size_t                            feed_from_ = kNoSearch;  // where the last search began
+    std::size_t                            feed_at_ = 0;      // what it found: see next_feed
     std::array<pc::Byte, kReadAheadBytes>  buffer_{};
 };
 
@@ -206,13 +267,13 @@ std::int16_t ReadPage() {
     bool form_feed = false;
     while (PageBuffer.eof_flag == 0 && !form_feed && i < kPageLines) {
         TextLine& line = PageBuffer.page_lines[static_cast<std::size_t>(i)];
-        bool met_end = false;
-        const std::size_t n = compressed ? reader.compressed_line(line.data(), kLineChars, met_end)
-                                         : reader.line(line.data(), kLineChars, met_end);
+        bool met_end = false, feed = false;
+        const std::size_t n = compressed ? reader.compressed_line(line.data(), kLineChars, met_end, feed)
+                                         : reader.line(line.data(), kLineChars, met_end, feed);
         line[n] = '\0';
         if (met_end) PageBuffer.eof_flag = 1;
         // A NUL ends the line's text, for the form-feed test as for every later use.
-        form_feed = HoldsFormFeed(line, n);
+        form_feed = feed && HoldsFormFeed(line, n);
         ++i;
     }
     reader.finish(PageBuffer.eof_flag != 0);
@@ -240,13 +301,13 @@ void GotoDocStart() {
     const std::int64_t start = page_file->tell();
     reader.begin(*page_file);
     std::array<char, kHeaderLineChars + 1> first{};
-    bool met_end = false;
-    const std::size_t n = reader.line(first.data(), kHeaderLineChars, met_end);
+    bool met_end = false, feed = false;
+    const std::size_t n = reader.line(first.data(), kHeaderLineChars, met_end, feed);
     first[n] = '\0';
     if (std::string_view(first.data()).find(app_code.clipped()) != std::string_view::npos) {
         std::array<char, kHeaderLineChars + 1> second{};
         bool second_end = false;
-        reader.line(second.data(), kHeaderLineChars, second_end);
+        reader.line(second.data(), kHeaderLineChars, second_end, feed);
         reader.finish(met_end || second_end);
         return;
     }

@@ -562,13 +562,11 @@ protected:
 
 class Machine::Impl::HostFile final : public File, private Reader {
 public:
+    // `size_bytes`: the file's length as the open found it.
     HostFile(Machine& m, char letter, int fd, OpenMode mode, Translation tr, std::string key,
-             std::optional<Medium> medium)
+             std::optional<Medium> medium, std::int64_t size_bytes)
         : m_(m), letter_(letter), fd_(fd), mode_(mode), tr_(tr), key_(std::move(key)),
-          medium_(std::move(medium)) {
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0) size_ = st.st_size;
-    }
+          medium_(std::move(medium)), size_(size_bytes) {}
     ~HostFile() override { close(); }
 
     std::size_t read(std::span<Byte> buffer) override {
@@ -993,19 +991,6 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
             error = doserr::kFileNotFound;
             return nullptr;
         }
-    fs::path host;
-    error = walk(*root, p.names, creates, host);
-    if (error) return nullptr;
-    std::error_code ec;
-    if (fs::is_directory(host, ec)) {
-        error = doserr::kAccessDenied;
-        return nullptr;
-    }
-    std::int64_t old_size = 0;
-    if (mode == OpenMode::Write) {
-        auto sz = fs::file_size(host, ec);
-        if (!ec) old_size = static_cast<std::int64_t>(sz);
-    }
     int flags = O_CLOEXEC;
     switch (mode) {
     case OpenMode::Read:      flags |= O_RDONLY; break;
@@ -1013,9 +998,38 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     case OpenMode::Append:    flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     }
-    int fd = ::open(host.c_str(), flags, 0644);
+    // A file that the host holds exactly as the path names it opens at once; any other path
+    // (another case, a name not there yet, a failure) is resolved name by name.
+    int fd = -1;
+    if (!creates) {
+        fs::path exact = *root;
+        for (const std::string& name : p.names) exact /= name;
+        fd = ::open(exact.c_str(), flags, 0644);
+    }
+    std::int64_t old_size = 0;
     if (fd < 0) {
-        error = dos_error_for(errno);
+        fs::path host;
+        error = walk(*root, p.names, creates, host);
+        if (error) return nullptr;
+        std::error_code ec;
+        if (fs::is_directory(host, ec)) {
+            error = doserr::kAccessDenied;
+            return nullptr;
+        }
+        if (mode == OpenMode::Write) {
+            auto sz = fs::file_size(host, ec);
+            if (!ec) old_size = static_cast<std::int64_t>(sz);
+        }
+        fd = ::open(host.c_str(), flags, 0644);
+        if (fd < 0) {
+            error = dos_error_for(errno);
+            return nullptr;
+        }
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        error = doserr::kAccessDenied;  // a directory is no file
         return nullptr;
     }
     // Emptying a file gives its space back to a drive with a limit.
@@ -1023,7 +1037,7 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         if (std::optional<std::uint64_t>* left = Impl::free_left(*this, p.letter)) **left += static_cast<std::uint64_t>(old_size);
     std::optional<Medium> medium = d->removable ? Impl::medium(*d) : std::nullopt;
     return std::make_unique<Impl::HostFile>(*this, p.letter, fd, mode, translation, std::move(key),
-                                            std::move(medium));
+                                            std::move(medium), static_cast<std::int64_t>(st.st_size));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,46 @@
+// Sixteen bytes at a time, on the compiler's vector types: the block and the few operations that
+// the page reader and the hit-list search's line test run on it, so that a line costs a few
+// block operations however long it is. Only the viewer's own files include it.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+using Block = std::uint8_t __attribute__((vector_size(16)));  // sixteen bytes of a line
+inline constexpr std::size_t kBlockBytes = sizeof(Block);
+
+// The block of bytes that begins at `from`.
+inline Block LoadBlock(const void* from) {
+    Block b;
+    std::memcpy(&b, from, sizeof b);
+    return b;
+}
+
+// Stores a block's bytes at `to`.
+inline void StoreBlock(void* to, Block b) { std::memcpy(to, &b, sizeof b); }
+
+// A block of one byte value.
+inline Block BlockOf(std::uint8_t value) { return Block{} + value; }
+
+// Whether any byte of a compare's result is set.
+inline bool AnySet(Block b) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &b, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The place of the first byte set in a compare's result that has one.
+inline std::size_t FirstSet(Block b) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &b, sizeof halves);
+        return halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 8
+                              : 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+    } else {
+        std::size_t k = 0;
+        while (b[k] == 0) ++k;
+        return k;
+    }
+}
