@@ -41,18 +41,17 @@ class PageFileReader {
 public:
     // Starts reading at the file's position. What is already buffered serves again only when
     // the read goes on exactly where the last one left this same file (the index, a search, the
-    // hit-list search read page after page); any other position starts afresh, so that a file
-    // positioned by someone else is never read from an old buffer. A file opened anew starts
-    // afresh through forget(), which GotoDocStart calls for every document; and the end of the
-    // buffer is looked at again at every page, so that a file that has grown since, or a file
-    // opened anew at an address and position where an empty one stood, is read as it is now.
+    // hit-list search read page after page) and some of it is left; any other position starts
+    // afresh, so that a file positioned by someone else is never read from an old buffer. A file
+    // opened anew starts afresh through forget(), which GotoDocStart calls for every document;
+    // and a read that has taken the whole buffer asks the file again, so that a file opened anew
+    // at the address and position where an empty one stood is read as it is now.
     void begin(pc::File& file) {
         const std::int64_t at = file.tell();
-        const bool goes_on = &file == file_ && at == left_at_ && at >= start_ &&
-                             at <= start_ + static_cast<std::int64_t>(length_);
+        const std::int64_t end = start_ + static_cast<std::int64_t>(length_);
+        const bool goes_on = &file == file_ && at == left_at_ && at >= start_ && (at < end || (at == end && !ended_));
         if (goes_on) {
             pos_ = static_cast<std::size_t>(at - start_);
-            ended_ = false;
             return;
         }
         file_  = &file;
@@ -68,12 +67,13 @@ public:
         file_->seek(left_at_);
         if (met_end) file_->get_byte();  // a read at the end makes the file report its end
     }
-    // Gives back what was taken since `at` (a position inside the buffer, at or after its
-    // start), and leaves the file there as finish() does.
-    void give_back_to(std::int64_t at) {
-        if (file_ == nullptr || at < start_ || at > position()) return;
+    // Gives back what was taken since `at` and leaves the file there as finish() does, when
+    // the buffer still holds `at`; false when it does not (a read went on into the next block).
+    bool give_back_to(std::int64_t at) {
+        if (file_ == nullptr || at < start_ || at > position()) return false;
         pos_ = static_cast<std::size_t>(at - start_);
         finish(false);
+        return true;
     }
     // Forgets the buffer: the next read starts from the file itself.
     void forget() {
@@ -311,8 +311,12 @@ void GotoDocStart() {
         reader.finish(met_end || second_end);
         return;
     }
-    // The first line is the document's: it is read again as the first page's, from the buffer.
-    reader.give_back_to(start);
+    // The first line is the document's: it is read again as the first page's, from the buffer
+    // when it still holds it.
+    if (!reader.give_back_to(start)) {
+        reader.forget();
+        page_file->seek(start);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
