@@ -92,30 +92,57 @@ public:
     // Compressed text: bytes up to and including the next line feed into `out` until it holds
     // `max` characters, a 0 and a count standing for a run of blanks (cut where the line is
     // full). Returns the count; `met_end` tells whether the file ended before the line did,
-    // also inside a run; `feed` whether a form feed was among the characters stored.
+    // also inside a run; `feed` whether a form feed was among the characters stored. What
+    // `out` holds after the count is left undefined (the caller ends the line there).
     std::size_t compressed_line(char* out, std::size_t max, bool& met_end, bool& feed) {
+        const Block zeros  = BlockOf(0);
+        const Block feeds  = BlockOf(kLineFeed);
+        const Block forms  = BlockOf(kFormFeed);
+        const Block blanks = BlockOf(' ');
         std::size_t n = 0;
-        met_end = feed = false;
+        bool        stored_feed = false;  // kept apart from `out`, which could alias `feed`
+        met_end = false;
         while (n < max) {
             if (pos_ == length_ && !refill()) {
                 met_end = true;
                 break;
             }
-            // The characters that stand for themselves, up to a run, a line feed or the limit.
+            // The characters that stand for themselves, up to a run, a line feed or the limit:
+            // a block at a time (each stored whole, inside the line), then byte by byte.
             const pc::Byte*   from = buffer_.data() + pos_;
             const std::size_t take = std::min(max - n, length_ - pos_);
             char* const       to   = out + n;
             std::size_t       k    = 0;
-            for (; k < take; ++k) {
-                const pc::Byte b = from[k];
-                if (b == 0 || b == kLineFeed) break;
-                feed |= b == kFormFeed;
-                to[k] = static_cast<char>(b);
+            int               stop = -1;  // the byte that ended them: 0 or a line feed
+            for (; k + kBlockBytes <= take; k += kBlockBytes) {
+                const Block bytes = LoadBlock(from + k);
+                const Block stops = (bytes == zeros) | (bytes == feeds);
+                const Block forms_here = bytes == forms;
+                StoreBlock(to + k, bytes);
+                if (AnySet(stops)) {
+                    const std::size_t j = FirstSet(stops);
+                    if (AnySet(forms_here) && FirstSet(forms_here) < j) stored_feed = true;
+                    k += j;
+                    stop = from[k];
+                    break;
+                }
+                stored_feed |= AnySet(forms_here);
+            }
+            if (stop < 0) {
+                for (; k < take; ++k) {
+                    const pc::Byte b = from[k];
+                    if (b == 0 || b == kLineFeed) {
+                        stop = b;
+                        break;
+                    }
+                    stored_feed |= b == kFormFeed;
+                    to[k] = static_cast<char>(b);
+                }
             }
             n += k;
             pos_ += k;
-            if (k == take) continue;
-            if (from[k] == kLineFeed) {
+            if (stop < 0) continue;  // the line is full, or the block ends
+            if (stop == kLineFeed) {
                 out[n++] = static_cast<char>(kLineFeed);
                 ++pos_;
                 break;
@@ -126,11 +153,18 @@ public:
                 met_end = true;
                 break;
             }
-            std::size_t blanks = count == 0 ? kRunOfZero : count == 255 ? kRunOf255 : static_cast<std::size_t>(count);
-            blanks = std::min(blanks, max - n);
-            std::memset(out + n, ' ', blanks);
-            n += blanks;
+            std::size_t run = count == 0 ? kRunOfZero : count == 255 ? kRunOf255 : static_cast<std::size_t>(count);
+            run = std::min(run, max - n);
+            // Whole blocks of blanks while they stay inside the line.
+            const std::size_t whole = (run + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+            if (n + whole <= max) {
+                for (std::size_t x = 0; x < run; x += kBlockBytes) StoreBlock(out + n + x, blanks);
+            } else {
+                std::memset(out + n, ' ', run);
+            }
+            n += run;
         }
+        feed = stored_feed;
         return n;
     }
 

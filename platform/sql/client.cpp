@@ -14,8 +14,10 @@
 //   7. Cursor
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -502,9 +504,10 @@ std::int32_t bind_inputs(sqlite3_stmt* st, const Translation& t, const Inputs& i
 }
 
 // The columns of a statement's result, typed by their declared types.
-std::vector<Column> result_columns(sqlite3_stmt* st) {
+// The columns of a statement's result, the first `limit` of them when it is given.
+std::vector<Column> result_columns(sqlite3_stmt* st, int limit = INT_MAX) {
     std::vector<Column> cols;
-    const int n = sqlite3_column_count(st);
+    const int n = std::min(sqlite3_column_count(st), limit);
     for (int i = 0; i < n; ++i) {
         const char* name = sqlite3_column_name(st, i);
         cols.push_back(detail::column_of_declared(name != nullptr ? name : "",
@@ -1022,7 +1025,11 @@ std::int32_t select_into(std::string_view statement, const Inputs& inputs, const
     int rc = first_step(st);
     if (rc == SQLITE_DONE) return sqlca.sqlcode = kNotFound;
     if (rc != SQLITE_ROW) return fail_db();
-    const std::vector<Column> cols = result_columns(st);
+    // Only the columns that outputs take are converted: a select that asks only whether a row
+    // is there converts none.
+    const int columns = sqlite3_column_count(st);
+    const std::vector<Column> cols = result_columns(st, static_cast<int>(std::min<std::size_t>(
+                                                            static_cast<std::size_t>(columns), outputs.size())));
     std::vector<Value> row;
     row.reserve(cols.size());
     for (int i = 0; i < static_cast<int>(cols.size()); ++i)
@@ -1031,6 +1038,7 @@ std::int32_t select_into(std::string_view statement, const Inputs& inputs, const
     if (rc == SQLITE_ROW) return fail(err::kNotOneRow);
     if (rc != SQLITE_DONE) return fail_db();
     sqlca.sqlerrd[2] = 1;
+    if (outputs.size() > static_cast<std::size_t>(columns)) return fail(err::kHostVariables);
     return store_values(row, cols, outputs);
 }
 
