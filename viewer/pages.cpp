@@ -171,7 +171,7 @@ public:
     // Plain text: the bytes up to and including the next line feed, at most `max` of them, into
     // `out`. Returns the count; `met_end` tells whether the file ended before the line did,
     // `feed` whether a form feed was among the bytes taken.
-    std::size_t line(char* out, std::size_t max, bool& met_end, bool& feed) {
+    [[gnu::always_inline]] std::size_t line(char* out, std::size_t max, bool& met_end, bool& feed) {
         std::size_t n = 0;
         met_end = feed = false;
         while (n < max) {
