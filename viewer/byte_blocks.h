@@ -30,6 +30,17 @@ inline void StoreBlock(void* to, Block b) { std::memcpy(to, &b, sizeof b); }
 // A block of one byte value.
 inline Block BlockOf(std::uint8_t value) { return Block{} + value; }
 
+// The bits of a compare's result, byte k of the block as bit k.
+inline unsigned ByteMask(Block b) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(b)));
+#else
+    unsigned mask = 0;
+    for (unsigned k = 0; k < kBlockBytes; ++k) mask |= (b[k] != 0 ? 1u : 0u) << k;
+    return mask;
+#endif
+}
+
 // Whether any byte of a compare's result is set.
 inline bool AnySet(Block b) {
 #if defined(__SSE2__)

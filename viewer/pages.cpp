@@ -11,6 +11,8 @@
 // tell() and at_end() as before: every read starts at the file's position and leaves the file
 // standing right after the bytes it took (and at its end when the read met the end).
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +37,15 @@ constexpr pc::Byte    kFormFeed        = '\f';
 constexpr int         kRunOfZero       = 26;         // count byte 0 stands for 26 blanks
 constexpr int         kRunOf255        = 32;         // count byte 255 stands for 32 blanks
 constexpr int         kLoadingWindowFrom = 15;       // documents of more pages show the counter
+
+// The blanks a compressed run's count byte stands for.
+constexpr std::array<std::uint8_t, 256> kRunBlanks = [] {
+    std::array<std::uint8_t, 256> blanks{};
+    for (std::size_t count = 0; count < blanks.size(); ++count) blanks[count] = static_cast<std::uint8_t>(count);
+    blanks[0]   = kRunOfZero;
+    blanks[255] = kRunOf255;
+    return blanks;
+}();
 
 // The bytes of the page file from some position on, read a block at a time.
 class PageFileReader {
@@ -103,12 +114,49 @@ public:
         bool        stored_feed = false;  // kept apart from `out`, which could alias `feed`
         met_end = false;
         while (n < max) {
+            // While the line has room for two blocks and the buffer holds a block and the byte
+            // after it: a block of characters or the characters up to a run and the run, without
+            // a test of the ends.
+            while (n + 2 * kBlockBytes <= max && pos_ + kBlockBytes < length_) {
+                const pc::Byte* from  = buffer_.data() + pos_;
+                const Block     bytes = LoadBlock(from);
+                StoreBlock(out + n, bytes);
+                const unsigned stops = ByteMask((bytes == zeros) | (bytes == feeds));
+                const unsigned forms_here = ByteMask(bytes == forms);
+                if (stops == 0) {
+                    stored_feed |= forms_here != 0;
+                    n += kBlockBytes;
+                    pos_ += kBlockBytes;
+                    continue;
+                }
+                const auto j = static_cast<unsigned>(std::countr_zero(stops));
+                stored_feed |= (forms_here & ((1u << j) - 1)) != 0;
+                n += j;
+                pos_ += j;
+                if (from[j] == kLineFeed) {  // stored with the block
+                    ++n;
+                    ++pos_;
+                    feed = stored_feed;
+                    return n;
+                }
+                const std::size_t run = std::min<std::size_t>(kRunBlanks[from[j + 1]], max - n);
+                pos_ += 2;
+                if (n + 2 * kBlockBytes <= max) {
+                    StoreBlock(out + n, blanks);
+                    StoreBlock(out + n + kBlockBytes, blanks);
+                    if (run > 2 * kBlockBytes) std::memset(out + n + 2 * kBlockBytes, ' ', run - 2 * kBlockBytes);
+                } else {
+                    std::memset(out + n, ' ', run);
+                }
+                n += run;
+            }
+            if (n >= max) break;
             if (pos_ == length_ && !refill()) {
                 met_end = true;
                 break;
             }
-            // The characters that stand for themselves, up to a run, a line feed or the limit:
-            // a block at a time (each stored whole, inside the line), then byte by byte.
+            // The same near the ends of the line and of the buffer: a block at a time (each
+            // stored whole, inside the line), then byte by byte.
             const pc::Byte*   from = buffer_.data() + pos_;
             const std::size_t take = std::min(max - n, length_ - pos_);
             char* const       to   = out + n;
@@ -153,8 +201,7 @@ public:
                 met_end = true;
                 break;
             }
-            std::size_t run = count == 0 ? kRunOfZero : count == 255 ? kRunOf255 : static_cast<std::size_t>(count);
-            run = std::min(run, max - n);
+            const std::size_t run = std::min<std::size_t>(kRunBlanks[static_cast<std::size_t>(count)], max - n);
             // Whole blocks of blanks while they stay inside the line.
             const std::size_t whole = (run + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
             if (n + whole <= max) {

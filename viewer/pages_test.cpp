@@ -74,6 +74,30 @@ TEST_F(PageReading, ALongLineIsCutAt160Characters) {
     EXPECT_EQ(PageBuffer.line_count, 3);
 }
 
+// A page's lines end where it does: a line filled to its 160 characters by runs of blanks, in
+// either form, writes nothing into the lines after it, which stay empty after a longer page.
+TEST_F(PageReading, AFullLineLeavesTheLinesAfterItEmpty) {
+    // 160 characters: runs after single characters, then 15 characters and a run from column
+    // 129 on, then the form feed in column 160.
+    std::string packed, plain;
+    for (int k = 0; k < 8; ++k) {
+        packed += std::string("x") + bytes({0, 15});
+        plain += "x" + std::string(15, ' ');
+    }
+    packed += std::string("abcdefghijklmno") + bytes({0, 10}) + "yyyyyy\f\r\n";
+    plain += "abcdefghijklmno" + std::string(10, ' ') + "yyyyyy\f\r\n";
+    for (const char* flag : {"Y", "N"}) {
+        SCOPED_TRACE(flag);
+        const std::string line = *flag == 'Y' ? packed : plain;
+        read_first(viewer_testing::numbered_page(1, 5) + line, flag);
+        ReadPage();
+        EXPECT_EQ(PageBuffer.line_count, 1);
+        EXPECT_EQ(page_line(0).size(), 160u);
+        for (int i = 1; i < kPageLines; ++i) EXPECT_EQ(page_line(i), "") << i;
+        page_file.reset();
+    }
+}
+
 // The form feed may stand on the 79th line; on the 80th the page is refused with its box, the
 // page file is closed and the view ends. Either form alike.
 TEST_F(PageReading, APageHoldsAt79Lines) {
