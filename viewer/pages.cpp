@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -320,6 +321,14 @@ bool compressed_form() {
     return !flag.empty() && (flag[0] == 'Y' || flag[0] == 'y');
 }
 
+// The loading window's counter, as "  %ld" writes it, in `text`: formatted at every page read,
+// so without the C library's formatting.
+std::string_view PageCounter(std::int32_t page, std::array<char, 16>& text) {
+    text[0] = text[1] = ' ';
+    const auto [end, error] = std::to_chars(text.data() + 2, text.data() + text.size(), page);
+    return {text.data(), static_cast<std::size_t>(end - text.data())};
+}
+
 // Whether the first `n` characters of a stored line hold a form feed in the line's text, which
 // a NUL ends.
 bool HoldsFormFeed(const TextLine& line, std::size_t n) {
@@ -416,12 +425,13 @@ void IndexPages() {
         screen_state.cur_attr = static_cast<pc::Byte>(bg_color * 16 + 15);
     }
     pc::Machine& machine = pc::machine();
+    std::array<char, 16> counter{};
     while (i < page_count && PageBuffer.eof_flag == 0 && i < kMaxPages) {
         if (machine.dos_key_waiting() && machine.dos_read_key() == 27) {
             SetAbort(1);
             break;
         }
-        if (loading_window) WinPrintAt(28, 2, Sprintf("  %ld", static_cast<long>(i + 1)));
+        if (loading_window) WinPrintAt(28, 2, PageCounter(i + 1, counter));
         ReadPage();
         if (abort_flag != 0) {
             if (loading_window) CloseWindow();
