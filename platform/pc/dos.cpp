@@ -1025,8 +1025,8 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     // (another case, a name not there yet, a failure) is resolved name by name.
     int fd = -1;
     if (!creates) {
-        fs::path exact = *root;
-        for (const std::string& name : p.names) exact /= name;
+        std::string exact = root->native();
+        for (const std::string& name : p.names) (exact += '/') += name;
         fd = ::open(exact.c_str(), flags, 0644);
     }
     if (fd < 0) {
