@@ -325,8 +325,8 @@ bool compressed_form() {
 // so without the C library's formatting.
 std::string_view PageCounter(std::int32_t page, std::array<char, 16>& text) {
     text[0] = text[1] = ' ';
-    const auto [end, error] = std::to_chars(text.data() + 2, text.data() + text.size(), page);
-    return {text.data(), static_cast<std::size_t>(end - text.data())};
+    const std::to_chars_result written = std::to_chars(text.data() + 2, text.data() + text.size(), page);
+    return {text.data(), static_cast<std::size_t>(written.ptr - text.data())};
 }
 
 // Whether the first `n` characters of a stored line hold a form feed in the line's text, which

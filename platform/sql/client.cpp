@@ -503,8 +503,8 @@ std::int32_t bind_inputs(sqlite3_stmt* st, const Translation& t, const Inputs& i
     return 0;
 }
 
-// The columns of a statement's result, typed by their declared types.
-// The columns of a statement's result, the first `limit` of them when it is given.
+// The columns of a statement's result, typed by their declared types: the first `limit` of them
+// when it is given.
 std::vector<Column> result_columns(sqlite3_stmt* st, int limit = INT_MAX) {
     std::vector<Column> cols;
     const int n = std::min(sqlite3_column_count(st), limit);
