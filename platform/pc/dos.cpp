@@ -562,19 +562,11 @@ protected:
 
 class Machine::Impl::HostFile final : public File, private Reader {
 public:
-    // `size_bytes`: the file's length as the open found it, 0 for a file opened to be written
-    // anew; `emptied`: such a file that still holds its old bytes.
-    //
-    // A file written anew keeps its old bytes on the host until its handle closes, where it is
-    // cut to what was written; until then the handle reports the length written, and a write
-    // that leaves a gap cuts the file first, so that the gap reads as zeros. The host's file
-    // system so rewrites the file's blocks in place: emptying the file at the open would make it
-    // write the file out to its disk at the close (as it does for every file emptied and written
-    // again), a wait of some hundred microseconds at every copy into the cache.
+    // `size_bytes`: the file's length as the open found it.
     HostFile(Machine& m, char letter, int fd, OpenMode mode, Translation tr, std::string key,
-             std::optional<Medium> medium, std::int64_t size_bytes, bool emptied)
+             std::optional<Medium> medium, std::int64_t size_bytes)
         : m_(m), letter_(letter), fd_(fd), mode_(mode), tr_(tr), key_(std::move(key)),
-          medium_(std::move(medium)), size_(size_bytes), cut_pending_(emptied) {}
+          medium_(std::move(medium)), size_(size_bytes) {}
     ~HostFile() override { close(); }
 
     std::size_t read(std::span<Byte> buffer) override {
@@ -616,7 +608,6 @@ public:
             err_ = doserr::kGeneralFail;
             return 0;
         }
-        if (cut_pending_ && pos > size_ && !cut_old_bytes()) return 0;
         const Outgoing out(bytes, tr_);
         std::size_t allowed = out.bytes().size();
         std::optional<std::uint64_t>* left = Impl::free_left(m_, letter_);
@@ -664,18 +655,14 @@ public:
     }
     std::int64_t length() override {
         struct stat st {};
-        if (fd_ < 0) return -1;
-        if (cut_pending_) return size_;
-        if (::fstat(fd_, &st) != 0) return -1;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
         return st.st_size;
     }
     bool flush() override { return fd_ >= 0 && err_ == 0; }
     int close() override {
         if (fd_ < 0) return 0;
-        const bool cut = !cut_pending_ || cut_old_bytes();
         int rc = ::close(fd_);
         fd_ = -1;
-        if (!cut) return err_;
         return rc == 0 ? 0 : (err_ = dos_error_for(errno));
     }
     int error() const override { return err_; }
@@ -703,15 +690,6 @@ private:
             if (r > 0) pos_ += r;
             return r;
         }
-    }
-
-    // Cuts a file written anew to what has been written; false (and the error set) when the
-    // host refuses.
-    bool cut_old_bytes() {
-        cut_pending_ = false;
-        if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) return true;
-        err_ = dos_error_for(errno);
-        return false;
     }
 
     // Moves the host descriptor to the handle's position when a seek has left it elsewhere.
@@ -757,7 +735,6 @@ private:
     std::optional<Medium> medium_;  // the disk it is on, in a removable drive
     std::int64_t          size_ = 0;  // the file's length as this handle has made it
     std::int64_t          pos_ = 0;   // where the host descriptor stands (or is to stand)
-    bool                  cut_pending_ = false;   // old bytes past size_ are to be cut at the close
     bool                  seek_pending_ = false;  // a seek has not reached the descriptor yet
     int                   err_ = 0;
 };
@@ -1017,7 +994,7 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     int flags = O_CLOEXEC;
     switch (mode) {
     case OpenMode::Read:      flags |= O_RDONLY; break;
-    case OpenMode::Write:     flags |= O_WRONLY | O_CREAT; break;  // emptied by its handle
+    case OpenMode::Write:     flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OpenMode::Append:    flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     }
@@ -1029,6 +1006,7 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         for (const std::string& name : p.names) (exact += '/') += name;
         fd = ::open(exact.c_str(), flags, 0644);
     }
+    std::int64_t old_size = 0;
     if (fd < 0) {
         fs::path host;
         error = walk(*root, p.names, creates, host);
@@ -1037,6 +1015,10 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         if (fs::is_directory(host, ec)) {
             error = doserr::kAccessDenied;
             return nullptr;
+        }
+        if (mode == OpenMode::Write) {
+            auto sz = fs::file_size(host, ec);
+            if (!ec) old_size = static_cast<std::int64_t>(sz);
         }
         fd = ::open(host.c_str(), flags, 0644);
         if (fd < 0) {
@@ -1051,13 +1033,11 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         return nullptr;
     }
     // Emptying a file gives its space back to a drive with a limit.
-    const auto old_size = static_cast<std::int64_t>(st.st_size);
-    const bool emptied = mode == OpenMode::Write && old_size > 0;
-    if (emptied)
+    if (old_size > 0)
         if (std::optional<std::uint64_t>* left = Impl::free_left(*this, p.letter)) **left += static_cast<std::uint64_t>(old_size);
     std::optional<Medium> medium = d->removable ? Impl::medium(*d) : std::nullopt;
     return std::make_unique<Impl::HostFile>(*this, p.letter, fd, mode, translation, std::move(key),
-                                            std::move(medium), mode == OpenMode::Write ? 0 : old_size, emptied);
+                                            std::move(medium), static_cast<std::int64_t>(st.st_size));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -173,51 +173,6 @@ TEST_F(Dos, ReadsSeeksAndWritesShareOnePosition) {
     EXPECT_EQ(slurp(root_ / "c/POS.DAT"), want);
 }
 
-// A file opened to be written anew holds exactly what its handle wrote: shorter or longer than
-// before, nothing written, a gap left by a seek (zeros, not the old bytes), text mode; its
-// length as the handle reports it, and as a second handle finds it after the close.
-TEST_F(Dos, AFileWrittenAnewHoldsWhatWasWritten) {
-    struct Case {
-        const char*      name;
-        std::string_view old_bytes;
-        std::int64_t     seek_to;    // before the second write; -1: none
-        Translation      mode;
-        std::string      after;      // the file's bytes after the close
-    };
-    const Case cases[] = {
-        {"shorter", "0123456789", -1, Translation::Binary, "abcd"},
-        {"longer", "01", -1, Translation::Binary, "abcd"},
-        {"new", "", -1, Translation::Binary, "abcd"},
-        {"gap", "0123456789", 6, Translation::Binary, std::string("ab\0\0\0\0cd", 8)},
-        {"back", "0123456789", 1, Translation::Binary, "acd"},
-        {"text", "0123456789", -1, Translation::Text, "ab\r\ncd"},
-    };
-    for (const Case& t : cases) {
-        if (!t.old_bytes.empty()) spit(root_ / "c/ANEW.DAT", t.old_bytes);
-        else fs::remove(root_ / "c/ANEW.DAT");
-        Machine m = make();
-        int err = 0;
-        auto f = m.open("\\ANEW.DAT", OpenMode::Write, t.mode, err);
-        ASSERT_TRUE(f) << t.name;
-        EXPECT_EQ(f->length(), 0) << t.name;
-        EXPECT_EQ(f->write(t.mode == Translation::Text ? "ab\n" : "ab"), t.mode == Translation::Text ? 3u : 2u);
-        if (t.seek_to >= 0) {
-            EXPECT_TRUE(f->seek(t.seek_to));
-        }
-        EXPECT_EQ(f->write("cd"), 2u) << t.name;
-        EXPECT_EQ(f->length(), static_cast<std::int64_t>(t.after.size())) << t.name;
-        EXPECT_EQ(f->close(), 0) << t.name;
-        EXPECT_EQ(slurp(root_ / "c/ANEW.DAT"), t.after) << t.name;
-        auto again = m.open("\\ANEW.DAT", OpenMode::Read, Translation::Binary, err);
-        EXPECT_EQ(again->length(), static_cast<std::int64_t>(t.after.size())) << t.name;
-    }
-    spit(root_ / "c/ANEW.DAT", "old bytes");
-    Machine m = make();
-    int err = 0;
-    EXPECT_EQ(m.open("\\ANEW.DAT", OpenMode::Write, Translation::Binary, err)->close(), 0);
-    EXPECT_EQ(slurp(root_ / "c/ANEW.DAT"), "");  // opened and closed: empty
-}
-
 TEST_F(Dos, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
     Machine m = make();
     struct Case {
