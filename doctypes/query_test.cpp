@@ -10,8 +10,7 @@
 
 #include "doctypes/doc_type.h"
 #include "doctypes/types/records.h"
-#include "platform/runtime/test_support.h"
-#include "platform/sql/test_support.h"
+#include "doctypes/test_support.h"
 #include "globals/qvglobal.h"
 #include "globals/crossings.h"
 
@@ -33,24 +32,13 @@ const Bound kBound[] = {bind<doctypes::kInv>(), bind<doctypes::kChk>(), bind<doc
                         bind<doctypes::kPo>(),  bind<doctypes::kRpt>(), bind<doctypes::kStm>(),
                         bind<doctypes::kUb8>()};
 
-class QueryTest : public rt::testing::RuntimeTest {
+class QueryTest : public doctypes::testing::ApplicationTest {
 protected:
     void SetUp() override {
-        const fs::path frm = dir() / "QV" / "FRM";
-        fs::create_directories(frm);
-        for (const auto& e : fs::directory_iterator(sql::testing::source_dir() / "install" / "frm"))
-            fs::copy_file(e.path(), frm / e.path().filename());
-        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
-        app_code = "INVOICES";
-        app_seq = 1;
+        ASSERT_NO_FATAL_FAILURE(ApplicationTest::SetUp());
         description = "Customer Invoices";
-        rt::SetHelpFile("\\QV\\FRM\\QV_XXX.HLP");
-        rt::SetAcceptKey(rt::key::kF10);
-        rt::SetMessageLine(rt::kLastLine);
-        rt::SetPromptLine(rt::kLastLine + 1);
         use(doctypes::kInv);
     }
-    void TearDown() override { sql::disconnect(); }
 
     void use(const DocType& type) {
         const auto b = std::find_if(std::begin(kBound), std::end(kBound),
@@ -102,35 +90,6 @@ protected:
         const int depth = rt::stack_depth();
         rt::CallIgnoringResults(qbe_query_, 0, depth);
     }
-    // The first picture that showed `text`, as screen rows; empty when none did.
-    std::vector<std::string> picture_with(std::string_view text) {
-        for (const std::string& s : console().snapshots()) {
-            if (s.find(text) == std::string::npos) continue;
-            std::vector<std::string> rows;
-            std::size_t at = 0;
-            for (std::size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-                rows.push_back(s.substr(at, nl - at));
-            rows.push_back(s.substr(at));
-            return rows;
-        }
-        return {};
-    }
-    // Window rows and columns (1-based, window at 2,2) are screen rows and columns from 0. The
-    // pictures are UTF-8 (the border's lines take several bytes), so columns count characters.
-    static std::string at(const std::vector<std::string>& rows, int r, int c, std::size_t n) {
-        if (r >= static_cast<int>(rows.size())) return {};
-        const std::string& line = rows[static_cast<std::size_t>(r)];
-        std::string out;
-        int col = 0;
-        for (std::size_t i = 0; i < line.size(); ++col) {
-            std::size_t len = 1;
-            while (i + len < line.size() && (static_cast<unsigned char>(line[i + len]) & 0xC0) == 0x80) ++len;
-            if (col >= c && col < c + static_cast<int>(n)) out += line.substr(i, len);
-            i += len;
-        }
-        return out;
-    }
-
     const DocType* type_ = nullptr;       // the record under test
     rt::Function   qbe_query_ = nullptr;  // its "Retrieve"
 };

@@ -16,8 +16,7 @@
 #include "doctypes/types/records.h"
 #include "globals/crossings.h"
 #include "globals/qvglobal.h"
-#include "platform/runtime/test_support.h"
-#include "platform/sql/test_support.h"
+#include "doctypes/test_support.h"
 
 namespace {
 
@@ -61,27 +60,16 @@ const std::string kFull         = "The first 250 records have been retrieved.";
 // The number of a document's page file ("\DOCS\F0007" is document 7).
 int document_of(const Searched& s) { return std::stoi(s.od_path.substr(s.od_path.size() - 4)); }
 
-class TextSearchTest : public rt::testing::RuntimeTest {
+class TextSearchTest : public doctypes::testing::ApplicationTest {
 protected:
     void SetUp() override {
-        const fs::path frm = dir() / "QV" / "FRM";
-        fs::create_directories(frm);
-        for (const auto& e : fs::directory_iterator(sql::testing::source_dir() / "install" / "frm"))
-            fs::copy_file(e.path(), frm / e.path().filename());
-        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
-        app_code = "INVOICES";
-        app_seq = 1;
-        last_label.clear();
-        rt::SetHelpFile("\\QV\\FRM\\QV_XXX.HLP");
-        rt::SetAcceptKey(rt::key::kF10);
-        rt::SetMessageLine(rt::kLastLine);
-        rt::SetPromptLine(rt::kLastLine + 1);
+        ASSERT_NO_FATAL_FAILURE(ApplicationTest::SetUp());
         searched.clear();
         answer = nullptr;
     }
     void TearDown() override {
         answer = nullptr;
-        sql::disconnect();
+        ApplicationTest::TearDown();
     }
 
     // Files document n of the type on a disk: CHAR columns hold "K" and the number, dates and
@@ -130,19 +118,6 @@ protected:
         doctypes::query_documents(type);
         return {console().snapshots().begin() + static_cast<std::ptrdiff_t>(before), console().snapshots().end()};
     }
-    // The first of the screens that shows the text, as rows; empty when none does.
-    static std::vector<std::string> screen_with(const std::vector<std::string>& shots, std::string_view text) {
-        for (const std::string& s : shots) {
-            if (s.find(text) == std::string::npos) continue;
-            std::vector<std::string> rows;
-            std::size_t at = 0;
-            for (std::size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-                rows.push_back(s.substr(at, nl - at));
-            rows.push_back(s.substr(at));
-            return rows;
-        }
-        return {};
-    }
     static bool shown(const std::vector<std::string>& shots, std::string_view text) {
         return !screen_with(shots, text).empty();
     }
@@ -154,21 +129,6 @@ protected:
         });
         ASSERT_NE(first, shots.end());
         EXPECT_EQ(shots.back(), *first);
-    }
-    // Characters of a screen row from a column (both from 0); the pictures are UTF-8, so columns
-    // count characters. The list window's rows and columns (from 1, window at 2,2) are these.
-    static std::string at(const std::vector<std::string>& rows, int r, int c, std::size_t n) {
-        if (r >= static_cast<int>(rows.size())) return {};
-        const std::string& line = rows[static_cast<std::size_t>(r)];
-        std::string out;
-        int col = 0;
-        for (std::size_t i = 0; i < line.size(); ++col) {
-            std::size_t len = 1;
-            while (i + len < line.size() && (static_cast<unsigned char>(line[i + len]) & 0xC0) == 0x80) ++len;
-            if (col >= c && col < c + static_cast<int>(n)) out += line.substr(i, len);
-            i += len;
-        }
-        return out;
     }
     // The documents handed to the viewer side, by number, in the order searched.
     static std::vector<int> searched_numbers() {

@@ -12,8 +12,7 @@
 #include "doctypes/types/records.h"
 #include "globals/crossings.h"
 #include "globals/qvglobal.h"
-#include "platform/runtime/test_support.h"
-#include "platform/sql/test_support.h"
+#include "doctypes/test_support.h"
 
 namespace {
 
@@ -38,22 +37,12 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-class ViewHitTest : public rt::testing::RuntimeTest {
+class ViewHitTest : public doctypes::testing::ApplicationTest {
 protected:
     void SetUp() override {
-        const fs::path frm = dir() / "QV" / "FRM";
-        fs::create_directories(frm);
-        for (const auto& e : fs::directory_iterator(sql::testing::source_dir() / "install" / "frm"))
-            fs::copy_file(e.path(), frm / e.path().filename());
-        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
-        app_code = "INVOICES";
-        app_seq = 1;
-        rt::SetAcceptKey(rt::key::kF10);
-        rt::SetMessageLine(rt::kLastLine);
-        rt::SetPromptLine(rt::kLastLine + 1);
+        ASSERT_NO_FATAL_FAILURE(ApplicationTest::SetUp());
         handed.clear();
     }
-    void TearDown() override { sql::disconnect(); }
 
     // The own columns' values of document `n`: every document with the same n has the same
     // keys.
