@@ -6,8 +6,9 @@
 //
 // A run reads each form file once: the parsed form is kept with the identity, size and times of
 // the host file it came from, and taken again as long as the DOS path still resolves to that
-// file and the file is unchanged. A file changed in the last few seconds is read afresh every
-// time, since a file system may stamp two changes within its clock's granularity alike.
+// file and the file is unchanged. A file modified in the last few seconds is read afresh every
+// time, since a file system may stamp two changes within its clock's granularity alike; a file
+// modified longer ago gets a new modification time with its next change.
 #include "platform/runtime/internal.h"
 
 #include <sys/stat.h>
@@ -209,8 +210,8 @@ std::optional<detail::FileStamp> file_stamp(const std::filesystem::path& host) {
                              nanoseconds(st.st_ctim)};
 }
 
-// How long after its last change a file's stamp is trusted to change with its next change: more
-// than the coarsest clock of a file system a drive may lie on (two seconds on FAT).
+// How long after its modification a file's stamp is trusted to change with its next change:
+// more than the coarsest clock of a file system a drive may lie on (two seconds on FAT).
 constexpr std::int64_t kSettledNs = 3'000'000'000;
 // How many form files the cache keeps; the installation has about twenty.
 constexpr std::size_t kCachedForms = 64;
@@ -219,7 +220,7 @@ constexpr std::size_t kCachedForms = 64;
 bool settled(const detail::FileStamp& stamp) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now) - std::max(stamp.modified_ns, stamp.changed_ns) >= kSettledNs;
+    return nanoseconds(now) - stamp.modified_ns >= kSettledNs;
 }
 
 }  // namespace
