@@ -81,11 +81,13 @@ Rect outer_rect(const WindowRecord& w) {
     return {top, left, top + w.outer_rows(), left + w.outer_cols()};
 }
 
+// The cells two rectangles share (an empty rectangle when none).
 Rect intersection(const Rect& a, const Rect& b) {
     return {std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
             std::min(a.right, b.right)};
 }
 
+// Whether every cell of `inner` lies in `outer`.
 bool covers(const Rect& outer, const Rect& inner) {
     return outer.top <= inner.top && outer.left <= inner.left && outer.bottom >= inner.bottom &&
            outer.right >= inner.right;
@@ -115,12 +117,12 @@ void show_row(WindowRecord& w, int row0, int first, int last) {
     const std::vector<WindowRecord>& ws = state().windows;
     const std::less<const WindowRecord*> before;
     if (ws.empty() || before(&w, ws.data()) || before(&ws.back(), &w)) return;
-    pc::Machine& m = pc::machine();
-    const int sr = w.row - 1 + row0;
-    int left = w.col - 1 + first, right = w.col - 1 + last;
-    if (sr < 0 || sr >= screen_rows()) return;
-    left = std::max(left, 0);
-    right = std::min(right, screen_cols());
+    pc::Machine&           m = pc::machine();
+    const pc::DisplayMode& mode = m.display_mode();
+    const int              sr = w.row - 1 + row0;
+    if (sr < 0 || sr >= mode.rows) return;
+    const int left = std::max(w.col - 1 + first, 0);
+    const int right = std::min<int>(w.col - 1 + last, mode.cols);
     // The columns of the run that the windows above cover, as a list of spans.
     std::vector<std::pair<int, int>> hidden;
     for (const WindowRecord* above = &w + 1; above <= &ws.back(); ++above) {
@@ -218,28 +220,34 @@ void repaint(int top0, int left0, int rows, int cols) {
 
 void repaint_all() { repaint(0, 0, screen_rows(), screen_cols()); }
 
-void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::Byte attr) {
-    if (row0 < 0 || row0 >= w.rows) return;
-    // The part of the text inside the window: columns [first, last) of its inner row.
-    const long long end = static_cast<long long>(col0) + static_cast<long long>(text.size());
-    const int first = std::max(col0, 0);
-    const int last = static_cast<int>(std::min<long long>(end, w.cols));
-    if (first >= last) return;
+namespace {
+
+// The part of a run of `length` cells from a 0-based inner position that lies inside the
+// window: columns [first, last) of the row, whose cells it returns; nullptr when none does.
+Cell* inner_run(WindowRecord& w, int row0, int col0, long long length, int& first, int& last) {
+    if (row0 < 0 || row0 >= w.rows || length <= 0) return nullptr;
+    first = std::max(col0, 0);
+    last = static_cast<int>(std::min<long long>(col0 + length, w.cols));
+    if (first >= last) return nullptr;
     const int b = w.border ? 1 : 0;
-    Cell* row = &w.cells[grid_index(row0 + b, b, w.outer_cols())];
+    return &w.cells[grid_index(row0 + b, b, w.outer_cols())];
+}
+
+}  // namespace
+
+void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::Byte attr) {
+    int   first = 0, last = 0;
+    Cell* row = inner_run(w, row0, col0, static_cast<long long>(text.size()), first, last);
+    if (!row) return;
     for (int c = first; c < last; ++c)
         row[c] = Cell{static_cast<pc::Byte>(text[static_cast<std::size_t>(c - col0)]), attr};
     show_row(w, row0, first, last);
 }
 
 void put_blanks(WindowRecord& w, int row0, int col0, int count, pc::Byte attr) {
-    if (row0 < 0 || row0 >= w.rows) return;
-    const int first = std::max(col0, 0);
-    const int last = static_cast<int>(
-        std::min<long long>(static_cast<long long>(col0) + std::max(count, 0), w.cols));
-    if (first >= last) return;
-    const int b = w.border ? 1 : 0;
-    Cell* row = &w.cells[grid_index(row0 + b, b, w.outer_cols())];
+    int   first = 0, last = 0;
+    Cell* row = inner_run(w, row0, col0, count, first, last);
+    if (!row) return;
     std::fill(row + first, row + last, Cell{' ', attr});
     show_row(w, row0, first, last);
 }
