@@ -457,9 +457,13 @@ int main(int argc, char** argv) {
         std::printf("invoice: %d rows generated in %.0f ms\n", rows, ms_since(start));
     }
     fs::create_directories(dir / "QV" / "FRM");
-    for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"})
-        fs::copy_file(fs::path(QV_SOURCE_DIR) / "install" / "frm" / form, dir / "QV" / "FRM" / form,
-                      fs::copy_options::overwrite_existing);
+    for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"}) {
+        const fs::path from = fs::path(QV_SOURCE_DIR) / "install" / "frm" / form;
+        const fs::path to   = dir / "QV" / "FRM" / form;
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        // An installation's forms were written when it was installed, not just before the query.
+        fs::last_write_time(to, fs::last_write_time(from));
+    }
     std::printf("database %s: %.0f MB\n", file.c_str(),
                 static_cast<double>(fs::file_size(file)) / 1e6);
 
