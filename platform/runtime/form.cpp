@@ -213,7 +213,7 @@ std::optional<detail::FileStamp> file_stamp(const std::filesystem::path& host) {
 // How long after its modification a file's stamp is trusted to change with its next change:
 // more than the coarsest clock of a file system a drive may lie on (two seconds on FAT).
 constexpr std::int64_t kSettledNs = 3'000'000'000;
-// How many form files the cache keeps; the installation has about twenty.
+// How many form files the cache keeps: far more than an installation has.
 constexpr std::size_t kCachedForms = 64;
 
 // Whether a file's stamp is old enough to be trusted.
