@@ -9,8 +9,8 @@
 // tenth of them, to a file. The shell's side is one long-lived sqlite3 process, so no process
 // start is counted: CREATE TEMP TABLE ... AS SELECT, the top 250 of an ORDER BY ... LIMIT and
 // the drop; for the listing, the same columns formatted into lines of the listing's columns and
-// written to a file. Each work runs several times on each side, in turns; the medians are
-// compared, time and memory.
+// written to a file. Each work runs several times on each side, in turns (a work of a few
+// milliseconds a few hundred times); the medians are compared, time and memory.
 //
 // Memory is measured in runs of their own, two ways for both processes: the peak resident set
 // (VmHWM, reset before each run), which counts the database pages that a memory map has touched
@@ -57,7 +57,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock  = std::chrono::steady_clock;
 
+// Each work runs at least kRepeats times on each side, and a short one more often, until its
+// runs on the program's side have taken kShortWorkMs (at most kMaxRepeats runs): the median
+// of nine runs of a millisecond is mostly the noise of the machine.
 constexpr int kRepeats         = 9;
+constexpr int kMaxRepeats      = 301;
+constexpr double kShortWorkMs  = 300.0;
 constexpr double kTimeTarget   = 1.0;  // program / shell
 constexpr double kMemoryTarget = 1.5;
 
@@ -399,14 +404,16 @@ void measure(Figures& figures, pid_t pid, Run run) {
 
 void print_head(int rows) {
     std::printf(
-        "\n%d invoices; medians of %d runs; time in ms, memory in MiB (peak resident set "
-        "and peak private memory); targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
-        rows, kRepeats, kTimeTarget, kMemoryTarget);
-    std::printf("| %-20s | %9s | %9s | %-8s | %7s | %7s | %5s | %7s | %7s | %5s |\n", "work",
-                "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell", "ratio");
+        "\n%d invoices; medians of the runs (at least %d, a short work until its runs take "
+        "%.0f ms); time in ms, memory in MiB (peak resident set and peak private memory); "
+        "targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
+        rows, kRepeats, kShortWorkMs, kTimeTarget, kMemoryTarget);
+    std::printf("| %-20s | %9s | %9s | %-8s | %7s | %7s | %5s | %7s | %7s | %5s | %4s |\n",
+                "work", "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell",
+                "ratio", "runs");
     std::printf(
         "|----------------------|-----------|-----------|----------|---------|---------|"
-        "-------|---------|---------|-------|\n");
+        "-------|---------|---------|-------|------|\n");
 }
 
 // One row of the table: the medians of both sides and their ratios.
@@ -415,8 +422,10 @@ void print_row(const char* name, const Figures& program, const Figures& shell) {
     const double pr = median(program.rss_mib), sr = median(shell.rss_mib);
     const double pp = median(program.private_mib), sp = median(shell.private_mib);
     std::printf(
-        "| %-20s | %9.1f | %9.1f | %5.2f %s | %7.1f | %7.1f | %5.2f | %7.1f | %7.1f | %5.2f |\n",
-        name, p, s, p / s, p / s <= kTimeTarget ? "ok" : "--", pr, sr, pr / sr, pp, sp, pp / sp);
+        "| %-20s | %9.2f | %9.2f | %5.2f %s | %7.1f | %7.1f | %5.2f | %7.1f | %7.1f | %5.2f "
+        "| %4zu |\n",
+        name, p, s, p / s, p / s <= kTimeTarget ? "ok" : "--", pr, sr, pr / sr, pp, sp, pp / sp,
+        program.ms.size());
     std::fflush(stdout);
 }
 
@@ -457,9 +466,13 @@ int main(int argc, char** argv) {
         std::printf("invoice: %d rows generated in %.0f ms\n", rows, ms_since(start));
     }
     fs::create_directories(dir / "QV" / "FRM");
-    for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"})
-        fs::copy_file(fs::path(QV_SOURCE_DIR) / "install" / "frm" / form, dir / "QV" / "FRM" / form,
-                      fs::copy_options::overwrite_existing);
+    for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"}) {
+        const fs::path from = fs::path(QV_SOURCE_DIR) / "install" / "frm" / form;
+        const fs::path to   = dir / "QV" / "FRM" / form;
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        // An installation's forms were written when it was installed, not just before the query.
+        fs::last_write_time(to, fs::last_write_time(from));
+    }
     std::printf("database %s: %.0f MB\n", file.c_str(),
                 static_cast<double>(fs::file_size(file)) / 1e6);
 
@@ -489,9 +502,11 @@ int main(int argc, char** argv) {
         mine();  // once each first, so that both find the pages in memory
         theirs();
         Figures program_figures, shell_figures;
-        for (int k = 0; k < kRepeats; ++k) {
+        double program_ms = 0;
+        for (int k = 0; k < kRepeats || (k < kMaxRepeats && program_ms < kShortWorkMs); ++k) {
             measure(program_figures, getpid(), mine);
             measure(shell_figures, shell.pid(), theirs);
+            program_ms += program_figures.ms.back();
         }
         print_row(w.name, program_figures, shell_figures);
     }

@@ -40,14 +40,15 @@ bool draw(ArrayDisplay::State& s, bool highlight) {
         const int r = s.top + k;  // program row, from 1
         const bool filled = r <= s.count;
         const bool current = highlight && filled && r == s.current;
+        const pc::Byte  a = current ? rev : own;
+        const ArrayRow* values = filled ? &s.rows[static_cast<std::size_t>(r - 1)] : nullptr;
         for (std::size_t j = 0; j < s.fields.size(); ++j) {
             const FormField& f = s.fields[j];
-            std::string text;
-            if (filled && j < s.rows[static_cast<std::size_t>(r - 1)].size())
-                text = detail::field_text(s.rows[static_cast<std::size_t>(r - 1)][j], f.width);
+            const int        row0 = f.row - 1 + k, col0 = f.col - 1;
+            if (values && j < values->size())
+                detail::put_text(*w, row0, col0, detail::field_text((*values)[j], f.width), a);
             else
-                text.assign(static_cast<std::size_t>(f.width), ' ');
-            detail::put_text(*w, f.row - 1 + k, f.col - 1, text, current ? rev : own);
+                detail::put_blanks(*w, row0, col0, f.width, a);
         }
     }
     if (!s.fields.empty())

@@ -2,7 +2,10 @@
 #include "platform/runtime/test_support.h"
 
 #include <cstdlib>
+#include <random>
 #include <sstream>
+
+#include "platform/runtime/internal.h"
 
 namespace rt {
 namespace {
@@ -96,6 +99,73 @@ TEST_F(ScreenTest, ClosingRepaintsWhatLayBeneathAlsoOverDirectVideoWrites) {
     EXPECT_EQ(text_at(3, 60, 3), "XXX");
     CloseFormWindow(high);
     EXPECT_EQ(status, code::kNoWindow);
+}
+
+// The screen the window stack stands for, worked out cell by cell: each cell of the highest
+// window that covers it, elsewhere a blank of the bare screen.
+std::vector<pc::Cell> stacked_screen(int rows, int cols) {
+    std::vector<pc::Cell> screen(static_cast<std::size_t>(rows * cols), pc::Cell{' ', 0x07});
+    for (const detail::WindowRecord& w : detail::state().windows)  // bottom-up
+        for (int r = 0; r < w.outer_rows(); ++r)
+            for (int c = 0; c < w.outer_cols(); ++c) {
+                const int sr = w.outer_top() - 1 + r, sc = w.outer_left() - 1 + c;
+                if (sr < rows && sc < cols)
+                    screen[static_cast<std::size_t>(sr * cols + sc)] =
+                        w.cells[static_cast<std::size_t>(r * w.outer_cols() + c)];
+            }
+    return screen;
+}
+
+// Whatever the windows go through (opened anywhere, written to while others cover them, brought
+// to the top, closed in any order), video memory holds exactly the stack's cells.
+TEST_F(ScreenTest, TheScreenAlwaysShowsTheWindowStack) {
+    std::mt19937 random(14);
+    auto below = [&](std::size_t n) { return static_cast<int>(random() % n); };
+    std::vector<Window> open;
+    for (int step = 0; step < 600; ++step) {
+        const int what = open.empty() ? 0 : below(6);
+        if (what == 0 && open.size() < 7) {
+            const bool border = below(2) == 0;
+            const int  b = border ? 1 : 0;
+            const int  rows = 1 + below(23 - 2 * b), cols = 1 + below(78 - 2 * b);
+            Window     w;
+            OpenFormWindow(w, 1 + b + below(static_cast<std::size_t>(26 - rows - 2 * b)),
+                           1 + b + below(static_cast<std::size_t>(81 - cols - 2 * b)), rows, cols,
+                           {.border = border, .attribute = below(8) << 8});
+            ASSERT_EQ(status, 0) << "step " << step;
+            open.push_back(w);
+        } else if (what == 1 || what == 2) {
+            // Any window, the whole screen too, at any position, also partly outside its area.
+            const std::size_t pick = static_cast<std::size_t>(below(open.size() + 1));
+            detail::WindowRecord& w = pick == open.size() ? detail::state().windows.front()
+                                                          : *detail::find_window(open[pick].id);
+            const int row0 = below(static_cast<std::size_t>(w.rows + 2)) - 1;
+            const int col0 = below(static_cast<std::size_t>(w.cols + 10)) - 5;
+            const auto attribute = static_cast<pc::Byte>(random());
+            const int  length = below(40);
+            if (what == 1)
+                detail::put_text(w, row0, col0,
+                                 std::string(static_cast<std::size_t>(length),
+                                             static_cast<char>('a' + step % 26)),
+                                 attribute);
+            else
+                detail::put_blanks(w, row0, col0, length, attribute);
+        } else if (what == 3) {
+            CurrentFormWindow(open[static_cast<std::size_t>(below(open.size()))]);
+        } else {
+            const auto at = open.begin() + below(open.size());
+            CloseFormWindow(*at);
+            open.erase(at);
+        }
+        const std::vector<pc::Cell> expected = stacked_screen(25, 80);
+        const pc::Byte* vm = machine().video_memory();
+        for (int cell = 0; cell < 25 * 80; ++cell) {
+            const pc::Cell shown{vm[2 * cell], vm[2 * cell + 1]};
+            ASSERT_EQ(shown, expected[static_cast<std::size_t>(cell)])
+                << "step " << step << " (" << what << "): row " << cell / 80 << ", column "
+                << cell % 80;
+        }
+    }
 }
 
 TEST_F(ScreenTest, ClosingAWindowThatIsNotOnTop) {
