@@ -9,10 +9,10 @@
 #include <string>
 
 #include "doctypes/doc_type.h"
-#include "doctypes/types/records.h"
 #include "doctypes/test_support.h"
-#include "globals/qvglobal.h"
+#include "doctypes/types/records.h"
 #include "globals/crossings.h"
+#include "globals/qvglobal.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using sql::Value;
 // "Retrieve" of each record, as its program binds it.
 struct Bound {
     const DocType* type;
-    rt::Function   qbe_query;
+    rt::Function qbe_query;
 };
 template <const DocType& type>
 constexpr Bound bind() {
@@ -63,17 +63,28 @@ protected:
                 const bool null = c.name == null_column;
                 switch (c.type) {
                     case sql::Type::Char:
-                        in.push_back(null ? Value::null_of(c.type, c.width)
-                                          : Value::char_of(std::string(1, static_cast<char>(std::toupper(c.name[0]))) + number, c.width));
+                        in.push_back(
+                            null ? Value::null_of(c.type, c.width)
+                                 : Value::char_of(
+                                       std::string(1, static_cast<char>(std::toupper(c.name[0]))) +
+                                           number,
+                                       c.width));
                         break;
-                    case sql::Type::Date: in.push_back(null ? Value(sql::Date{}) : Value(sql::Date{33000 + i})); break;
-                    case sql::Type::Decimal: in.push_back(Value(sql::Decimal::from_parts(i * 100 + 5, 2))); break;
-                    default: in.push_back(null ? Value::null_of(c.type) : Value(static_cast<std::int32_t>(i))); break;
+                    case sql::Type::Date:
+                        in.push_back(null ? Value(sql::Date{}) : Value(sql::Date{33000 + i}));
+                        break;
+                    case sql::Type::Decimal:
+                        in.push_back(Value(sql::Decimal::from_parts(i * 100 + 5, 2)));
+                        break;
+                    default:
+                        in.push_back(null ? Value::null_of(c.type)
+                                          : Value(static_cast<std::int32_t>(i)));
+                        break;
                 }
             }
-            for (const Value& v : {Value("ARCHIVE0001"), Value("DOCS"), Value('F' + std::string(number)),
-                                   Value(std::int16_t{1}), Value(std::int16_t{3}), Value("  "),
-                                   Value(sql::Date{34000})})
+            for (const Value& v : {Value("ARCHIVE0001"), Value("DOCS"),
+                                   Value('F' + std::string(number)), Value(std::int16_t{1}),
+                                   Value(std::int16_t{3}), Value("  "), Value(sql::Date{34000})})
                 in.push_back(v);
             ASSERT_GE(sql::execute(text, in), 0) << sql::sqlca.engine_message;
         }
@@ -90,8 +101,8 @@ protected:
         const int depth = rt::stack_depth();
         rt::CallIgnoringResults(qbe_query_, 0, depth);
     }
-    const DocType* type_ = nullptr;       // the record under test
-    rt::Function   qbe_query_ = nullptr;  // its "Retrieve"
+    const DocType* type_ = nullptr;     // the record under test
+    rt::Function qbe_query_ = nullptr;  // its "Retrieve"
 };
 
 const std::string kNotice = "You must enter at least one search criteria to perform a Query.";
@@ -99,8 +110,8 @@ const std::string kFull = "The first 250 records have been retrieved.";
 
 TEST_F(QueryTest, TheListHoldsAtMost250AndTheNoticeShowsFrom250On) {
     struct Case {
-        int  documents;
-        int  listed;
+        int documents;
+        int listed;
         bool notice;
     };
     for (const Case c : {Case{249, 249, false}, Case{250, 250, true}, Case{251, 250, true}}) {
@@ -113,7 +124,9 @@ TEST_F(QueryTest, TheListHoldsAtMost250AndTheNoticeShowsFrom250On) {
         std::vector<std::string> shown(console().snapshots().begin() + static_cast<long>(before),
                                        console().snapshots().end());
         auto seen = [&](const std::string& t) {
-            return std::any_of(shown.begin(), shown.end(), [&](const std::string& s) { return s.find(t) != std::string::npos; });
+            return std::any_of(shown.begin(), shown.end(), [&](const std::string& s) {
+                return s.find(t) != std::string::npos;
+            });
         };
         EXPECT_EQ(seen(kFull), c.notice);
         EXPECT_TRUE(seen("Total Records Found: " + std::to_string(c.listed) + " ")) << shown.back();
@@ -209,8 +222,8 @@ TEST_F(QueryTest, TmptabIsDroppedSoASecondRetrieveRuns) {
 // own columns), the sequence condition for all but GRP, and the list order.
 TEST_F(QueryTest, EveryTypeListsItsSequenceInItsOrder) {
     struct Case {
-        const DocType*   type;
-        int              listed;
+        const DocType* type;
+        int listed;
         std::string_view first;  // first column of the first row listed
     };
     const Case cases[] = {
@@ -229,7 +242,9 @@ TEST_F(QueryTest, EveryTypeListsItsSequenceInItsOrder) {
         retrieve(script + "ARCHIVE0001<F10><Esc>");
         bool seen = false;
         for (std::size_t i = before; i < console().snapshots().size(); ++i)
-            seen = seen || console().snapshots()[i].find("Total Records Found: " + std::to_string(c.listed) + " ") != std::string::npos;
+            seen = seen || console().snapshots()[i].find(
+                               "Total Records Found: " + std::to_string(c.listed) + " ") !=
+                               std::string::npos;
         EXPECT_TRUE(seen);
         EXPECT_EQ(rt::as_text(s_tbl[0][0]).substr(0, c.first.size()), c.first);
         EXPECT_EQ(s_tbl[0].back().number, 3);  // total_pages, the last field
@@ -239,14 +254,15 @@ TEST_F(QueryTest, EveryTypeListsItsSequenceInItsOrder) {
 TEST_F(QueryTest, CriteriaFormShowsCaptionsDescriptionAndSequence) {
     add_documents(1, 1, 1);
     const std::string_view headings[] = {"Invoice|Number", "Customer Name", "Customer|Number",
-                                         "Inv:Date", "Contact", "Sixth|Caption"};
-    for (std::size_t k = 0; k < std::size(headings); ++k) add_caption(static_cast<std::int16_t>(k + 1), headings[k]);
+                                         "Inv:Date",       "Contact",       "Sixth|Caption"};
+    for (std::size_t k = 0; k < std::size(headings); ++k)
+        add_caption(static_cast<std::int16_t>(k + 1), headings[k]);
     retrieve("N*<F10><Esc>");
 
     const auto form = picture_with("Enter search criteria.  Then press <F10> to start query.");
     ASSERT_FALSE(form.empty());
     struct Shown {
-        int              row, col;
+        int row, col;
         std::string_view text;
     };
     // Criteria form: two captions a line, lines two rows apart, bars as blanks.
@@ -322,9 +338,14 @@ TEST_F(QueryTest, FormsCarryWhatTheProgramsNeed) {
         if (t->has_captions) {
             EXPECT_LE(t->descr_col + 49, qbe.cols);
             for (int k = 0; k < static_cast<int>(t->own_columns.size()); ++k) {
-                const int row = t->caption_row + 2 * (k / 2), col = t->caption_col + t->caption_step * (k % 2);
-                for (const rt::FormField& f : qbe.fields) EXPECT_FALSE(f.row == row && f.col + f.width > col && f.col < col + 20) << f.name;
-                for (const auto& [pos, text] : qbe.texts) EXPECT_FALSE(pos.first == row && pos.second >= col && pos.second < col + 20) << text;
+                const int row = t->caption_row + 2 * (k / 2),
+                          col = t->caption_col + t->caption_step * (k % 2);
+                for (const rt::FormField& f : qbe.fields)
+                    EXPECT_FALSE(f.row == row && f.col + f.width > col && f.col < col + 20)
+                        << f.name;
+                for (const auto& [pos, text] : qbe.texts)
+                    EXPECT_FALSE(pos.first == row && pos.second >= col && pos.second < col + 20)
+                        << text;
                 if (row == t->descr_row) ADD_FAILURE() << "caption on the description row";
             }
         }

@@ -27,7 +27,7 @@ protected:
             fs::copy_file(e.path(), frm / e.path().filename());
         ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
         app_code = "INVOICES";
-        app_seq  = 1;
+        app_seq = 1;
         last_label.clear();
         rt::SetHelpFile("\\QV\\FRM\\QV_XXX.HLP");
         rt::SetAcceptKey(rt::key::kF10);
@@ -66,7 +66,8 @@ protected:
         int col = 0;
         for (std::size_t i = 0; i < line.size(); ++col) {
             std::size_t len = 1;
-            while (i + len < line.size() && (static_cast<unsigned char>(line[i + len]) & 0xC0) == 0x80)
+            while (i + len < line.size() &&
+                   (static_cast<unsigned char>(line[i + len]) & 0xC0) == 0x80)
                 ++len;
             if (col >= c && col < c + static_cast<int>(n)) out += line.substr(i, len);
             i += len;

@@ -46,7 +46,7 @@ bool span_inside(int first, long long length, int last) {
 
 struct FormTypeName {
     std::string_view name;
-    sql::Type        type;
+    sql::Type type;
 };
 constexpr FormTypeName kFieldTypes[] = {
     {"char", sql::Type::Char},       {"smallint", sql::Type::SmallInt},
@@ -105,7 +105,7 @@ std::int32_t parse_form(pc::File& file, const std::string& path, const ScreenSiz
                         Form& form, std::string& message) {
     Form f;
     bool have_head = false;
-    int  line_no = 0;
+    int line_no = 0;
     auto bad = [&](std::string_view why) {
         message = "The form file " + path + " is damaged: line " + std::to_string(line_no) + ": " +
                   std::string(why);
@@ -116,7 +116,7 @@ std::int32_t parse_form(pc::File& file, const std::string& path, const ScreenSiz
         ++line_no;
         if (!line->empty() && line->back() == '\n') line->pop_back();
         std::vector<std::string> w;
-        std::vector<bool>        q;
+        std::vector<bool> q;
         if (!tokenize(*line, w, q)) return bad("a text is not closed by a quote");
         if (w.empty()) continue;
         if (q[0]) return bad("a statement must start with a word");
@@ -128,8 +128,9 @@ std::int32_t parse_form(pc::File& file, const std::string& path, const ScreenSiz
                 return bad("expected: form NAME ROWS COLS");
             if (f.rows < 1 || f.cols < 1) return bad("the form has no rows or no columns");
             if (f.rows > screen.rows || f.cols > screen.cols)
-                return bad("the form's size " + w[2] + " x " + w[3] + " is more than a screen holds (" +
-                           std::to_string(screen.rows) + " x " + std::to_string(screen.cols) + ")");
+                return bad("the form's size " + w[2] + " x " + w[3] +
+                           " is more than a screen holds (" + std::to_string(screen.rows) + " x " +
+                           std::to_string(screen.cols) + ")");
             f.name = w[1];
             have_head = true;
         } else if (verb == "text") {
@@ -161,7 +162,8 @@ std::int32_t parse_form(pc::File& file, const std::string& path, const ScreenSiz
             f.fields.push_back(std::move(fld));
         } else if (verb == "array") {
             ScreenArray a;
-            if (w.size() < 4 || !number(w[2], a.rows)) return bad("expected: array NAME ROWS FIELD ...");
+            if (w.size() < 4 || !number(w[2], a.rows))
+                return bad("expected: array NAME ROWS FIELD ...");
             a.name = w[1];
             if (a.rows < 1) return bad("an array needs at least one row");
             for (std::size_t i = 3; i < w.size(); ++i) {
@@ -169,7 +171,8 @@ std::int32_t parse_form(pc::File& file, const std::string& path, const ScreenSiz
                 for (const FormField& x : f.fields)
                     if (x.name == w[i]) fld = &x;
                 if (!fld) return bad("the array names an unknown field " + w[i]);
-                if (!span_inside(fld->row, a.rows, f.rows)) return bad("the array runs past the form");
+                if (!span_inside(fld->row, a.rows, f.rows))
+                    return bad("the array runs past the form");
                 a.fields.push_back(w[i]);
             }
             f.arrays.push_back(std::move(a));
@@ -189,8 +192,8 @@ std::int32_t parse_form(pc::File& file, const std::string& path, const ScreenSiz
 
 // The message and status of a form file that cannot be opened.
 std::int32_t open_failure(const std::string& path, int error, std::string& message) {
-    message = "The form file " + path + " cannot be opened (DOS error " + std::to_string(error) +
-              ").";
+    message =
+        "The form file " + path + " cannot be opened (DOS error " + std::to_string(error) + ").";
     status = code::kFormOpen;
     return status;
 }
@@ -204,10 +207,9 @@ std::int64_t nanoseconds(const timespec& t) {
 std::optional<detail::FileStamp> file_stamp(const std::filesystem::path& host) {
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return detail::FileStamp{static_cast<std::uint64_t>(st.st_dev),
-                             static_cast<std::uint64_t>(st.st_ino),
-                             static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim),
-                             nanoseconds(st.st_ctim)};
+    return detail::FileStamp{
+        static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
 // How long after its modification a file's stamp is trusted to change with its next change:
@@ -230,13 +232,13 @@ namespace detail {
 std::shared_ptr<const Form> load_form(std::string_view dos_path, std::string& message,
                                       std::int32_t& rc) {
     const std::string path = std::string(dos_path) + ".frm";
-    pc::Machine&      m = pc::machine();
-    const ScreenSize  screen = largest_screen();
+    pc::Machine& m = pc::machine();
+    const ScreenSize screen = largest_screen();
     std::vector<CachedForm>& cache = state().forms;
     // The cache stands aside for devices and while a test has set faults, which act on the
     // opens and reads themselves.
     std::optional<std::filesystem::path> host;
-    std::optional<FileStamp>             stamp;
+    std::optional<FileStamp> stamp;
     if (!m.faults().any() && !m.is_device(path)) {
         int error = 0;
         host = m.resolve(path, error);

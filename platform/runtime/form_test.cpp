@@ -9,9 +9,7 @@ namespace {
 
 class FormTest : public testing::RuntimeTest {
 protected:
-    FormTest() {
-        copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "QV/FRM/DEMO.frm");
-    }
+    FormTest() { copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "QV/FRM/DEMO.frm"); }
 };
 
 TEST_F(FormTest, ReadsTheExampleForm) {
@@ -34,7 +32,7 @@ TEST_F(FormTest, ReadsTheExampleForm) {
 TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
     struct Case {
         const char* content;  // nullptr: no file
-        int         expected;
+        int expected;
         const char* in_message;
     };
     const Case cases[] = {
@@ -53,11 +51,15 @@ TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
         {"\x01\x02\xff garbage\n", code::kFormBad, "line 1"},
         // Numbers far out of range are refused, never added up into an overflow.
         {"form f 5 20\ntext 1 2147483647 \"x\"\n", code::kFormBad, "line 2: the text lies outside"},
-        {"form f 5 20\ntext -2147483648 1 \"x\"\n", code::kFormBad, "line 2: the text lies outside"},
-        {"form f 5 20\nfield a 1 1 2147483647 char\n", code::kFormBad, "line 2: the field lies outside"},
-        {"form f 5 20\nfield a 1 2147483647 2 char\n", code::kFormBad, "line 2: the field lies outside"},
+        {"form f 5 20\ntext -2147483648 1 \"x\"\n", code::kFormBad,
+         "line 2: the text lies outside"},
+        {"form f 5 20\nfield a 1 1 2147483647 char\n", code::kFormBad,
+         "line 2: the field lies outside"},
+        {"form f 5 20\nfield a 1 2147483647 2 char\n", code::kFormBad,
+         "line 2: the field lies outside"},
         {"form f 5 20\nfield a 1 20 0 char\n", code::kFormBad, "line 2: the field lies outside"},
-        {"form f 5 20\nfield a 2 1 5 char\narray s 2147483647 a\n", code::kFormBad, "line 3: the array runs past"},
+        {"form f 5 20\nfield a 2 1 5 char\narray s 2147483647 a\n", code::kFormBad,
+         "line 3: the array runs past"},
         {"form f 5 20\nfield a 1 1 5 char\narray s 0 a\n", code::kFormBad, "line 3"},
         {"form f 2147483647 20\n", code::kFormBad, "line 1: the form's size"},
         {"form f 5 99999999999\n", code::kFormBad, "form NAME ROWS COLS"},
@@ -86,7 +88,7 @@ TEST_F(FormTest, EverythingUpToTheEdgesIsInside) {
                "field whole 1 1 80 char\n"
                "field last 20 75 6 smallint\n"
                "array s 6 last\n");
-    Form        f;
+    Form f;
     std::string message;
     ASSERT_EQ(ReadForm("EDGE", f, message), 0) << message;
     EXPECT_EQ(f.rows, 25);
@@ -137,7 +139,7 @@ protected:
     }
     // The text of the form ReadForm gives, or its message.
     std::string read_text(std::string_view dos_path) {
-        Form        f;
+        Form f;
         std::string message;
         if (ReadForm(dos_path, f, message) != 0) return message;
         return f.texts.empty() ? "" : f.texts.front().second;
@@ -147,7 +149,7 @@ protected:
 TEST_F(FormCacheTest, ASettledFormIsTakenAgainWhole) {
     copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "QV/FRM/DEMO.frm");
     std::filesystem::last_write_time(dir() / "QV/FRM/DEMO.frm", long_ago);
-    Form        first, again;
+    Form first, again;
     std::string message;
     ASSERT_EQ(ReadForm("\\qv\\frm\\demo", first, message), 0) << message;
     ASSERT_EQ(ReadForm("\\QV\\FRM\\DEMO", again, message), 0) << message;
@@ -173,9 +175,9 @@ TEST_F(FormCacheTest, ASettledFormIsTakenAgainWhole) {
 TEST_F(FormCacheTest, AChangedFileIsReadAgain) {
     namespace fs = std::filesystem;
     struct Case {
-        const char*           change;
+        const char* change;
         std::function<void()> apply;
-        const char*           expected;  // the text read afterwards, or part of the message
+        const char* expected;  // the text read afterwards, or part of the message
     };
     // clang-format off
     const Case cases[] = {

@@ -70,8 +70,8 @@ void ensure_base() {
 
 // A rectangle of screen cells, 0-based, with its end row and column outside it.
 struct Rect {
-    int top = 0, left = 0;     // the first row and column
-    int bottom = 0, right = 0; // one past the last row and column
+    int top = 0, left = 0;      // the first row and column
+    int bottom = 0, right = 0;  // one past the last row and column
     bool empty() const { return top >= bottom || left >= right; }
 };
 
@@ -117,9 +117,9 @@ void show_row(WindowRecord& w, int row0, int first, int last) {
     const std::vector<WindowRecord>& ws = state().windows;
     const std::less<const WindowRecord*> before;
     if (ws.empty() || before(&w, ws.data()) || before(&ws.back(), &w)) return;
-    pc::Machine&           m = pc::machine();
+    pc::Machine& m = pc::machine();
     const pc::DisplayMode& mode = m.display_mode();
-    const int              sr = w.row - 1 + row0;
+    const int sr = w.row - 1 + row0;
     if (sr < 0 || sr >= mode.rows) return;
     const int left = std::max(w.col - 1 + first, 0);
     const int right = std::min<int>(w.col - 1 + last, mode.cols);
@@ -236,7 +236,7 @@ Cell* inner_run(WindowRecord& w, int row0, int col0, long long length, int& firs
 }  // namespace
 
 void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::Byte attr) {
-    int   first = 0, last = 0;
+    int first = 0, last = 0;
     Cell* row = inner_run(w, row0, col0, static_cast<long long>(text.size()), first, last);
     if (!row) return;
     for (int c = first; c < last; ++c)
@@ -245,7 +245,7 @@ void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::By
 }
 
 void put_blanks(WindowRecord& w, int row0, int col0, int count, pc::Byte attr) {
-    int   first = 0, last = 0;
+    int first = 0, last = 0;
     Cell* row = inner_run(w, row0, col0, count, first, last);
     if (!row) return;
     std::fill(row + first, row + last, Cell{' ', attr});
@@ -275,7 +275,7 @@ namespace {
 // Extended keys (0 and a scan code) as run-time key codes.
 struct ScanKey {
     pc::Byte scan;
-    int      code;
+    int code;
 };
 // clang-format off
 constexpr ScanKey kScanKeys[] = {
@@ -377,9 +377,9 @@ namespace {
 
 // The attribute word's colours as PC colours (the bright foreground and the plain background).
 struct Colour {
-    std::string_view name;     // as DBCOLOR names it
-    pc::Byte         bright;   // foreground with the intensity bit
-    pc::Byte         plain;    // the three colour bits
+    std::string_view name;  // as DBCOLOR names it
+    pc::Byte bright;        // foreground with the intensity bit
+    pc::Byte plain;         // the three colour bits
 };
 // clang-format off
 constexpr Colour kColours[8] = {
@@ -472,7 +472,7 @@ void OpenFormWindow(Window& w, int row, int col, std::string_view form_path,
         status = code::kWindowOpen;
         return;
     }
-    std::string  message;
+    std::string message;
     std::int32_t rc = 0;
     std::shared_ptr<const Form> form = detail::load_form(form_path, message, rc);
     if (!form) {
@@ -594,7 +594,9 @@ int PromptStep(std::string_view text, const sql::Out& answer, PromptKind kind,
     int width = std::max(0, w.cols - field_col);
     if (answer.type() == sql::Type::Char && answer.width() > 0)
         width = std::min(width, answer.width());
-    auto listed = [&](int k) { return std::find(on_keys.begin(), on_keys.end(), k) != on_keys.end(); };
+    auto listed = [&](int k) {
+        return std::find(on_keys.begin(), on_keys.end(), k) != on_keys.end();
+    };
     // The prompt's window stays the same record while keys are read (nothing else runs).
     auto window = [&]() -> WindowRecord& {
         WindowRecord* r = detail::find_window(id);
