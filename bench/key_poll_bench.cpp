@@ -25,7 +25,8 @@ double seconds_since(Clock::time_point start) {
 // time they took; `interval_ms` is the refresh interval it asks the machine for.
 class CountingConsole final : public pc::Console {
 public:
-    CountingConsole(pc::Console& inner, int interval_ms) : inner_(inner), interval_ms_(interval_ms) {}
+    CountingConsole(pc::Console& inner, int interval_ms)
+        : inner_(inner), interval_ms_(interval_ms) {}
     void present(const pc::Machine& m) override {
         const auto start = Clock::now();
         inner_.present(m);
@@ -42,14 +43,14 @@ public:
     void enter_screen() override { inner_.enter_screen(); }
     bool stdin_is_console() const override { return inner_.stdin_is_console(); }
     bool stdout_is_console() const override { return inner_.stdout_is_console(); }
-    int  refresh_interval_ms() const override { return interval_ms_; }
+    int refresh_interval_ms() const override { return interval_ms_; }
 
-    long   asks = 0;               // key tests that asked the terminal
-    double console_seconds = 0;    // time spent in the terminal console
+    long asks = 0;               // key tests that asked the terminal
+    double console_seconds = 0;  // time spent in the terminal console
 
 private:
     pc::Console& inner_;
-    int          interval_ms_;
+    int interval_ms_;
 };
 
 int reader = -1;  // the reading end of the output pipe, drained now and then
@@ -101,7 +102,8 @@ int main() {
     }
     const double total = seconds_since(start);
     drain();
-    const double not_due_ns = (total - counted.console_seconds) * 1e9 / static_cast<double>(kTests - counted.asks);
+    const double not_due_ns =
+        (total - counted.console_seconds) * 1e9 / static_cast<double>(kTests - counted.asks);
     const double scan_tests = 200e6 / 60;
 
     m.attach(nullptr);
@@ -110,7 +112,8 @@ int main() {
                 counted.refresh_interval_ms());
     std::printf("  a test that asks the terminal      %10.1f ns\n", asking_ns);
     std::printf("  a test that is not due             %10.1f ns   (target < 50)\n", not_due_ns);
-    std::printf("  tests that asked the terminal      %10ld of %ld in %.2f s\n", counted.asks, kTests, total);
+    std::printf("  tests that asked the terminal      %10ld of %ld in %.2f s\n", counted.asks,
+                kTests, total);
     std::printf("  polling a 200 MB scan of 60-byte lines: %.3f s (every test asking: %.1f s)\n",
                 scan_tests * total / kTests, scan_tests * asking_ns * 1e-9);
     const bool ok = not_due_ns < 50;

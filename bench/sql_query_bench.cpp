@@ -9,8 +9,8 @@
 // tenth of them, to a file. The shell's side is one long-lived sqlite3 process, so no process
 // start is counted: CREATE TEMP TABLE ... AS SELECT, the top 250 of an ORDER BY ... LIMIT and
 // the drop; for the listing, the same columns formatted into lines of the listing's columns and
-// written to a file. Each work runs several times on each side, in turns; the medians are
-// compared, time and memory.
+// written to a file. Each work runs several times on each side, in turns (a work of a few
+// milliseconds a few hundred times); the medians are compared, time and memory.
 //
 // Memory is measured in runs of their own, two ways for both processes: the peak resident set
 // (VmHWM, reset before each run), which counts the database pages that a memory map has touched
@@ -55,11 +55,18 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock  = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
+// Each work runs at least kRepeats times on each side, and a short one more often, until its
+// runs on the program's side have taken kShortWorkMs (at most kMaxRepeats runs): the median
+// of nine runs of a millisecond is mostly the noise of the machine.
+// clang-format off
 constexpr int kRepeats         = 9;
+constexpr int kMaxRepeats      = 301;
+constexpr double kShortWorkMs  = 300.0;
 constexpr double kTimeTarget   = 1.0;  // program / shell
 constexpr double kMemoryTarget = 1.5;
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // 1. Measuring
@@ -88,7 +95,7 @@ long status_kib(pid_t pid, const char* field) {
 // The memory of one process during one run: the peak resident set, reset at the start, and the
 // peak private memory, sampled by a thread while the run lasts.
 class MemoryWatch {
-  public:
+public:
     explicit MemoryWatch(pid_t pid) : pid_(pid) {
         std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
         sampler_ = std::thread([this] {
@@ -99,7 +106,7 @@ class MemoryWatch {
         });
     }
     ~MemoryWatch() { finish(); }
-    MemoryWatch(const MemoryWatch&)            = delete;
+    MemoryWatch(const MemoryWatch&) = delete;
     MemoryWatch& operator=(const MemoryWatch&) = delete;
 
     // Ends the watch; the peaks in MiB.
@@ -108,12 +115,12 @@ class MemoryWatch {
         stop_ = true;
         sampler_.join();
         peak_private_kib_ = std::max(peak_private_kib_.load(), status_kib(pid_, "RssAnon"));
-        peak_rss_kib_     = status_kib(pid_, "VmHWM");
+        peak_rss_kib_ = status_kib(pid_, "VmHWM");
     }
     double peak_rss_mib() const { return static_cast<double>(peak_rss_kib_) / 1024.0; }
     double peak_private_mib() const { return static_cast<double>(peak_private_kib_) / 1024.0; }
 
-  private:
+private:
     pid_t pid_;
     std::atomic<bool> stop_{false};          // the run is over
     std::atomic<long> peak_private_kib_{0};  // the highest RssAnon seen
@@ -206,7 +213,7 @@ bool make_database(const fs::path& file, int rows) {
 
 // One sqlite3 shell on the database for the whole benchmark, fed through a pipe.
 class Shell {
-  public:
+public:
     explicit Shell(const fs::path& file) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -219,7 +226,7 @@ class Shell {
             _exit(127);
         }
         close(in[0]), close(out[1]);
-        to_   = fdopen(in[1], "w");
+        to_ = fdopen(in[1], "w");
         from_ = fdopen(out[0], "r");
     }
     ~Shell() {
@@ -227,7 +234,7 @@ class Shell {
         if (from_ != nullptr) std::fclose(from_);
         if (pid_ > 0) waitpid(pid_, nullptr, 0);
     }
-    Shell(const Shell&)            = delete;
+    Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
     bool ready() const { return pid_ > 0 && to_ != nullptr && from_ != nullptr; }
@@ -247,9 +254,9 @@ class Shell {
         std::exit(1);
     }
 
-  private:
-    pid_t pid_  = -1;
-    FILE* to_   = nullptr;  // its standard input
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;    // its standard input
     FILE* from_ = nullptr;  // its standard output
 };
 
@@ -261,14 +268,14 @@ class Shell {
 // picture when it has changed, the work a terminal presenter does before it writes the changed
 // cells (what it writes is bench/term_bytes' subject). It keeps nothing else.
 class ScriptedConsole final : public pc::Console {
-  public:
+public:
     void push(std::string_view script) {
         for (pc::Key k : term::parse_keys(script)) keys_.push_back(k);
     }
     void present(const pc::Machine& machine) override {
         const pc::DisplayMode& mode = machine.display_mode();
-        const std::size_t bytes     = static_cast<std::size_t>(mode.rows) * mode.cols * 2;
-        const pc::Byte* memory      = machine.displayed_memory();
+        const std::size_t bytes = static_cast<std::size_t>(mode.rows) * mode.cols * 2;
+        const pc::Byte* memory = machine.displayed_memory();
         if (picture_.size() == bytes && std::equal(picture_.begin(), picture_.end(), memory))
             return;
         picture_.assign(memory, memory + bytes);
@@ -288,7 +295,7 @@ class ScriptedConsole final : public pc::Console {
     bool stdin_is_console() const override { return false; }
     bool stdout_is_console() const override { return false; }
 
-  private:
+private:
     std::vector<pc::Key> keys_;      // the script
     std::size_t next_ = 0;           // the next key of it
     std::vector<pc::Byte> picture_;  // the screen as last presented
@@ -297,15 +304,15 @@ class ScriptedConsole final : public pc::Console {
 // The invoice program's modules on a headless machine whose drive C is the installation
 // directory, signed in as the program does it.
 class Program {
-  public:
+public:
     explicit Program(const fs::path& dir) : machine_(config(dir), pc::make_simulated_clock()) {
         machine_.attach(&console_);
         static char arg0[] = "qvinv";
-        char* argv[]       = {arg0, nullptr};
+        char* argv[] = {arg0, nullptr};
         rt::StartProgram(1, argv, machine_);
         rt::SetAcceptKey(rt::key::kF10);
-        app_code    = "INVOICES";
-        app_seq     = 1;
+        app_code = "INVOICES";
+        app_seq = 1;
         description = "Customer Invoices";
     }
 
@@ -324,11 +331,11 @@ class Program {
         qbe_report(0);
     }
 
-  private:
+private:
     static pc::Config config(const fs::path& dir) {
         pc::Config c;
         pc::DriveConfig d;
-        d.letter   = 'C';
+        d.letter = 'C';
         d.host_dir = dir;
         c.drives.push_back(d);
         return c;
@@ -399,14 +406,16 @@ void measure(Figures& figures, pid_t pid, Run run) {
 
 void print_head(int rows) {
     std::printf(
-        "\n%d invoices; medians of %d runs; time in ms, memory in MiB (peak resident set "
-        "and peak private memory); targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
-        rows, kRepeats, kTimeTarget, kMemoryTarget);
-    std::printf("| %-20s | %9s | %9s | %-8s | %7s | %7s | %5s | %7s | %7s | %5s |\n", "work",
-                "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell", "ratio");
+        "\n%d invoices; medians of the runs (at least %d, a short work until its runs take "
+        "%.0f ms); time in ms, memory in MiB (peak resident set and peak private memory); "
+        "targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
+        rows, kRepeats, kShortWorkMs, kTimeTarget, kMemoryTarget);
+    std::printf("| %-20s | %9s | %9s | %-8s | %7s | %7s | %5s | %7s | %7s | %5s | %4s |\n", "work",
+                "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell", "ratio",
+                "runs");
     std::printf(
         "|----------------------|-----------|-----------|----------|---------|---------|"
-        "-------|---------|---------|-------|\n");
+        "-------|---------|---------|-------|------|\n");
 }
 
 // One row of the table: the medians of both sides and their ratios.
@@ -415,8 +424,10 @@ void print_row(const char* name, const Figures& program, const Figures& shell) {
     const double pr = median(program.rss_mib), sr = median(shell.rss_mib);
     const double pp = median(program.private_mib), sp = median(shell.private_mib);
     std::printf(
-        "| %-20s | %9.1f | %9.1f | %5.2f %s | %7.1f | %7.1f | %5.2f | %7.1f | %7.1f | %5.2f |\n",
-        name, p, s, p / s, p / s <= kTimeTarget ? "ok" : "--", pr, sr, pr / sr, pp, sp, pp / sp);
+        "| %-20s | %9.2f | %9.2f | %5.2f %s | %7.1f | %7.1f | %5.2f | %7.1f | %7.1f | %5.2f "
+        "| %4zu |\n",
+        name, p, s, p / s, p / s <= kTimeTarget ? "ok" : "--", pr, sr, pr / sr, pp, sp, pp / sp,
+        program.ms.size());
     std::fflush(stdout);
 }
 
@@ -429,7 +440,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string only = argc > 3 ? argv[3] : "";
-    const bool keep        = argc > 2;
+    const bool keep = argc > 2;
     fs::path dir;
     if (keep) {
         dir = argv[2];
@@ -443,7 +454,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sql_query_bench: the sqlite3 shell is not installed\n");
         return 1;
     }
-    const fs::path file   = dir / "quorvane.db";
+    const fs::path file = dir / "quorvane.db";
     const fs::path marker = dir / ("rows-" + std::to_string(rows));
     if (!fs::exists(marker)) {
         std::error_code ec;
@@ -457,9 +468,13 @@ int main(int argc, char** argv) {
         std::printf("invoice: %d rows generated in %.0f ms\n", rows, ms_since(start));
     }
     fs::create_directories(dir / "QV" / "FRM");
-    for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"})
-        fs::copy_file(fs::path(QV_SOURCE_DIR) / "install" / "frm" / form, dir / "QV" / "FRM" / form,
-                      fs::copy_options::overwrite_existing);
+    for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"}) {
+        const fs::path from = fs::path(QV_SOURCE_DIR) / "install" / "frm" / form;
+        const fs::path to = dir / "QV" / "FRM" / form;
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        // An installation's forms were written when it was installed, not just before the query.
+        fs::last_write_time(to, fs::last_write_time(from));
+    }
     std::printf("database %s: %.0f MB\n", file.c_str(),
                 static_cast<double>(fs::file_size(file)) / 1e6);
 
@@ -479,7 +494,7 @@ int main(int argc, char** argv) {
     for (const Work& w : kWorks) {
         if (std::string_view(w.name).find(only) == std::string_view::npos) continue;
         const std::string statements = shell_statements(w, shell_listing);
-        const auto mine              = [&] {
+        const auto mine = [&] {
             if (w.listing)
                 program.report(w.keys);
             else
@@ -489,9 +504,11 @@ int main(int argc, char** argv) {
         mine();  // once each first, so that both find the pages in memory
         theirs();
         Figures program_figures, shell_figures;
-        for (int k = 0; k < kRepeats; ++k) {
+        double program_ms = 0;
+        for (int k = 0; k < kRepeats || (k < kMaxRepeats && program_ms < kShortWorkMs); ++k) {
             measure(program_figures, getpid(), mine);
             measure(shell_figures, shell.pid(), theirs);
+            program_ms += program_figures.ms.back();
         }
         print_row(w.name, program_figures, shell_figures);
     }

@@ -26,8 +26,10 @@ std::size_t drain() {
         if (std::getenv("TERM_BYTES_DUMP") && r < 200) {
             for (ssize_t i = 0; i < r; ++i) {
                 unsigned char ch = static_cast<unsigned char>(buf[i]);
-                if (ch < 32 || ch > 126) std::fprintf(stderr, "\\x%02x", ch);
-                else std::fputc(ch, stderr);
+                if (ch < 32 || ch > 126)
+                    std::fprintf(stderr, "\\x%02x", ch);
+                else
+                    std::fputc(ch, stderr);
             }
             std::fputc('\n', stderr);
         }

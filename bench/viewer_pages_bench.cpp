@@ -44,7 +44,8 @@ double ms_since(Clock::time_point start) {
 // terminal's own, or 0: asked at every key test, as before the machine kept an interval).
 class BenchConsole final : public pc::Console {
 public:
-    BenchConsole(pc::Console& terminal, int interval_ms) : terminal_(terminal), interval_ms_(interval_ms) {}
+    BenchConsole(pc::Console& terminal, int interval_ms)
+        : terminal_(terminal), interval_ms_(interval_ms) {}
     void present(const pc::Machine& m) override { terminal_.present(m); }
     std::optional<pc::Key> read_key(int timeout_ms) override {
         if (timeout_ms < 0) throw pc::KeysExhausted();
@@ -54,11 +55,11 @@ public:
     void enter_screen() override {}
     bool stdin_is_console() const override { return true; }
     bool stdout_is_console() const override { return true; }
-    int  refresh_interval_ms() const override { return interval_ms_; }
+    int refresh_interval_ms() const override { return interval_ms_; }
 
 private:
     pc::Console& terminal_;
-    int          interval_ms_;
+    int interval_ms_;
 };
 
 // The terminal console of the run: QV_BENCH_CONSOLE is "terminal" (its own interval, the
@@ -75,7 +76,8 @@ std::unique_ptr<BenchConsole> make_bench_console() {
     FILE* out = std::fopen("/dev/null", "w");
     FILE* in = fdopen(in_fds[0], "r");
     bench_terminal = term::make_console({out, in, "xterm-256color", false});
-    return std::make_unique<BenchConsole>(*bench_terminal, mode == "asking" ? 0 : bench_terminal->refresh_interval_ms());
+    return std::make_unique<BenchConsole>(
+        *bench_terminal, mode == "asking" ? 0 : bench_terminal->refresh_interval_ms());
 }
 
 // One run of the viewer's side inside this process: prints the milliseconds of the work.
@@ -100,7 +102,8 @@ int viewer_run(const std::string& mode, const fs::path& file, const std::string&
     total_pages = 1750;
     page_count = total_pages;
     int error = 0;
-    page_file = machine.open("E:\\" + file.filename().string(), pc::OpenMode::Read, pc::Translation::Binary, error);
+    page_file = machine.open("E:\\" + file.filename().string(), pc::OpenMode::Read,
+                             pc::Translation::Binary, error);
     if (!page_file) {
         std::fprintf(stderr, "cannot open %s (DOS error %d)\n", file.c_str(), error);
         return 1;
@@ -122,7 +125,8 @@ int viewer_run(const std::string& mode, const fs::path& file, const std::string&
         SearchText();
         work_ms = ms_since(searched);
         if (hit_page != page_count) {
-            std::fprintf(stderr, "the text was found on page %d, not on the last page %d\n", hit_page, page_count);
+            std::fprintf(stderr, "the text was found on page %d, not on the last page %d\n",
+                         hit_page, page_count);
             return 1;
         }
     }
@@ -151,7 +155,8 @@ double timed(const std::vector<std::string>& argv, std::string& out) {
     ::close(pipe_fds[1]);
     out.clear();
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
     ::close(pipe_fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -196,10 +201,14 @@ int main(int argc, char** argv) {
         search_wall.push_back(timed({self, "--search", file, text}, out));
         search_work.push_back(std::atof(out.c_str()));
     }
-    std::printf("median of %d runs, milliseconds   grep   viewer (process)   viewer (work)   ratio\n", runs);
-    std::printf("page index vs grep -c '\\f'       %6.2f   %8.2f           %8.2f        %5.2f\n", median(grep_c),
-                median(index_wall), median(index_work), median(index_wall) / median(grep_c));
-    std::printf("search vs grep -ciF              %6.2f   %8.2f           %8.2f        %5.2f\n", median(grep_i),
-                median(search_wall), median(search_work), median(search_wall) / median(grep_i));
+    std::printf(
+        "median of %d runs, milliseconds   grep   viewer (process)   viewer (work)   ratio\n",
+        runs);
+    std::printf("page index vs grep -c '\\f'       %6.2f   %8.2f           %8.2f        %5.2f\n",
+                median(grep_c), median(index_wall), median(index_work),
+                median(index_wall) / median(grep_c));
+    std::printf("search vs grep -ciF              %6.2f   %8.2f           %8.2f        %5.2f\n",
+                median(grep_i), median(search_wall), median(search_work),
+                median(search_wall) / median(grep_i));
     return 0;
 }

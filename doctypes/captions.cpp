@@ -9,8 +9,9 @@ namespace doctypes {
 void for_each_caption(std::string_view cursor_name, std::string_view module,
                       const std::function<void(sql::Char<20>& caption, int k)>& each) {
     sql::Cursor fdcurs{std::string(cursor_name)};
-    fdcurs.declare(" select field_heading , fld_number from field_def where ( field_def ."
-                   " application = ? ) and ( field_def . seq_number = ? ) order by fld_number");
+    fdcurs.declare(
+        " select field_heading , fld_number from field_def where ( field_def ."
+        " application = ? ) and ( field_def . seq_number = ? ) order by fld_number");
     rt::sql_status();
     rt::check(module);
     fdcurs.open({app_code, app_seq});
@@ -18,7 +19,7 @@ void for_each_caption(std::string_view cursor_name, std::string_view module,
     rt::check(module);
 
     sql::Char<20> caption;
-    std::int16_t  fld_number = 0;  // read for the order only
+    std::int16_t fld_number = 0;  // read for the order only
     for (int k = 0;; ++k) {
         fdcurs.fetch_next({caption, fld_number});
         rt::sql_status();
@@ -45,7 +46,7 @@ void show_column_captions(const DocType& type) {
     for_each_caption("fdcurs2", module, [&](const sql::Char<20>& heading, int k) {
         // Captions beyond the last column are read and not shown.
         if (k >= static_cast<int>(type.caption_columns.size())) return;
-        const int          col = type.caption_columns[static_cast<std::size_t>(k)];
+        const int col = type.caption_columns[static_cast<std::size_t>(k)];
         const CaptionLines lines = split_caption(heading.view(), width);
         // An empty line shows nothing: what the form has there stays.
         if (!lines.upper.empty()) {

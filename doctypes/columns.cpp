@@ -17,7 +17,8 @@ std::string column_name(const DocType& type, std::string_view column, bool prefi
 // The own columns' names, then od_label and, when `with_date`, od_date.
 std::vector<std::string> criteria_list(const DocType& type, bool prefixed, bool with_date) {
     std::vector<std::string> columns;
-    for (const DocColumn& c : type.own_columns) columns.push_back(column_name(type, c.name, prefixed));
+    for (const DocColumn& c : type.own_columns)
+        columns.push_back(column_name(type, c.name, prefixed));
     columns.push_back(column_name(type, "od_label", prefixed));
     if (with_date) columns.push_back(column_name(type, "od_date", prefixed));
     return columns;
@@ -25,9 +26,7 @@ std::vector<std::string> criteria_list(const DocType& type, bool prefixed, bool 
 
 }  // namespace
 
-std::string query_module(const DocType& type) {
-    return "QV" + std::string(type.type_code) + "QBE";
-}
+std::string query_module(const DocType& type) { return "QV" + std::string(type.type_code) + "QBE"; }
 std::string report_module(const DocType& type) {
     return "QV" + std::string(type.type_code) + "RPT";
 }
@@ -44,7 +43,8 @@ std::string seq_text(const DocType& type) {
 int row_column_count(const DocType& type) { return static_cast<int>(type.own_columns.size()) + 9; }
 
 std::vector<DocColumn> document_row_columns(const DocType& type) {
-    std::vector<DocColumn> row{{kRowKeyColumn, sql::Type::Char, 12}, {"app_seq", sql::Type::SmallInt, 0}};
+    std::vector<DocColumn> row{{kRowKeyColumn, sql::Type::Char, 12},
+                               {"app_seq", sql::Type::SmallInt, 0}};
     row.insert(row.end(), type.own_columns.begin(), type.own_columns.end());
     // clang-format off
     const DocColumn frame[] = {
@@ -93,7 +93,8 @@ std::vector<DocColumn> hit_list_columns(const DocType& type) {
 
 rt::ArrayRow empty_hit_row(const DocType& type) {
     rt::ArrayRow row;
-    for (const DocColumn& c : hit_list_columns(type)) row.push_back(sql::Value::null_of(c.type, c.width));
+    for (const DocColumn& c : hit_list_columns(type))
+        row.push_back(sql::Value::null_of(c.type, c.width));
     return row;
 }
 
@@ -101,9 +102,10 @@ std::int32_t build_query_text(const DocType& type, const sql::Char<300>& where_t
                               std::int16_t seq, sql::Char<300>& query_text) {
     const sql::Value head("select * from " + std::string(type.doc_table) + " where ");
     const sql::Value where(where_text.clipped());
-    if (!type.seq_condition) return rt::AssignConcat(query_text, {head, where, " into temp tmptab"});
-    return rt::AssignConcat(query_text,
-                            {head, where, " ", sql::Value(seq_text(type)), seq, " into temp tmptab"});
+    if (!type.seq_condition)
+        return rt::AssignConcat(query_text, {head, where, " into temp tmptab"});
+    return rt::AssignConcat(
+        query_text, {head, where, " ", sql::Value(seq_text(type)), seq, " into temp tmptab"});
 }
 
 std::string hit_list_select(const DocType& type) {

@@ -4,8 +4,8 @@
 // Seven programs, one design: qvinv retrieves invoices, qvchk checks, and so on. The seven
 // records stand side by side in doctypes/types/records.h; a program names exactly one of them
 // as its `doc_type` (in the file the build makes for it from doctypes/program_type.cpp.in),
-// which binds the record to the calls the shell makes. Everything of subsystem 2 that depends on the type is passed the
-// record; nothing chooses a record at run time.
+// which binds the record to the calls the shell makes. Everything of subsystem 2 that depends on
+// the type is passed the record; nothing chooses a record at run time.
 //
 // Divisions of this header:
 //   1. The record: columns, order keys, the report's values, DocType
@@ -34,41 +34,41 @@
 // a report parameter, printed in both reports in row order).
 struct DocColumn {
     std::string_view name;             // column name, also the bare name of its form field
-    sql::Type        type;             // SQL type
-    std::int16_t     width;            // CHAR width; 0 for the other types
-    std::int16_t     listing_column;   // listing: 1-based column of the value and its caption
+    sql::Type type;                    // SQL type
+    std::int16_t width;                // CHAR width; 0 for the other types
+    std::int16_t listing_column;       // listing: 1-based column of the value and its caption
     std::string_view caption;          // listing: the caption on the caption line
     std::string_view listing_picture;  // listing: USING picture; empty for CLIPPED or DBDATE
     std::string_view file_picture;     // interface file: USING picture; empty as in the listing
-    bool             file_quoted;      // interface file: the value stands between quotes
+    bool file_quoted;                  // interface file: the value stands between quotes
 };
 
 // One key of the hit-list order.
 struct OrderKey {
-    std::string_view column;      // column of the hit-list row
-    bool             descending;  // false: ascending
+    std::string_view column;  // column of the hit-list row
+    bool descending;          // false: ascending
 };
 
 // What the report module of a type says beside its columns.
 struct ReportValues {
-    std::string_view order_prompt;       // the prompt of the sort field
-    std::int16_t     max_field;          // highest field number the prompt accepts
-    bool             criteria_prefixed;  // criteria columns "table.column" (all but PO)
-    bool             criteria_od_date;   // the criteria end with od_date (all but GRP)
-    bool             select_prefixed;    // the select list names "table.column" (CHK)
-    std::string_view kind_line;          // listing header line 6, at column 1 ("Invoice")
-    std::string_view total_label;        // listing: the text before the count
-    std::int16_t     listing_line;       // line of rpt_qbe that a -4501 stop names
-    std::int16_t     interface_line;     // line of rpt_qbe2 that a -4501 stop names
-    std::string_view field_names;        // interface file header line 3, printed as it stands
+    std::string_view order_prompt;  // the prompt of the sort field
+    std::int16_t max_field;         // highest field number the prompt accepts
+    bool criteria_prefixed;         // criteria columns "table.column" (all but PO)
+    bool criteria_od_date;          // the criteria end with od_date (all but GRP)
+    bool select_prefixed;           // the select list names "table.column" (CHK)
+    std::string_view kind_line;     // listing header line 6, at column 1 ("Invoice")
+    std::string_view total_label;   // listing: the text before the count
+    std::int16_t listing_line;      // line of rpt_qbe that a -4501 stop names
+    std::int16_t interface_line;    // line of rpt_qbe2 that a -4501 stop names
+    std::string_view field_names;   // interface file header line 3, printed as it stands
 };
 
 // How a hit is opened: the page lookup of cursor "pcurs" in the document table. The lookup
 // also compares app_seq exactly when the query does (seq_condition).
 struct HitLookup {
-    std::span<const std::string_view> keys;          // hit-list columns compared, in this order
-    bool                              latest_first;  // od_date descending (else ascending)
-    std::string_view                  not_found;     // the message when no row matches
+    std::span<const std::string_view> keys;  // hit-list columns compared, in this order
+    bool latest_first;                       // od_date descending (else ascending)
+    std::string_view not_found;              // the message when no row matches
 };
 
 // Everything of the query, hit-list and report modules that depends on the document type.
@@ -77,9 +77,9 @@ struct DocType {
                                  // middle of the module and form names ("QVINVQBE", "APINVWIN")
     std::string_view doc_table;  // document table, "invoice"
 
-    std::span<const DocColumn> own_columns;       // the type's own columns, in row order
-    sql::Type                  total_pages_type;  // SmallInt or Integer
-    std::span<const OrderKey>  list_order;        // order of the hit list
+    std::span<const DocColumn> own_columns;  // the type's own columns, in row order
+    sql::Type total_pages_type;              // SmallInt or Integer
+    std::span<const OrderKey> list_order;    // order of the hit list
 
     bool criteria_prefixed;  // query criteria name columns "table.column" (all but INV)
     bool seq_condition;      // the query keeps the rows of app_seq only (all but GRP)
@@ -99,7 +99,7 @@ struct DocType {
     std::span<const std::int16_t> caption_columns;
 
     ReportValues report;  // the report module's own values
-    HitLookup    lookup;  // opening a hit of the list
+    HitLookup lookup;     // opening a hit of the list
 
     // The text-search list writes its heading before the captions (else the captions first).
     bool text_list_heading_first;
@@ -122,7 +122,7 @@ std::string list_form(const DocType& type);
 std::string seq_text(const DocType& type);
 
 // The columns every document row carries around the type's own (positions 1 and 8 + n).
-inline constexpr std::string_view kRowKeyColumn  = "doc_key";   // position 1, CHAR(12)
+inline constexpr std::string_view kRowKeyColumn = "doc_key";    // position 1, CHAR(12)
 inline constexpr std::string_view kRowFlagColumn = "doc_flag";  // position 8 + n, CHAR(2)
 
 // Number of columns of a document row: own columns + 9.
@@ -229,9 +229,11 @@ CaptionLines split_caption(std::string_view caption, int width);
 // ---------------------------------------------------------------------------------------------
 
 // The report modes of the calling protocol: the caller pushes the mode after the values.
+// clang-format off
 inline constexpr std::int16_t kModeStart  = 0;
 inline constexpr std::int16_t kModeRow    = 1;
 inline constexpr std::int16_t kModeFinish = 2;
+// clang-format on
 
 // rpt_qbe and rpt_qbe2 of a type: take the mode and `nargs` values from the value stack and
 // return no values.
@@ -241,8 +243,8 @@ int interface_report(const DocType& type, int nargs);
 // The report query text: select text, criteria without trailing blanks, a blank, the sequence
 // condition with app_seq right-aligned in 6 characters, " order by " and the field number.
 // Returns 0 or -4401 (too long for 300 characters); the text goes into `query_text`.
-std::int32_t build_report_query(const DocType& type, const sql::Char<300>& where,
-                                std::int16_t seq, char order_by, sql::Char<300>& query_text);
+std::int32_t build_report_query(const DocType& type, const sql::Char<300>& where, std::int16_t seq,
+                                char order_by, sql::Char<300>& query_text);
 
 // Whether one key answers the order prompt: a digit from 1 to max_field.
 bool order_answer_ok(const DocType& type, const sql::Char<1>& answer);

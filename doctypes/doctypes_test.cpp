@@ -2,10 +2,10 @@
 // the query and report texts), and their agreement with the installation's schema.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "doctypes/doc_type.h"
@@ -20,8 +20,8 @@ using doctypes::kAllTypes;
 // What every record must say, written out from the type tables.
 struct Expected {
     std::string_view code, table, criteria[7];
-    int              row_columns, hit_fields;
-    sql::Type        total_pages;
+    int row_columns, hit_fields;
+    sql::Type total_pages;
     std::string_view order;  // the dcurs order clause
 };
 // clang-format off
@@ -100,7 +100,7 @@ TEST(DocTypeRecords, SwitchesFollowTheType) {
 // The report's criteria columns (as rpt_where names them) and its select text, type by type.
 TEST(DocTypeRecords, ReportCriteriaAndSelect) {
     struct Expected {
-        const DocType*   type;
+        const DocType* type;
         std::string_view criteria, select;
     };
     const Expected kExpected[] = {
@@ -151,16 +151,16 @@ TEST(DocTypeRecords, ReportCriteriaAndSelect) {
 // by column (the query copies whole rows and the text search reads them back by position), and
 // the report's parameters, which the report query fetches, by name, type and CHAR width.
 TEST(DocTypeRecords, EveryRecordAgreesWithTheSchema) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("qv_doctypes_" + std::to_string(::getpid()) + ".db");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("qv_doctypes_" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(file);
     ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(file));
 
     // syscolumns.coltype of each sql::Type: Char ... Serial.
     const int kColtype[] = {0, 1, 2, 5, 7, 6};
     struct SchemaColumn {
-        std::string  name;
-        int          coltype;
+        std::string name;
+        int coltype;
         std::int16_t length;
     };
     for (const DocType* t : doctypes::kAllTypes) {
@@ -173,7 +173,7 @@ TEST(DocTypeRecords, EveryRecordAgreesWithTheSchema) {
                   0);
         ASSERT_EQ(columns.open({sql::Value(t->doc_table)}), 0);
         sql::Char<18> name;
-        std::int16_t  coltype = 0, length = 0;
+        std::int16_t coltype = 0, length = 0;
         while (columns.fetch_next({name, coltype, length}) == 0)
             table.push_back({std::string(name.clipped()), coltype & 255, length});
         columns.close();
@@ -210,7 +210,7 @@ TEST(DocTypeRecords, EveryRecordAgreesWithTheSchema) {
 TEST(DocTypeRecords, LayoutsAndPrompts) {
     const std::string_view prompt = "Enter search criteria.  Then press <F10> to start query.";
     struct Layout {
-        int              caption_row, caption_col, caption_step, descr_row, descr_col;
+        int caption_row, caption_col, caption_step, descr_row, descr_col;
         std::vector<int> caption_columns;
         std::string_view prompt;
     };
@@ -226,7 +226,7 @@ TEST(DocTypeRecords, LayoutsAndPrompts) {
     ASSERT_EQ(std::size(kAllTypes), std::size(kLayouts));
     for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
         const DocType& t = *kAllTypes[i];
-        const Layout&  e = kLayouts[i];
+        const Layout& e = kLayouts[i];
         SCOPED_TRACE(t.type_code);
         if (t.has_captions) {
             EXPECT_EQ(t.caption_row, e.caption_row);
@@ -235,14 +235,15 @@ TEST(DocTypeRecords, LayoutsAndPrompts) {
             EXPECT_EQ(t.descr_row, e.descr_row);
             EXPECT_EQ(t.descr_col, e.descr_col);
         }
-        EXPECT_EQ(std::vector<int>(t.caption_columns.begin(), t.caption_columns.end()), e.caption_columns);
+        EXPECT_EQ(std::vector<int>(t.caption_columns.begin(), t.caption_columns.end()),
+                  e.caption_columns);
         EXPECT_EQ(t.criteria_prompt, e.prompt);
     }
 }
 
 TEST(QueryText, EachTypeJoinsHeadCriteriaAndSequence) {
     const sql::Char<300> where("cust_name = \"ACME\"");
-    const std::string    w = "cust_name = \"ACME\"";
+    const std::string w = "cust_name = \"ACME\"";
     // clang-format off
     const std::pair<const DocType*, std::string> cases[] = {
         {&doctypes::kInv, "select * from invoice where " + w + " AND invoice.app_seq =     12 into temp tmptab"},
@@ -264,8 +265,11 @@ TEST(QueryText, EachTypeJoinsHeadCriteriaAndSequence) {
 
 TEST(QueryText, NullSequenceAndOverflow) {
     sql::Char<300> text;
-    ASSERT_EQ(doctypes::build_query_text(doctypes::kInv, sql::Char<300>(" 1=1"), sql::kNullSmallInt, text), 0);
-    EXPECT_EQ(text.clipped(), "select * from invoice where  1=1 AND invoice.app_seq =        into temp tmptab");
+    ASSERT_EQ(doctypes::build_query_text(doctypes::kInv, sql::Char<300>(" 1=1"), sql::kNullSmallInt,
+                                         text),
+              0);
+    EXPECT_EQ(text.clipped(),
+              "select * from invoice where  1=1 AND invoice.app_seq =        into temp tmptab");
 
     // INV adds 28 + 1 + 22 + 6 + 17 = 74 characters around the criteria.
     const sql::Char<300> fits(std::string(226, 'x'));

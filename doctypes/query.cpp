@@ -2,8 +2,8 @@
 // into tmptab, the hit list) and the program array s_tbl. One implementation serves the seven
 // types; everything that differs between them comes from the record.
 #include "doctypes/doc_type.h"
-#include "globals/qvglobal.h"
 #include "globals/crossings.h"
+#include "globals/qvglobal.h"
 
 std::array<rt::ArrayRow, kHitListRows> s_tbl;
 
@@ -23,7 +23,7 @@ constexpr int kHelpHitList = 100;
 
 // The criteria entry until at least one condition is typed; the notice window in between.
 void enter_criteria(const DocType& type, sql::Char<300>& where_text) {
-    const std::string              module = query_module(type);
+    const std::string module = query_module(type);
     const std::vector<std::string> columns = criteria_columns(type);
     const std::vector<std::string> fields = criteria_fields(type);
     for (;;) {
@@ -47,8 +47,8 @@ void enter_criteria(const DocType& type, sql::Char<300>& where_text) {
 
 // Fills s_tbl from tmptab in list order, at most 250 rows; returns the number of rows.
 int fill_hit_list(const DocType& type) {
-    const std::string      module = query_module(type);
-    sql::Cursor            dcurs("dcurs");
+    const std::string module = query_module(type);
+    sql::Cursor dcurs("dcurs");
     dcurs.declare(hit_list_select(type), kHitListRows);
     rt::sql_status();
     rt::check(module);
@@ -84,7 +84,7 @@ int fill_hit_list(const DocType& type) {
 
 void display_hit_list(const DocType& type, int count, HitList list) {
     const std::string module = query_module(type);
-    std::vector<int>  keys{rt::key::kF10, rt::key::kF3, rt::key::kEsc, rt::key::kF1};
+    std::vector<int> keys{rt::key::kF10, rt::key::kF3, rt::key::kEsc, rt::key::kF1};
     if (list == HitList::Query) keys.push_back(rt::key::kF6);
     rt::ArrayDisplay display("s_tbl", s_tbl, std::move(keys));
     rt::check(module);
@@ -144,8 +144,8 @@ void open_criteria_window(const DocType& type, rt::Window& w, std::string_view m
 
 void query_documents(const DocType& type) {
     const std::string module = query_module(type);
-    rt::Window        w_qbe, w_hits;
-    sql::Char<300>    where_text, query_text;
+    rt::Window w_qbe, w_hits;
+    sql::Char<300> where_text, query_text;
 
     open_criteria_window(type, w_qbe, module);
     enter_criteria(type, where_text);

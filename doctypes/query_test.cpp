@@ -9,11 +9,10 @@
 #include <string>
 
 #include "doctypes/doc_type.h"
+#include "doctypes/test_support.h"
 #include "doctypes/types/records.h"
-#include "platform/runtime/test_support.h"
-#include "platform/sql/test_support.h"
-#include "globals/qvglobal.h"
 #include "globals/crossings.h"
+#include "globals/qvglobal.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ using sql::Value;
 // "Retrieve" of each record, as its program binds it.
 struct Bound {
     const DocType* type;
-    rt::Function   qbe_query;
+    rt::Function qbe_query;
 };
 template <const DocType& type>
 constexpr Bound bind() {
@@ -33,24 +32,13 @@ const Bound kBound[] = {bind<doctypes::kInv>(), bind<doctypes::kChk>(), bind<doc
                         bind<doctypes::kPo>(),  bind<doctypes::kRpt>(), bind<doctypes::kStm>(),
                         bind<doctypes::kUb8>()};
 
-class QueryTest : public rt::testing::RuntimeTest {
+class QueryTest : public doctypes::testing::ApplicationTest {
 protected:
     void SetUp() override {
-        const fs::path frm = dir() / "QV" / "FRM";
-        fs::create_directories(frm);
-        for (const auto& e : fs::directory_iterator(sql::testing::source_dir() / "install" / "frm"))
-            fs::copy_file(e.path(), frm / e.path().filename());
-        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
-        app_code = "INVOICES";
-        app_seq = 1;
+        ASSERT_NO_FATAL_FAILURE(ApplicationTest::SetUp());
         description = "Customer Invoices";
-        rt::SetHelpFile("\\QV\\FRM\\QV_XXX.HLP");
-        rt::SetAcceptKey(rt::key::kF10);
-        rt::SetMessageLine(rt::kLastLine);
-        rt::SetPromptLine(rt::kLastLine + 1);
         use(doctypes::kInv);
     }
-    void TearDown() override { sql::disconnect(); }
 
     void use(const DocType& type) {
         const auto b = std::find_if(std::begin(kBound), std::end(kBound),
@@ -75,17 +63,28 @@ protected:
                 const bool null = c.name == null_column;
                 switch (c.type) {
                     case sql::Type::Char:
-                        in.push_back(null ? Value::null_of(c.type, c.width)
-                                          : Value::char_of(std::string(1, static_cast<char>(std::toupper(c.name[0]))) + number, c.width));
+                        in.push_back(
+                            null ? Value::null_of(c.type, c.width)
+                                 : Value::char_of(
+                                       std::string(1, static_cast<char>(std::toupper(c.name[0]))) +
+                                           number,
+                                       c.width));
                         break;
-                    case sql::Type::Date: in.push_back(null ? Value(sql::Date{}) : Value(sql::Date{33000 + i})); break;
-                    case sql::Type::Decimal: in.push_back(Value(sql::Decimal::from_parts(i * 100 + 5, 2))); break;
-                    default: in.push_back(null ? Value::null_of(c.type) : Value(static_cast<std::int32_t>(i))); break;
+                    case sql::Type::Date:
+                        in.push_back(null ? Value(sql::Date{}) : Value(sql::Date{33000 + i}));
+                        break;
+                    case sql::Type::Decimal:
+                        in.push_back(Value(sql::Decimal::from_parts(i * 100 + 5, 2)));
+                        break;
+                    default:
+                        in.push_back(null ? Value::null_of(c.type)
+                                          : Value(static_cast<std::int32_t>(i)));
+                        break;
                 }
             }
-            for (const Value& v : {Value("ARCHIVE0001"), Value("DOCS"), Value('F' + std::string(number)),
-                                   Value(std::int16_t{1}), Value(std::int16_t{3}), Value("  "),
-                                   Value(sql::Date{34000})})
+            for (const Value& v : {Value("ARCHIVE0001"), Value("DOCS"),
+                                   Value('F' + std::string(number)), Value(std::int16_t{1}),
+                                   Value(std::int16_t{3}), Value("  "), Value(sql::Date{34000})})
                 in.push_back(v);
             ASSERT_GE(sql::execute(text, in), 0) << sql::sqlca.engine_message;
         }
@@ -102,37 +101,8 @@ protected:
         const int depth = rt::stack_depth();
         rt::CallIgnoringResults(qbe_query_, 0, depth);
     }
-    // The first picture that showed `text`, as screen rows; empty when none did.
-    std::vector<std::string> picture_with(std::string_view text) {
-        for (const std::string& s : console().snapshots()) {
-            if (s.find(text) == std::string::npos) continue;
-            std::vector<std::string> rows;
-            std::size_t at = 0;
-            for (std::size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-                rows.push_back(s.substr(at, nl - at));
-            rows.push_back(s.substr(at));
-            return rows;
-        }
-        return {};
-    }
-    // Window rows and columns (1-based, window at 2,2) are screen rows and columns from 0. The
-    // pictures are UTF-8 (the border's lines take several bytes), so columns count characters.
-    static std::string at(const std::vector<std::string>& rows, int r, int c, std::size_t n) {
-        if (r >= static_cast<int>(rows.size())) return {};
-        const std::string& line = rows[static_cast<std::size_t>(r)];
-        std::string out;
-        int col = 0;
-        for (std::size_t i = 0; i < line.size(); ++col) {
-            std::size_t len = 1;
-            while (i + len < line.size() && (static_cast<unsigned char>(line[i + len]) & 0xC0) == 0x80) ++len;
-            if (col >= c && col < c + static_cast<int>(n)) out += line.substr(i, len);
-            i += len;
-        }
-        return out;
-    }
-
-    const DocType* type_ = nullptr;       // the record under test
-    rt::Function   qbe_query_ = nullptr;  // its "Retrieve"
+    const DocType* type_ = nullptr;     // the record under test
+    rt::Function qbe_query_ = nullptr;  // its "Retrieve"
 };
 
 const std::string kNotice = "You must enter at least one search criteria to perform a Query.";
@@ -140,8 +110,8 @@ const std::string kFull = "The first 250 records have been retrieved.";
 
 TEST_F(QueryTest, TheListHoldsAtMost250AndTheNoticeShowsFrom250On) {
     struct Case {
-        int  documents;
-        int  listed;
+        int documents;
+        int listed;
         bool notice;
     };
     for (const Case c : {Case{249, 249, false}, Case{250, 250, true}, Case{251, 250, true}}) {
@@ -154,7 +124,9 @@ TEST_F(QueryTest, TheListHoldsAtMost250AndTheNoticeShowsFrom250On) {
         std::vector<std::string> shown(console().snapshots().begin() + static_cast<long>(before),
                                        console().snapshots().end());
         auto seen = [&](const std::string& t) {
-            return std::any_of(shown.begin(), shown.end(), [&](const std::string& s) { return s.find(t) != std::string::npos; });
+            return std::any_of(shown.begin(), shown.end(), [&](const std::string& s) {
+                return s.find(t) != std::string::npos;
+            });
         };
         EXPECT_EQ(seen(kFull), c.notice);
         EXPECT_TRUE(seen("Total Records Found: " + std::to_string(c.listed) + " ")) << shown.back();
@@ -250,8 +222,8 @@ TEST_F(QueryTest, TmptabIsDroppedSoASecondRetrieveRuns) {
 // own columns), the sequence condition for all but GRP, and the list order.
 TEST_F(QueryTest, EveryTypeListsItsSequenceInItsOrder) {
     struct Case {
-        const DocType*   type;
-        int              listed;
+        const DocType* type;
+        int listed;
         std::string_view first;  // first column of the first row listed
     };
     const Case cases[] = {
@@ -270,7 +242,9 @@ TEST_F(QueryTest, EveryTypeListsItsSequenceInItsOrder) {
         retrieve(script + "ARCHIVE0001<F10><Esc>");
         bool seen = false;
         for (std::size_t i = before; i < console().snapshots().size(); ++i)
-            seen = seen || console().snapshots()[i].find("Total Records Found: " + std::to_string(c.listed) + " ") != std::string::npos;
+            seen = seen || console().snapshots()[i].find(
+                               "Total Records Found: " + std::to_string(c.listed) + " ") !=
+                               std::string::npos;
         EXPECT_TRUE(seen);
         EXPECT_EQ(rt::as_text(s_tbl[0][0]).substr(0, c.first.size()), c.first);
         EXPECT_EQ(s_tbl[0].back().number, 3);  // total_pages, the last field
@@ -280,14 +254,15 @@ TEST_F(QueryTest, EveryTypeListsItsSequenceInItsOrder) {
 TEST_F(QueryTest, CriteriaFormShowsCaptionsDescriptionAndSequence) {
     add_documents(1, 1, 1);
     const std::string_view headings[] = {"Invoice|Number", "Customer Name", "Customer|Number",
-                                         "Inv:Date", "Contact", "Sixth|Caption"};
-    for (std::size_t k = 0; k < std::size(headings); ++k) add_caption(static_cast<std::int16_t>(k + 1), headings[k]);
+                                         "Inv:Date",       "Contact",       "Sixth|Caption"};
+    for (std::size_t k = 0; k < std::size(headings); ++k)
+        add_caption(static_cast<std::int16_t>(k + 1), headings[k]);
     retrieve("N*<F10><Esc>");
 
     const auto form = picture_with("Enter search criteria.  Then press <F10> to start query.");
     ASSERT_FALSE(form.empty());
     struct Shown {
-        int              row, col;
+        int row, col;
         std::string_view text;
     };
     // Criteria form: two captions a line, lines two rows apart, bars as blanks.
@@ -363,9 +338,14 @@ TEST_F(QueryTest, FormsCarryWhatTheProgramsNeed) {
         if (t->has_captions) {
             EXPECT_LE(t->descr_col + 49, qbe.cols);
             for (int k = 0; k < static_cast<int>(t->own_columns.size()); ++k) {
-                const int row = t->caption_row + 2 * (k / 2), col = t->caption_col + t->caption_step * (k % 2);
-                for (const rt::FormField& f : qbe.fields) EXPECT_FALSE(f.row == row && f.col + f.width > col && f.col < col + 20) << f.name;
-                for (const auto& [pos, text] : qbe.texts) EXPECT_FALSE(pos.first == row && pos.second >= col && pos.second < col + 20) << text;
+                const int row = t->caption_row + 2 * (k / 2),
+                          col = t->caption_col + t->caption_step * (k % 2);
+                for (const rt::FormField& f : qbe.fields)
+                    EXPECT_FALSE(f.row == row && f.col + f.width > col && f.col < col + 20)
+                        << f.name;
+                for (const auto& [pos, text] : qbe.texts)
+                    EXPECT_FALSE(pos.first == row && pos.second >= col && pos.second < col + 20)
+                        << text;
                 if (row == t->descr_row) ADD_FAILURE() << "caption on the description row";
             }
         }

@@ -13,23 +13,22 @@
 #include <vector>
 
 #include "doctypes/doc_type.h"
+#include "doctypes/test_support.h"
 #include "doctypes/types/records.h"
 #include "globals/crossings.h"
 #include "globals/qvglobal.h"
-#include "platform/runtime/test_support.h"
-#include "platform/sql/test_support.h"
 
 namespace {
 
 // One document as the search handed it to the viewer side.
 struct Searched {
-    std::string  od_label;       // the disk label
-    std::string  od_path;        // "\dir\file"
+    std::string od_label;        // the disk label
+    std::string od_path;         // "\dir\file"
     std::int16_t od_doc_offset;  // the first page
     std::int16_t total_pages;    // the page count
-    char         drive;          // the jukebox drive, '0' for none
+    char drive;                  // the jukebox drive, '0' for none
     std::int16_t mount_flag;     // 1: the jukebox mounts another disk
-    std::string  search_text;    // the text, as typed
+    std::string search_text;     // the text, as typed
 };
 std::vector<Searched> searched;
 // The answer of the stand-in for a document: what it leaves in text_found (1, 27, or 0).
@@ -38,8 +37,9 @@ std::function<std::int16_t(const Searched&)> answer;
 }  // namespace
 
 int HitTextSearch(int /*nargs*/) {
-    searched.push_back({std::string(od_label.clipped()), std::string(od_path.clipped()), od_doc_offset,
-                        total_pages, drive[0], mount_flag, std::string(search_text.clipped())});
+    searched.push_back({std::string(od_label.clipped()), std::string(od_path.clipped()),
+                        od_doc_offset, total_pages, drive[0], mount_flag,
+                        std::string(search_text.clipped())});
     if (answer) {
         const std::int16_t a = answer(searched.back());
         if (a != 0) text_found = a;
@@ -52,36 +52,25 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-const std::string kTextHeading  = "TEXT SEARCH HIT LIST";
+const std::string kTextHeading = "TEXT SEARCH HIT LIST";
 const std::string kQueryHeading = "QUERY BY EXAMPLE HIT LIST";
-const std::string kSearching    = "Now searching hit list for text entered . . . ";
-const std::string kAborted      = "Text Search Aborted.";
-const std::string kFull         = "The first 250 records have been retrieved.";
+const std::string kSearching = "Now searching hit list for text entered . . . ";
+const std::string kAborted = "Text Search Aborted.";
+const std::string kFull = "The first 250 records have been retrieved.";
 
 // The number of a document's page file ("\DOCS\F0007" is document 7).
 int document_of(const Searched& s) { return std::stoi(s.od_path.substr(s.od_path.size() - 4)); }
 
-class TextSearchTest : public rt::testing::RuntimeTest {
+class TextSearchTest : public doctypes::testing::ApplicationTest {
 protected:
     void SetUp() override {
-        const fs::path frm = dir() / "QV" / "FRM";
-        fs::create_directories(frm);
-        for (const auto& e : fs::directory_iterator(sql::testing::source_dir() / "install" / "frm"))
-            fs::copy_file(e.path(), frm / e.path().filename());
-        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
-        app_code = "INVOICES";
-        app_seq = 1;
-        last_label.clear();
-        rt::SetHelpFile("\\QV\\FRM\\QV_XXX.HLP");
-        rt::SetAcceptKey(rt::key::kF10);
-        rt::SetMessageLine(rt::kLastLine);
-        rt::SetPromptLine(rt::kLastLine + 1);
+        ASSERT_NO_FATAL_FAILURE(ApplicationTest::SetUp());
         searched.clear();
         answer = nullptr;
     }
     void TearDown() override {
         answer = nullptr;
-        sql::disconnect();
+        ApplicationTest::TearDown();
     }
 
     // Files document n of the type on a disk: CHAR columns hold "K" and the number, dates and
@@ -107,8 +96,10 @@ protected:
         in.push_back(Value(page_file));
         in.push_back(Value(static_cast<std::int16_t>(n)));
         const int pages = n % 7 + 1;
-        if (type.total_pages_type == sql::Type::Integer) in.push_back(Value(static_cast<std::int32_t>(pages)));
-        else in.push_back(Value(static_cast<std::int16_t>(pages)));
+        if (type.total_pages_type == sql::Type::Integer)
+            in.push_back(Value(static_cast<std::int32_t>(pages)));
+        else
+            in.push_back(Value(static_cast<std::int16_t>(pages)));
         in.push_back(Value("  "));
         in.push_back(Value(sql::Date{34000}));
         ASSERT_GE(sql::execute(text, in), 0) << sql::sqlca.engine_message;
@@ -119,7 +110,9 @@ protected:
                   0);
     }
     void jukebox(std::string_view id, std::string_view letter) {
-        ASSERT_GE(sql::execute("insert into jukebox (id, drive) values (?, ?)", {Value(id), Value(letter)}), 0);
+        ASSERT_GE(sql::execute("insert into jukebox (id, drive) values (?, ?)",
+                               {Value(id), Value(letter)}),
+                  0);
     }
 
     // "Retrieve" of the type with the keys given (which must leave the query list); returns the
@@ -128,20 +121,8 @@ protected:
         const std::size_t before = console().snapshots().size();
         keys(script);
         doctypes::query_documents(type);
-        return {console().snapshots().begin() + static_cast<std::ptrdiff_t>(before), console().snapshots().end()};
-    }
-    // The first of the screens that shows the text, as rows; empty when none does.
-    static std::vector<std::string> screen_with(const std::vector<std::string>& shots, std::string_view text) {
-        for (const std::string& s : shots) {
-            if (s.find(text) == std::string::npos) continue;
-            std::vector<std::string> rows;
-            std::size_t at = 0;
-            for (std::size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-                rows.push_back(s.substr(at, nl - at));
-            rows.push_back(s.substr(at));
-            return rows;
-        }
-        return {};
+        return {console().snapshots().begin() + static_cast<std::ptrdiff_t>(before),
+                console().snapshots().end()};
     }
     static bool shown(const std::vector<std::string>& shots, std::string_view text) {
         return !screen_with(shots, text).empty();
@@ -154,21 +135,6 @@ protected:
         });
         ASSERT_NE(first, shots.end());
         EXPECT_EQ(shots.back(), *first);
-    }
-    // Characters of a screen row from a column (both from 0); the pictures are UTF-8, so columns
-    // count characters. The list window's rows and columns (from 1, window at 2,2) are these.
-    static std::string at(const std::vector<std::string>& rows, int r, int c, std::size_t n) {
-        if (r >= static_cast<int>(rows.size())) return {};
-        const std::string& line = rows[static_cast<std::size_t>(r)];
-        std::string out;
-        int col = 0;
-        for (std::size_t i = 0; i < line.size(); ++col) {
-            std::size_t len = 1;
-            while (i + len < line.size() && (static_cast<unsigned char>(line[i + len]) & 0xC0) == 0x80) ++len;
-            if (col >= c && col < c + static_cast<int>(n)) out += line.substr(i, len);
-            i += len;
-        }
-        return out;
     }
     // The documents handed to the viewer side, by number, in the order searched.
     static std::vector<int> searched_numbers() {
@@ -210,15 +176,18 @@ TEST_F(TextSearchTest, NoMatchShowsAnEmptyList) {
 TEST_F(TextSearchTest, TheListStopsAt250Matches) {
     for (int n = 1; n <= 260; ++n) file(doctypes::kInv, n, "DISK1");
     struct Case {
-        int  matching;  // documents 1 to `matching` hold the text
-        int  searched;  // documents handed to the viewer side
-        int  listed;
+        int matching;  // documents 1 to `matching` hold the text
+        int searched;  // documents handed to the viewer side
+        int listed;
         bool notice;
     };
-    for (const Case c : {Case{249, 260, 249, false}, Case{250, 250, 250, true}, Case{251, 250, 250, true}}) {
+    for (const Case c :
+         {Case{249, 260, 249, false}, Case{250, 250, 250, true}, Case{251, 250, 250, true}}) {
         SCOPED_TRACE(c.matching);
         searched.clear();
-        answer = [&](const Searched& s) -> std::int16_t { return document_of(s) <= c.matching ? 1 : 0; };
+        answer = [&](const Searched& s) -> std::int16_t {
+            return document_of(s) <= c.matching ? 1 : 0;
+        };
         const auto shots = retrieve(doctypes::kInv, "K*<F10><F6>text<Enter><Esc><Esc>");
         EXPECT_EQ(static_cast<int>(searched.size()), c.searched);
         const auto list = screen_with(shots, kTextHeading);
@@ -228,8 +197,10 @@ TEST_F(TextSearchTest, TheListStopsAt250Matches) {
         const auto query = std::find_if(shots.begin(), shots.end(), [](const std::string& s) {
             return s.find(kQueryHeading) != std::string::npos;
         });
-        EXPECT_EQ(std::any_of(query, shots.end(), [](const std::string& s) { return s.find(kFull) != std::string::npos; }),
-                  c.notice);
+        EXPECT_EQ(
+            std::any_of(query, shots.end(),
+                        [](const std::string& s) { return s.find(kFull) != std::string::npos; }),
+            c.notice);
     }
 }
 
@@ -288,7 +259,7 @@ TEST_F(TextSearchTest, DriveAndMountFlagPerDocument) {
     file(doctypes::kInv, 5, "NOWHERE");
     file(doctypes::kInv, 6, "SHELF");
     struct Expected {
-        char         drive;
+        char drive;
         std::int16_t mount_flag;
     };
     // JUKE_A was opened last by an earlier view: even its first document needs no mount.
@@ -320,8 +291,8 @@ TEST_F(TextSearchTest, ADiskCataloguedTwiceStopsTheProgram) {
     catalogue("JUKE_A", "BOX1");
     catalogue("JUKE_A", "BOX2");
     file(doctypes::kInv, 1, "JUKE_A");
-    EXPECT_EXIT(retrieve(doctypes::kInv, "K*<F10><F6>text<Enter><Esc><Esc>"), ::testing::ExitedWithCode(1),
-                "error -284 in QVINVQBE");
+    EXPECT_EXIT(retrieve(doctypes::kInv, "K*<F10><F6>text<Enter><Esc><Esc>"),
+                ::testing::ExitedWithCode(1), "error -284 in QVINVQBE");
 }
 
 // A stop (Esc in the viewer side, or a failure it reported) after some matches: the notice, no
@@ -339,7 +310,8 @@ TEST_F(TextSearchTest, AStopAfterSomeMatchesListsNothing) {
     EXPECT_FALSE(shown(shots, kTextHeading));
     EXPECT_GE(machine().now_seconds() - start, 2.0);  // the notice stood for 2 seconds
     expect_query_list_as_before(shots);
-    for (int n = 1; n <= 8; ++n) EXPECT_EQ(s_tbl[static_cast<std::size_t>(n - 1)][0].clipped(), "K000" + std::to_string(n));
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(s_tbl[static_cast<std::size_t>(n - 1)][0].clipped(), "K000" + std::to_string(n));
 }
 
 // The text-search list of every type: the type's list form with its captions (none for UB8),
@@ -347,10 +319,11 @@ TEST_F(TextSearchTest, AStopAfterSomeMatchesListsNothing) {
 // F3 and the interrupt leave it as Esc does.
 TEST_F(TextSearchTest, EveryTypeListsItsMatchesOnItsForm) {
     for (int k = 1; k <= 2; ++k)
-        ASSERT_GE(sql::execute("insert into field_def values (?, ?, ?, ?)",
-                               {Value(app_code), Value(app_seq), Value(static_cast<std::int16_t>(k)),
-                                Value("Top" + std::to_string(k) + "|Cap" + std::to_string(k))}),
-                  0);
+        ASSERT_GE(
+            sql::execute("insert into field_def values (?, ?, ?, ?)",
+                         {Value(app_code), Value(app_seq), Value(static_cast<std::int16_t>(k)),
+                          Value("Top" + std::to_string(k) + "|Cap" + std::to_string(k))}),
+            0);
     for (const DocType* t : doctypes::kAllTypes) {
         SCOPED_TRACE(t->type_code);
         searched.clear();
@@ -359,12 +332,14 @@ TEST_F(TextSearchTest, EveryTypeListsItsMatchesOnItsForm) {
         // The criterion on od_label, the field after the own columns.
         std::string script;
         for (std::size_t k = 0; k < t->own_columns.size(); ++k) script += "<Tab>";
-        const auto shots = retrieve(*t, script + "DISK1<F10><F6>text<Enter><F1><Esc><F3><F6>text<Enter><C-C><Esc>");
+        const auto shots = retrieve(
+            *t, script + "DISK1<F10><F6>text<Enter><F1><Esc><F3><F6>text<Enter><C-C><Esc>");
         EXPECT_EQ(searched.size(), 8u);
         const auto list = screen_with(shots, kTextHeading);
         ASSERT_FALSE(list.empty());
         EXPECT_EQ(at(list, 1, 1, kTextHeading.size()), kTextHeading);
-        EXPECT_EQ(at(list, 2, 1, 63), "Move cursor to desired record and press <F10> to view the data.");
+        EXPECT_EQ(at(list, 2, 1, 63),
+                  "Move cursor to desired record and press <F10> to view the data.");
         EXPECT_EQ(at(list, 3, 1, 13), "<F1> for HELP");
         EXPECT_EQ(at(list, 1, 50, 23), "Total Records Found: 1 ");
         if (t->has_captions) {
@@ -426,25 +401,34 @@ TEST_F(TextSearchTest, TheTextIsHandedOnAsTyped) {
 // The cursor's statement of each type, as the design gives it.
 TEST(TextSearchStatement, EachTypeOrdersByDiskThenItsListOrder) {
     struct Case {
-        const DocType*   type;
+        const DocType* type;
         std::string_view statement;
     };
     const Case cases[] = {
-        {&doctypes::kInv, " select * from tmptab order by od_label , number , od_dir , od_file , od_doc_offset"},
-        {&doctypes::kChk, " select * from tmptab order by od_label , chk_number , od_dir , od_file , od_doc_offset"},
-        {&doctypes::kGrp, " select * from tmptab order by od_label , report_name , acct_numb , rpt_date"
-                          " , od_dir , od_file , od_doc_offset"},
-        {&doctypes::kPo, " select * from tmptab order by od_label , po_number , od_dir , od_file , od_doc_offset"},
-        {&doctypes::kRpt, " select * from tmptab order by od_label , rpt_date desc , report_name ,"
-                          " page_no , od_dir , od_file , od_doc_offset"},
-        {&doctypes::kStm, " select * from tmptab order by od_label , stmt_date desc , cust_name ,"
-                          " od_dir , od_file , od_doc_offset"},
-        {&doctypes::kUb8, " select * from tmptab order by od_label , pnumber , apprv_date , od_dir ,"
-                          " od_file , od_doc_offset"},
+        {&doctypes::kInv,
+         " select * from tmptab order by od_label , number , od_dir , od_file , od_doc_offset"},
+        {&doctypes::kChk,
+         " select * from tmptab order by od_label , chk_number , od_dir , od_file , od_doc_offset"},
+        {&doctypes::kGrp,
+         " select * from tmptab order by od_label , report_name , acct_numb , rpt_date"
+         " , od_dir , od_file , od_doc_offset"},
+        {&doctypes::kPo,
+         " select * from tmptab order by od_label , po_number , od_dir , od_file , od_doc_offset"},
+        {&doctypes::kRpt,
+         " select * from tmptab order by od_label , rpt_date desc , report_name ,"
+         " page_no , od_dir , od_file , od_doc_offset"},
+        {&doctypes::kStm,
+         " select * from tmptab order by od_label , stmt_date desc , cust_name ,"
+         " od_dir , od_file , od_doc_offset"},
+        {&doctypes::kUb8,
+         " select * from tmptab order by od_label , pnumber , apprv_date , od_dir ,"
+         " od_file , od_doc_offset"},
     };
-    for (const Case& c : cases) EXPECT_EQ(doctypes::text_search_select(*c.type), c.statement) << c.type->type_code;
+    for (const Case& c : cases)
+        EXPECT_EQ(doctypes::text_search_select(*c.type), c.statement) << c.type->type_code;
     // Only the purchase orders write the heading before the captions.
-    for (const DocType* t : doctypes::kAllTypes) EXPECT_EQ(t->text_list_heading_first, t == &doctypes::kPo);
+    for (const DocType* t : doctypes::kAllTypes)
+        EXPECT_EQ(t->text_list_heading_first, t == &doctypes::kPo);
 }
 
 }  // namespace

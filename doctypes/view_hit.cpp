@@ -32,8 +32,10 @@ std::string clipped(std::string_view text) {
 }  // namespace
 
 std::string hit_lookup_select(const DocType& type) {
-    std::string text = " select od_label , od_dir , od_file , od_doc_offset , total_pages , od_date"
-                       " from " + std::string(type.doc_table) + " where ";
+    std::string text =
+        " select od_label , od_dir , od_file , od_doc_offset , total_pages , od_date"
+        " from " +
+        std::string(type.doc_table) + " where ";
     bool first = true;
     for (const std::string_view key : type.lookup.keys) {
         if (!first) text += " and ";
@@ -58,8 +60,8 @@ void view_hit(const DocType& type) {
     if (type.seq_condition) keys.push_back(sql::Value(app_seq));
 
     sql::Char<8> dir, file;
-    sql::Date    filed;
-    sql::Cursor  pcurs("pcurs");
+    sql::Date filed;
+    sql::Cursor pcurs("pcurs");
     pcurs.declare(hit_lookup_select(type));
     rt::sql_status();
     rt::check(module);

@@ -9,27 +9,26 @@
 #include <vector>
 
 #include "doctypes/doc_type.h"
+#include "doctypes/test_support.h"
 #include "doctypes/types/records.h"
 #include "globals/crossings.h"
 #include "globals/qvglobal.h"
-#include "platform/runtime/test_support.h"
-#include "platform/sql/test_support.h"
 
 namespace {
 
 // What the viewer was handed, call by call.
 struct Handed {
-    std::string  od_label, od_path;
+    std::string od_label, od_path;
     std::int16_t od_doc_offset, total_pages;
-    int          row;  // the hit list's current row
+    int row;  // the hit list's current row
 };
 std::vector<Handed> handed;
 
 }  // namespace
 
 int ODView(int /*nargs*/) {
-    handed.push_back({std::string(od_label.clipped()), std::string(od_path.clipped()), od_doc_offset,
-                      total_pages, rt::CurrentArrayRow()});
+    handed.push_back({std::string(od_label.clipped()), std::string(od_path.clipped()),
+                      od_doc_offset, total_pages, rt::CurrentArrayRow()});
     return 0;
 }
 
@@ -38,22 +37,12 @@ namespace {
 namespace fs = std::filesystem;
 using sql::Value;
 
-class ViewHitTest : public rt::testing::RuntimeTest {
+class ViewHitTest : public doctypes::testing::ApplicationTest {
 protected:
     void SetUp() override {
-        const fs::path frm = dir() / "QV" / "FRM";
-        fs::create_directories(frm);
-        for (const auto& e : fs::directory_iterator(sql::testing::source_dir() / "install" / "frm"))
-            fs::copy_file(e.path(), frm / e.path().filename());
-        ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
-        app_code = "INVOICES";
-        app_seq = 1;
-        rt::SetAcceptKey(rt::key::kF10);
-        rt::SetMessageLine(rt::kLastLine);
-        rt::SetPromptLine(rt::kLastLine + 1);
+        ASSERT_NO_FATAL_FAILURE(ApplicationTest::SetUp());
         handed.clear();
     }
-    void TearDown() override { sql::disconnect(); }
 
     // The own columns' values of document `n`: every document with the same n has the same
     // keys.
@@ -61,7 +50,9 @@ protected:
         std::vector<Value> v;
         for (const DocColumn& c : type.own_columns) {
             switch (c.type) {
-                case sql::Type::Char: v.push_back(Value::char_of(std::string(1, 'K') += std::to_string(n), c.width)); break;
+                case sql::Type::Char:
+                    v.push_back(Value::char_of(std::string(1, 'K') += std::to_string(n), c.width));
+                    break;
                 case sql::Type::Date: v.push_back(Value(sql::Date{33000 + n})); break;
                 case sql::Type::Decimal: v.push_back(Value(sql::Decimal::from_int(n))); break;
                 default: v.push_back(Value(static_cast<std::int32_t>(n))); break;
@@ -81,8 +72,10 @@ protected:
         in.push_back(Value(dir_name));
         in.push_back(Value(file_name));
         in.push_back(Value(offset));
-        if (type.total_pages_type == sql::Type::Integer) in.push_back(Value(std::int32_t{7}));
-        else in.push_back(Value(std::int16_t{7}));
+        if (type.total_pages_type == sql::Type::Integer)
+            in.push_back(Value(std::int32_t{7}));
+        else
+            in.push_back(Value(std::int16_t{7}));
         in.push_back(Value("  "));
         in.push_back(Value(filed));
         ASSERT_GE(sql::execute(text, in), 0) << sql::sqlca.engine_message;
@@ -101,7 +94,7 @@ protected:
 // earliest, GRP the latest of all, since its lookup does not look at app_seq.
 TEST_F(ViewHitTest, EachTypeTakesItsRowOfAKeyFiledTwice) {
     struct Case {
-        const DocType*   type;
+        const DocType* type;
         std::string_view dir;  // od_dir of the row opened
     };
     const Case cases[] = {
@@ -120,7 +113,8 @@ TEST_F(ViewHitTest, EachTypeTakesItsRowOfAKeyFiledTwice) {
         doctypes::view_hit(*c.type);
         ASSERT_EQ(handed.size(), 1u);
         EXPECT_EQ(handed[0].od_label, std::string("DISK").append(c.dir));
-        EXPECT_EQ(handed[0].od_path.substr(0, c.dir.size() + 2), std::string(1, '\\').append(c.dir) += '\\');
+        EXPECT_EQ(handed[0].od_path.substr(0, c.dir.size() + 2),
+                  std::string(1, '\\').append(c.dir) += '\\');
         EXPECT_EQ(handed[0].total_pages, 7);
     }
 }
@@ -160,9 +154,10 @@ TEST_F(ViewHitTest, DeletedRowGivesTheNotFoundMessage) {
 // The lookup's text names the type's keys, the sequence condition where the query has one, and
 // the order.
 TEST_F(ViewHitTest, LookupStatements) {
-    EXPECT_EQ(doctypes::hit_lookup_select(doctypes::kInv),
-              " select od_label , od_dir , od_file , od_doc_offset , total_pages , od_date from"
-              " invoice where invoice . number = ? and invoice . app_seq = ? order by od_date desc");
+    EXPECT_EQ(
+        doctypes::hit_lookup_select(doctypes::kInv),
+        " select od_label , od_dir , od_file , od_doc_offset , total_pages , od_date from"
+        " invoice where invoice . number = ? and invoice . app_seq = ? order by od_date desc");
     EXPECT_EQ(doctypes::hit_lookup_select(doctypes::kGrp),
               " select od_label , od_dir , od_file , od_doc_offset , total_pages , od_date from"
               " general_rpt where general_rpt . report_name = ? and general_rpt . acct_numb = ?"
@@ -177,7 +172,8 @@ TEST_F(ViewHitTest, LookupStatements) {
 // empty list F10 opens nothing.
 TEST_F(ViewHitTest, F10InTheHitListOpensTheCurrentRow) {
     for (int n = 1; n <= 4; ++n)
-        file(doctypes::kInv, n, 1, std::string(1, 'D') += std::to_string(n), "F", 1, sql::Date{34000});
+        file(doctypes::kInv, n, 1, std::string(1, 'D') += std::to_string(n), "F", 1,
+             sql::Date{34000});
     keys("K*<F10><Down><Down><F10><F10><Esc>");
     doctypes::Modules<doctypes::kInv>::qbe_query(0);
     ASSERT_EQ(handed.size(), 2u);

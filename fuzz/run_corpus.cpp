@@ -17,7 +17,7 @@ namespace {
 
 // Hands one file's bytes to the target.
 void run_file(const std::filesystem::path& file) {
-    std::ifstream                  in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());

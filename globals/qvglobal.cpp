@@ -3,26 +3,26 @@
 #include "globals/qvglobal.h"
 
 sql::Char<12> app_code;
-std::int16_t  app_seq = sql::kNullSmallInt;
-std::int32_t  user_seq = sql::kNullInteger;
+std::int16_t app_seq = sql::kNullSmallInt;
+std::int32_t user_seq = sql::kNullInteger;
 
 sql::Char<12> overlay_file;
-std::int16_t  row_offset = 0;
-std::int16_t  col_offset = 0;
-sql::Char<1>  compress;
+std::int16_t row_offset = 0;
+std::int16_t col_offset = 0;
+sql::Char<1> compress;
 sql::Char<50> description;
 
-sql::Char<1>   out_dest("N");
-sql::Char<12>  out_file("NONE");
+sql::Char<1> out_dest("N");
+sql::Char<12> out_file("NONE");
 sql::Char<300> rpt_where;
 
 sql::Char<11> od_label;
 sql::Char<64> od_path;
-std::int16_t  od_doc_offset = 0;
-std::int16_t  total_pages = 0;
+std::int16_t od_doc_offset = 0;
+std::int16_t total_pages = 0;
 sql::Char<11> last_label;
-sql::Char<1>  drive("0");
-std::int16_t  mount_flag = 0;
+sql::Char<1> drive("0");
+std::int16_t mount_flag = 0;
 
 sql::Char<74> search_text;
-std::int16_t  text_found = 0;
+std::int16_t text_found = 0;

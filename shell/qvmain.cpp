@@ -9,10 +9,10 @@
 #include <source_location>
 #include <string>
 
+#include "globals/qvglobal.h"
 #include "platform/pc/pc.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
-#include "globals/qvglobal.h"
 
 namespace {
 
@@ -146,11 +146,13 @@ void run_menu(const rt::Menu& menu, Action act) {
 
 std::string_view file_name_refusal(std::string_view name) {
     switch (pc::file_name_fault(pc::machine(), name)) {
-    case pc::FileNameFault::None: return {};
-    case pc::FileNameFault::Empty: return "Enter a file name.";
-    case pc::FileNameFault::DriveOrDirectory: return "File name must not name a drive or directory.";
-    case pc::FileNameFault::Character: return "File name holds a character that DOS does not allow.";
-    case pc::FileNameFault::Device: return "File name must not name a device.";
+        case pc::FileNameFault::None: return {};
+        case pc::FileNameFault::Empty: return "Enter a file name.";
+        case pc::FileNameFault::DriveOrDirectory:
+            return "File name must not name a drive or directory.";
+        case pc::FileNameFault::Character:
+            return "File name holds a character that DOS does not allow.";
+        case pc::FileNameFault::Device: return "File name must not name a device.";
     }
     return {};
 }
@@ -166,16 +168,16 @@ void show_heading() {
     check();
     // 18 characters, covering the label's last two dots.
     switch (out_dest[0]) {
-    case 'N': rt::DisplayAt(7, 32, {text("Not Selected      ")}); break;
-    case 'P': rt::DisplayAt(7, 32, {text("Printer           ")}); break;
-    case 'S': rt::DisplayAt(7, 32, {text("Screen            ")}); break;
-    case 'F':
-    case 'I':
-        rt::DisplayAt(7, 32, {text("                  ")});
-        check();
-        rt::DisplayAt(7, 32, {rt::Item(Value(out_file))});
-        break;
-    default: rt::DisplayAt(7, 32, {text("ERROR: Not Defined")}); break;
+        case 'N': rt::DisplayAt(7, 32, {text("Not Selected      ")}); break;
+        case 'P': rt::DisplayAt(7, 32, {text("Printer           ")}); break;
+        case 'S': rt::DisplayAt(7, 32, {text("Screen            ")}); break;
+        case 'F':
+        case 'I':
+            rt::DisplayAt(7, 32, {text("                  ")});
+            check();
+            rt::DisplayAt(7, 32, {rt::Item(Value(out_file))});
+            break;
+        default: rt::DisplayAt(7, 32, {text("ERROR: Not Defined")}); break;
     }
     check();
 }
@@ -196,7 +198,8 @@ void check_user_and_app() {
     sql_check();
     if (rt::status == sql::kNotFound) refuse_user();
 
-    rt::OpenFormWindow(w_main, 2, 2, "\\QV\\FRM\\APMAIN", {.border = true, .attribute = attr::kYellow});
+    rt::OpenFormWindow(w_main, 2, 2, "\\QV\\FRM\\APMAIN",
+                       {.border = true, .attribute = attr::kYellow});
     check();
     out_dest = "N";
     out_file = "NONE";
@@ -227,26 +230,26 @@ void destination_dialog() {
         check();
         answer = rt::upshift(answer.view());
         switch (answer[0]) {
-        case 'S':
-        case 'P':
-            out_dest = answer.view();
-            done = "Y";
-            break;
-        case 'F':
-        case 'I': {
-            out_dest = answer.view();
-            ask_file_name(file_name);
-            // DOS takes a file name without the blanks around it, so the heading and the report
-            // use the name the file gets: the typed name without its leading and trailing
-            // blanks (inner blanks stay).
-            std::string_view name = file_name.clipped();
-            name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-            rt::AssignConcat(out_file, {Value(name), Value(".prn")});
-            check();
-            done = "Y";
-            break;
-        }
-        default: notice("Enter S, P, or F.", 3); break;
+            case 'S':
+            case 'P':
+                out_dest = answer.view();
+                done = "Y";
+                break;
+            case 'F':
+            case 'I': {
+                out_dest = answer.view();
+                ask_file_name(file_name);
+                // DOS takes a file name without the blanks around it, so the heading and the report
+                // use the name the file gets: the typed name without its leading and trailing
+                // blanks (inner blanks stay).
+                std::string_view name = file_name.clipped();
+                name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+                rt::AssignConcat(out_file, {Value(name), Value(".prn")});
+                check();
+                done = "Y";
+                break;
+            }
+            default: notice("Enter S, P, or F.", 3); break;
         }
     }
     show_heading();
@@ -259,9 +262,9 @@ int output_menu(int /*nargs*/) {
     check();
     run_menu(kReportMenu, [](int choice) {
         switch (choice) {
-        case 'd': destination_dialog(); break;
-        case 'u': rt::CallIgnoringResults(qbe_report, 0, rt::stack_depth()); break;
-        default: break;
+            case 'd': destination_dialog(); break;
+            case 'u': rt::CallIgnoringResults(qbe_report, 0, rt::stack_depth()); break;
+            default: break;
         }
     });
     rt::EndMenu();
@@ -282,9 +285,10 @@ int hit_list_heading(int nargs) {
     rt::DisplayAt(1, 1, {text(query ? "QUERY BY EXAMPLE HIT LIST" : "TEXT SEARCH HIT LIST")},
                   attr::kWhite);
     check();
-    rt::DisplayAt(2, 1,
-                  {text(query ? "Move cursor to desired record and press <F10> to view data or"
-                              : "Move cursor to desired record and press <F10> to view the data.")});
+    rt::DisplayAt(
+        2, 1,
+        {text(query ? "Move cursor to desired record and press <F10> to view data or"
+                    : "Move cursor to desired record and press <F10> to view the data.")});
     check();
     rt::DisplayAt(3, 1,
                   {text(query ? "<F6> for Text Search <F1> for HELP <Esc> to exit             "
@@ -337,9 +341,9 @@ void start_up(int argc, char** argv, pc::Machine& machine) {
 void main_menu() {
     run_menu(kRetrieveMenu, [](int choice) {
         switch (choice) {
-        case 'r': rt::CallIgnoringResults(qbe_query, 0, rt::stack_depth()); break;
-        case 'o': rt::CallIgnoringResults(output_menu, 0, rt::stack_depth()); break;
-        default: break;
+            case 'r': rt::CallIgnoringResults(qbe_query, 0, rt::stack_depth()); break;
+            case 'o': rt::CallIgnoringResults(output_menu, 0, rt::stack_depth()); break;
+            default: break;
         }
     });
     rt::EndMenu();

@@ -16,12 +16,12 @@
 
 #include <unistd.h>
 
+#include "globals/qvglobal.h"
 #include "platform/pc/pc.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql.h"
 #include "platform/sql/test_support.h"
 #include "platform/term/term.h"
-#include "globals/qvglobal.h"
 #include "shell/qvmain.h"
 
 // The document type's two functions, as the shell calls them: they only count their calls.
@@ -42,18 +42,20 @@ int qbe_report(int /*nargs*/) {
 // over the screen as the viewer does.
 namespace {
 struct ViewerCall {
-    std::string  drive;       // the jukebox drive handed over
-    std::int16_t mount_flag;  // and the mount flag
-    std::string  last_label;  // last_label while the viewer runs
-    int          depth;       // the run-time's value stack depth at the call
+    std::string drive;            // the jukebox drive handed over
+    std::int16_t mount_flag;      // and the mount flag
+    std::string last_label;       // last_label while the viewer runs
+    int depth;                    // the run-time's value stack depth at the call
     std::vector<pc::Cell> cells;  // the screen's corners and an inner cell at the call
 };
 std::vector<ViewerCall> viewer_calls;
 }  // namespace
 int ODView(int /*nargs*/) {
     pc::Machine& m = pc::machine();
-    viewer_calls.push_back({std::string(drive.view()), mount_flag,
-                            std::string(last_label.clipped()), rt::stack_depth(),
+    viewer_calls.push_back({std::string(drive.view()),
+                            mount_flag,
+                            std::string(last_label.clipped()),
+                            rt::stack_depth(),
                             {m.cell(0, 0), m.cell(24, 79), m.cell(12, 40)}});
     for (int i = 0; i < 80 * 25; ++i) {
         m.video_memory()[2 * i] = 'V';
@@ -90,7 +92,7 @@ public:
         return text;
     }
     pc::Byte attr_at(int row, int col) const { return picture().at(row, col).attr; }
-    bool     showed(std::string_view text) const { return was_shown(text); }
+    bool showed(std::string_view text) const { return was_shown(text); }
     // "abc" as plain keys; "\x1b" Esc, "\r" Enter.
     void type(std::string_view text) {
         for (const char c : text) push(pc::Key{static_cast<pc::Byte>(c), 0});
@@ -108,8 +110,10 @@ void dump_pictures() {
         std::string plain;
         for (const char c : p) {
             const auto b = static_cast<pc::Byte>(c);
-            if (c == '\n' || (b >= 0x20 && b < 0x7F)) plain += c;
-            else if ((b & 0xC0) != 0x80) plain += ' ';  // the first byte of a UTF-8 glyph
+            if (c == '\n' || (b >= 0x20 && b < 0x7F))
+                plain += c;
+            else if ((b & 0xC0) != 0x80)
+                plain += ' ';  // the first byte of a UTF-8 glyph
         }
         plain += '\n';
         std::fputs(plain.c_str(), stderr);
@@ -136,11 +140,11 @@ void insert(std::string_view statement, const sql::Inputs& inputs) {
 
 class ShellTest : public ::testing::Test {
 protected:
-    fs::path      dir;
+    fs::path dir;
     ScriptConsole console;
     std::unique_ptr<pc::Machine> machine;
-    std::vector<std::string>     args;
-    std::vector<char*>           argv;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
 
     void SetUp() override {
         const fs::path source = sql::testing::source_dir();
@@ -156,23 +160,27 @@ protected:
         struct User {
             const char *first, *last, *status, *app;
         };
-        for (const User& u : {User{"DEMO", "USER", "A", "INVOICES"}, User{"IDLE", "USER", "I", "INVOICES"},
-                              User{"GUEST", "USER", "A", "CHECKS"}}) {
-            insert("insert into users_def (user_seq, user_fname, user_lname, status) values (0, ?, ?, ?)",
-                   {Value(u.first), Value(u.last), Value(u.status)});
+        for (const User& u :
+             {User{"DEMO", "USER", "A", "INVOICES"}, User{"IDLE", "USER", "I", "INVOICES"},
+              User{"GUEST", "USER", "A", "CHECKS"}}) {
+            insert(
+                "insert into users_def (user_seq, user_fname, user_lname, status) values (0, ?, ?, "
+                "?)",
+                {Value(u.first), Value(u.last), Value(u.status)});
             insert("insert into user_app (user_seq, application) values (?, ?)",
                    {Value(sql::sqlca.sqlerrd[1]), Value(u.app)});
         }
         struct App {
-            const char*  code;
+            const char* code;
             std::int16_t seq;
-            const char*  overlay;
+            const char* overlay;
         };
         for (const App& a : {App{"INVOICES", 1, "INVOICE"}, App{"INVOICES", 8, "ABCDEFGH"},
                              App{"INVOICES", 9, "ABCDEFGHI"}}) {
-            insert("insert into app_def (application, seq_number, overlay_file, row_offset, "
-                   "col_offset, compress, description) values (?, ?, ?, 0, 0, \"N\", ?)",
-                   {Value(a.code), Value(a.seq), Value(a.overlay), Value("Customer Invoices")});
+            insert(
+                "insert into app_def (application, seq_number, overlay_file, row_offset, "
+                "col_offset, compress, description) values (?, ?, ?, 0, 0, \"N\", ?)",
+                {Value(a.code), Value(a.seq), Value(a.overlay), Value("Customer Invoices")});
         }
         sql::disconnect();
         ::setenv("DBPATH", dir.c_str(), 1);
@@ -216,21 +224,21 @@ protected:
 };
 
 // A death test's child: the pictures go to standard error at its exit.
-#define EXPECT_PROGRAM_EXIT(statement, status, pattern)                           \
-    EXPECT_EXIT(                                                                  \
-        {                                                                         \
-            std::atexit(dump_pictures);                                           \
-            statement;                                                            \
-        },                                                                        \
+#define EXPECT_PROGRAM_EXIT(statement, status, pattern) \
+    EXPECT_EXIT(                                        \
+        {                                               \
+            std::atexit(dump_pictures);                 \
+            statement;                                  \
+        },                                              \
         ::testing::ExitedWithCode(status), pattern)
 
 TEST_F(ShellTest, RefusesUnknownInactiveAndUnauthorisedUsers) {
     const std::vector<std::vector<std::string>> refused{
-        {},                                      // no arguments at all
-        {"INVOICES", "1", "NOBODY", "USER"},     // not in users_def
-        {"INVOICES", "1", "IDLE", "USER"},       // status not "A"
-        {"INVOICES", "1", "GUEST", "USER"},      // no user_app row for INVOICES
-        {"CHECKS", "1", "DEMO", "USER"},         // nor for CHECKS
+        {},                                   // no arguments at all
+        {"INVOICES", "1", "NOBODY", "USER"},  // not in users_def
+        {"INVOICES", "1", "IDLE", "USER"},    // status not "A"
+        {"INVOICES", "1", "GUEST", "USER"},   // no user_app row for INVOICES
+        {"CHECKS", "1", "DEMO", "USER"},      // nor for CHECKS
     };
     for (const auto& a : refused) {
         EXPECT_PROGRAM_EXIT(
@@ -238,7 +246,9 @@ TEST_F(ShellTest, RefusesUnknownInactiveAndUnauthorisedUsers) {
                 start(a);
                 check_user_and_app();
             },
-            0, "The user name was not found.*\n(.*\n)*.*Or, the user is not authorized for this application.")
+            0,
+            "The user name was not found.*\n(.*\n)*.*Or, the user is not authorized for this "
+            "application.")
             << (a.empty() ? "(none)" : a[2]);
     }
 }
@@ -272,9 +282,9 @@ TEST_F(ShellTest, UndefinedApplicationPromptsAndLeaves) {
 
 TEST_F(ShellTest, MissingDatabaseStopsTheProgram) {
     ::setenv("DBPATH", (dir / "c").c_str(), 1);
-    EXPECT_EXIT(start({"INVOICES", "1", "DEMO", "USER"}), ::testing::ExitedWithCode(1),
-                "-329 in QVMAIN, line " + std::to_string(test_line_after("database quorvane")) +
-                    "\\.");
+    EXPECT_EXIT(
+        start({"INVOICES", "1", "DEMO", "USER"}), ::testing::ExitedWithCode(1),
+        "-329 in QVMAIN, line " + std::to_string(test_line_after("database quorvane")) + "\\.");
 }
 
 TEST_F(ShellTest, OverlayNameOfEightFitsAndNineStops) {
@@ -306,10 +316,10 @@ TEST_F(ShellTest, HeadingAfterStart) {
 
 TEST_F(ShellTest, DestinationDialogSetsTheHeading) {
     struct Case {
-        std::string keys;      // answers typed
-        std::string dest;      // out_dest afterwards
-        std::string file;      // out_file afterwards
-        std::string heading;   // row 7 from column 32, 18 characters
+        std::string keys;     // answers typed
+        std::string dest;     // out_dest afterwards
+        std::string file;     // out_file afterwards
+        std::string heading;  // row 7 from column 32, 18 characters
     };
     const Case cases[] = {
         {"p", "P", "NONE        ", "Printer           "},
@@ -355,7 +365,8 @@ TEST_F(ShellTest, FileNamesOutsideTheCurrentDirectoryAreAskedForAgain) {
 // A printer device of the installation is a device too: the report would go to the printer.
 TEST_F(ShellTest, AConfiguredDeviceIsNoFileName) {
     pc::Config config = machine->config();
-    config.devices.push_back({"DEMOPRN", pc::DeviceConfig::Kind::File, (dir / "printer.out").string()});
+    config.devices.push_back(
+        {"DEMOPRN", pc::DeviceConfig::Kind::File, (dir / "printer.out").string()});
     machine = std::make_unique<pc::Machine>(config, pc::make_simulated_clock());
     machine->attach(&console);
     sign_in();
@@ -405,11 +416,7 @@ TEST_F(ShellTest, MainMenuHighlightsTheItemUsedAndEscLeaves) {
         ++picture;
     };
     console.type("o\x1b\x1b");
-    EXPECT_EXIT(
-        {
-            main_menu();
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT({ main_menu(); }, ::testing::ExitedWithCode(0), "");
     // The same run in this process up to the main menu's last key, to read the highlight.
     console.clear_keys();
     console.type("o\x1b");
@@ -468,11 +475,7 @@ TEST_F(ShellTest, RetrieveCallsTheQueryAndExitLeaves) {
     sign_in();
     query_calls = 0;
     console.type("re");
-    EXPECT_EXIT(
-        {
-            main_menu();
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT({ main_menu(); }, ::testing::ExitedWithCode(0), "");
     console.clear_keys();
     console.type("r");
     try {
@@ -485,15 +488,16 @@ TEST_F(ShellTest, RetrieveCallsTheQueryAndExitLeaves) {
 TEST_F(ShellTest, HitListHeading) {
     sign_in();
     struct Case {
-        const char*  kind;
+        const char* kind;
         std::int16_t count;
-        std::string  row1, row2, row3;
+        std::string row1, row2, row3;
     };
     const Case cases[] = {
-        {"Q", 0, "QUERY BY EXAMPLE HIT LIST", "Move cursor to desired record and press <F10> to view data or",
+        {"Q", 0, "QUERY BY EXAMPLE HIT LIST",
+         "Move cursor to desired record and press <F10> to view data or",
          "<F6> for Text Search <F1> for HELP <Esc> to exit             "},
-        {"T", 250, "TEXT SEARCH HIT LIST", "Move cursor to desired record and press <F10> to view the data.",
-         "<F1> for HELP"},
+        {"T", 250, "TEXT SEARCH HIT LIST",
+         "Move cursor to desired record and press <F10> to view the data.", "<F1> for HELP"},
     };
     for (const Case& c : cases) {
         rt::Window w;
@@ -527,16 +531,13 @@ TEST_F(ShellTest, HitListHeading) {
 TEST_F(ShellTest, SearchTextPrompt) {
     sign_in();
     struct Case {
-        std::string  keys;
+        std::string keys;
         std::int16_t result;
-        bool         aborted;  // "Text search aborted." shown
+        bool aborted;  // "Text search aborted." shown
     };
     const std::string longest(74, 'z');
     const Case cases[] = {
-        {"invoice\r", 1, false},
-        {"\r", 0, true},
-        {"   \r", 0, true},
-        {"abc\x1b", 0, true},
+        {"invoice\r", 1, false},    {"\r", 0, true}, {"   \r", 0, true}, {"abc\x1b", 0, true},
         {longest + "\r", 1, false},
     };
     // The window's inner area starts at screen row 10, column 2 (0-based 9 and 1): the label
@@ -574,16 +575,18 @@ TEST_F(ShellTest, SearchTextPrompt) {
 // once the viewer returns.
 TEST_F(ShellTest, ViewDocumentFindsTheJukeboxDriveAndTheMountFlag) {
     sign_in();
-    for (const auto& [label, box] : {std::pair{"ONSHELF0001", "N/A"}, std::pair{"JUKE0000001", "BOX1"},
-                                      std::pair{"JUKE0000002", "BOX1"}, std::pair{"LOWER000001", "BOX2"},
-                                      std::pair{"LOST0000001", "BOX9"}})
-        insert("insert into od_catalog (od_label, jukebox_id) values (?, ?)", {Value(label), Value(box)});
+    for (const auto& [label, box] :
+         {std::pair{"ONSHELF0001", "N/A"}, std::pair{"JUKE0000001", "BOX1"},
+          std::pair{"JUKE0000002", "BOX1"}, std::pair{"LOWER000001", "BOX2"},
+          std::pair{"LOST0000001", "BOX9"}})
+        insert("insert into od_catalog (od_label, jukebox_id) values (?, ?)",
+               {Value(label), Value(box)});
     insert("insert into jukebox (id, drive) values (?, ?)", {Value("BOX1"), Value("J")});
     insert("insert into jukebox (id, drive) values (?, ?)", {Value("BOX2"), Value("k")});
 
     struct Case {
-        const char*  label;
-        const char*  drive;
+        const char* label;
+        const char* drive;
         std::int16_t mount_flag;
     };
     // In this order: the first jukebox disk after the start (last_label blank) is mounted, the
@@ -628,9 +631,9 @@ TEST_F(ShellTest, ViewingWindowCoversTheScreenWhileTheViewerRuns) {
     ASSERT_EQ(viewer_calls.size(), 1u);
     const std::vector<pc::Cell>& seen = viewer_calls.back().cells;
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_NE(seen[0].ch, ' ');                 // the border's top-left corner, at 1,1
-    EXPECT_NE(seen[1].ch, ' ');                 // its bottom-right corner, at 25,80
-    EXPECT_EQ(seen[2].ch, ' ');                 // the inner area, blank
+    EXPECT_NE(seen[0].ch, ' ');  // the border's top-left corner, at 1,1
+    EXPECT_NE(seen[1].ch, ' ');  // its bottom-right corner, at 25,80
+    EXPECT_EQ(seen[2].ch, ' ');  // the inner area, blank
     EXPECT_EQ(seen[2].attr, cyan);
 }
 
@@ -641,19 +644,19 @@ TEST(FileNameRefusal, StaysInTheCurrentDirectory) {
     pc::MachineBinding binding(machine);
     struct Case {
         std::string_view name;
-        bool             accepted;
+        bool accepted;
     };
     const Case cases[] = {
-        {"REPORT", true},   {"a b", true},       {" LEAD", true},     {"R-1_$~!", true},
-        {"12345678", true}, {"out  ", true},     {"..", false},       {"A..B", false},
-        {"C:X", false},     {"C:", false},       {"\\TMP\\X", false}, {"/etc/pw", false},
-        {"..\\X", false},   {"A/B", false},      {"X.TXT", false},    {"A*", false},
-        {"A?", false},      {"A|B", false},      {"A\"B", false},     {"A<B", false},
-        {"A>B", false},     {"A;B", false},      {"A,B", false},      {"A=B", false},
-        {"A+B", false},     {"A[B]", false},     {"A\tB", false},     {"PRN", false},
-        {"con", false},     {"Lpt1", false},     {"NUL  ", false},    {"", false},
-        {"    ", false},      {"LPT2", false},     {"com3", false},     {"AUX", false},
-        {"CLOCK$", false},    {"DEMOPRN", false},  {"DemoPrn ", false}, {"LPT4", true},
+        {"REPORT", true},   {"a b", true},      {" LEAD", true},     {"R-1_$~!", true},
+        {"12345678", true}, {"out  ", true},    {"..", false},       {"A..B", false},
+        {"C:X", false},     {"C:", false},      {"\\TMP\\X", false}, {"/etc/pw", false},
+        {"..\\X", false},   {"A/B", false},     {"X.TXT", false},    {"A*", false},
+        {"A?", false},      {"A|B", false},     {"A\"B", false},     {"A<B", false},
+        {"A>B", false},     {"A;B", false},     {"A,B", false},      {"A=B", false},
+        {"A+B", false},     {"A[B]", false},    {"A\tB", false},     {"PRN", false},
+        {"con", false},     {"Lpt1", false},    {"NUL  ", false},    {"", false},
+        {"    ", false},    {"LPT2", false},    {"com3", false},     {"AUX", false},
+        {"CLOCK$", false},  {"DEMOPRN", false}, {"DemoPrn ", false}, {"LPT4", true},
         {"DEMOPRN2", true},
     };
     for (const Case& c : cases) {

@@ -15,11 +15,11 @@
 
 std::int16_t bg_color = 0;
 std::int16_t fg_color = 7;
-pc::Byte     window_attr = 0x0E;
-pc::Byte     frame_attr = 0x0A;
-pc::Byte     dialog_frame_attr = 0x0B;
-pc::Byte     msg_text_attr = 0x0E;
-pc::Byte     msg_frame_attr = 0x04;
+pc::Byte window_attr = 0x0E;
+pc::Byte frame_attr = 0x0A;
+pc::Byte dialog_frame_attr = 0x0B;
+pc::Byte msg_text_attr = 0x0E;
+pc::Byte msg_frame_attr = 0x04;
 
 std::int16_t start_mode = 3;
 std::int16_t std_mode = 3, std_rows = 25, std_cols = 80;
@@ -47,10 +47,12 @@ constexpr ColourName kColours[] = {
 };
 // clang-format on
 
+// clang-format off
 constexpr std::size_t kQvVgaMinChars   = 7;      // "3,25,80"
 constexpr std::size_t kQvVgaMaxChars   = 15;     // what the variable may hold
 constexpr std::size_t kFieldMaxChars   = 8;      // each of its three fields
 constexpr int         kVideoMemoryBytes = 0x8000; // text video memory of one mode
+// clang-format on
 
 // An environment variable's value; unset counts as empty.
 std::string Environment(const char* name) {
@@ -116,18 +118,18 @@ pc::Byte Attribute(int background, int foreground) {
 void SetupScreen() {
     bg_color = ColorNumber(UpperCase(Environment("DBCOLOR")));
     fg_color = 7;
-    window_attr       = Attribute(bg_color, 14);
-    frame_attr        = Attribute(bg_color, 10);
+    window_attr = Attribute(bg_color, 14);
+    frame_attr = Attribute(bg_color, 10);
     dialog_frame_attr = Attribute(bg_color, 11);
-    msg_text_attr     = Attribute(bg_color, 14);
-    msg_frame_attr    = Attribute(bg_color, 4);
+    msg_text_attr = Attribute(bg_color, 14);
+    msg_frame_attr = Attribute(bg_color, 4);
 
     InitVideo();
     start_mode = std_mode = static_cast<std::int16_t>(screen_state.display_mode);
     std_rows = screen_state.screen_rows;
     std_cols = screen_state.screen_cols;
     if (screen_state.display_mode == 3) {
-        screen_state.normal_attr  = Attribute(bg_color, fg_color);
+        screen_state.normal_attr = Attribute(bg_color, fg_color);
         screen_state.reverse_attr = Attribute(fg_color, bg_color);
     }
 
@@ -147,20 +149,20 @@ void SetupScreen() {
 
 void SwitchDisplay() {
     if (alt_mode == std_mode) {
-        MessageWindow(Sprintf("132 Column Display is not Configured.  %s",
-                              "Contact System Administrator."),
-                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        MessageWindow(
+            Sprintf("132 Column Display is not Configured.  %s", "Contact System Administrator."),
+            "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
         return;
     }
     if (std_active == 0) {
         screen_state.display_mode = static_cast<std::uint16_t>(std_mode);
-        screen_state.screen_rows  = std_rows;
-        screen_state.screen_cols  = std_cols;
+        screen_state.screen_rows = std_rows;
+        screen_state.screen_cols = std_cols;
         std_active = 1;
     } else {
         screen_state.display_mode = static_cast<std::uint16_t>(alt_mode);
-        screen_state.screen_rows  = alt_rows;
-        screen_state.screen_cols  = alt_cols;
+        screen_state.screen_rows = alt_rows;
+        screen_state.screen_cols = alt_cols;
         std_active = 0;
     }
     WindowRecord& w = window_table[screen_state.cur_window];

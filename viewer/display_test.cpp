@@ -4,25 +4,27 @@
 
 namespace {
 
-using viewer_testing::ViewerTest;
 using viewer_testing::boxes_shown;
+using viewer_testing::ViewerTest;
 
 class Display : public ViewerTest {};
 
 TEST_F(Display, DbcolorGivesTheBackgroundOfEveryAttribute) {
     struct Case {
-        const char*  value;  // nullptr: unset
+        const char* value;  // nullptr: unset
         std::int16_t bg;
     };
     const Case cases[] = {
-        {nullptr, 0}, {"", 0},     {"blue", 1},    {"BLUE", 1},     {"Green", 2},   {"cyan", 3},
-        {"RED", 4},   {"magenta", 5}, {"brown", 6}, {"white", 7},   {"gray", 8},    {"grey", 0},
-        {"blue/black", 0}, {"BLUE ", 0}, {"yellow", 0},
+        {nullptr, 0}, {"", 0},     {"blue", 1},       {"BLUE", 1},  {"Green", 2},
+        {"cyan", 3},  {"RED", 4},  {"magenta", 5},    {"brown", 6}, {"white", 7},
+        {"gray", 8},  {"grey", 0}, {"blue/black", 0}, {"BLUE ", 0}, {"yellow", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
-        if (c.value) ::setenv("DBCOLOR", c.value, 1);
-        else ::unsetenv("DBCOLOR");
+        if (c.value)
+            ::setenv("DBCOLOR", c.value, 1);
+        else
+            ::unsetenv("DBCOLOR");
         SetupScreen();
         EXPECT_EQ(bg_color, c.bg);
         const int high = (c.bg * 16) & 0xFF;
@@ -57,22 +59,34 @@ TEST_F(Display, InMonochromeModeTheLibraryKeepsItsAttributes) {
 // not have that form names none.
 TEST_F(Display, QvVgaNamesTheSecondDisplay) {
     struct Case {
-        const char*  value;
+        const char* value;
         std::int16_t mode, rows, cols;  // the second display; mode 3, 25, 80 for none
     };
     const Case cases[] = {
-        {"1C,43,132", 0x1C, 43, 132},  {"1c,43,132", 0x1C, 43, 132}, {"3,25,80", 3, 25, 80},
-        {"54,43,132,9", 0x54, 43, 132}, {"23, 25,132", 0x23, 25, 132},
-        {nullptr, 3, 25, 80},          {"", 3, 25, 80},              {"1C,43", 3, 25, 80},
-        {"1C,43132", 3, 25, 80},       {"1C,43,132,000000000", 3, 25, 80},  // 19 characters
-        {"000000001C,43,132", 3, 25, 80},  // a field of 10
-        {"1G,43,132", 3, 25, 80},      {"1C,xx,132", 3, 25, 80},     {"1C,43,-132", 3, 25, 80},
-        {"1C,400,132", 3, 25, 80},     {"1C,200,200", 3, 25, 80},    {",,,,,,,", 3, 25, 80},
+        {"1C,43,132", 0x1C, 43, 132},
+        {"1c,43,132", 0x1C, 43, 132},
+        {"3,25,80", 3, 25, 80},
+        {"54,43,132,9", 0x54, 43, 132},
+        {"23, 25,132", 0x23, 25, 132},
+        {nullptr, 3, 25, 80},
+        {"", 3, 25, 80},
+        {"1C,43", 3, 25, 80},
+        {"1C,43132", 3, 25, 80},
+        {"1C,43,132,000000000", 3, 25, 80},  // 19 characters
+        {"000000001C,43,132", 3, 25, 80},    // a field of 10
+        {"1G,43,132", 3, 25, 80},
+        {"1C,xx,132", 3, 25, 80},
+        {"1C,43,-132", 3, 25, 80},
+        {"1C,400,132", 3, 25, 80},
+        {"1C,200,200", 3, 25, 80},
+        {",,,,,,,", 3, 25, 80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
-        if (c.value) ::setenv("QV_VGA", c.value, 1);
-        else ::unsetenv("QV_VGA");
+        if (c.value)
+            ::setenv("QV_VGA", c.value, 1);
+        else
+            ::unsetenv("QV_VGA");
         SetupScreen();
         EXPECT_EQ(alt_mode, c.mode);
         EXPECT_EQ(alt_rows, c.rows);
@@ -123,9 +137,11 @@ TEST_F(Display, WithoutASecondDisplayF2ShowsTheBox) {
         abort_flag = 0;
         keys("x");
         SwitchDisplay();
-        EXPECT_EQ(boxes_shown(console, "132 Column Display is not Configured.  Contact System Administrator.",
-                              "Press any key to continue . . . "),
-                  1);
+        EXPECT_EQ(
+            boxes_shown(console,
+                        "132 Column Display is not Configured.  Contact System Administrator.",
+                        "Press any key to continue . . . "),
+            1);
         EXPECT_EQ(std_active, 1);
         EXPECT_EQ(screen_state.screen_rows, 25);
         EXPECT_EQ(abort_flag, 0);
@@ -155,7 +171,7 @@ TEST(SplitFieldsTest, FieldsEndAtTheSeparator) {
 
 TEST(HexTest, DigitsFromTheRightWrapAtTheirWidth) {
     struct Case {
-        const char*  text;
+        const char* text;
         std::int16_t value;
         std::int32_t long_value;
     };

@@ -39,7 +39,7 @@ public:
 
 private:
     viewer_testing::PacedConsole paced_;
-    std::optional<pc::Picture>   progress_;
+    std::optional<pc::Picture> progress_;
 };
 
 class HitSearch : public DocumentTest {
@@ -88,9 +88,12 @@ std::string pages_with(int pages, int on_page, int on_line, std::string_view lin
     std::string text;
     for (int p = 1; p <= pages; ++p)
         for (int l = 1; l <= 5; ++l) {
-            if (l == 5) text += "\f\r\n";
-            else if (p == on_page && l == on_line) text += std::string(line) + "\r\n";
-            else text += Sprintf("P%d L%d\r\n", p, l);
+            if (l == 5)
+                text += "\f\r\n";
+            else if (p == on_page && l == on_line)
+                text += std::string(line) + "\r\n";
+            else
+                text += Sprintf("P%d L%d\r\n", p, l);
         }
     return text;
 }
@@ -103,10 +106,11 @@ TEST_F(HitSearch, PageCountsAndTheFilesEnd) {
     page_text(text);
     struct Case {
         std::int16_t total;
-        bool         second_page_read;
+        bool second_page_read;
     };
-    for (const Case c : {Case{0, false}, Case{1, false}, Case{-4, false}, Case{sql::kNullSmallInt, false},
-                         Case{2, true}, Case{3, true}, Case{500, true}}) {
+    for (const Case c :
+         {Case{0, false}, Case{1, false}, Case{-4, false}, Case{sql::kNullSmallInt, false},
+          Case{2, true}, Case{3, true}, Case{500, true}}) {
         SCOPED_TRACE(c.total);
         total_pages = c.total;
         EXPECT_EQ(search("FIRST page"), 1);
@@ -144,7 +148,7 @@ TEST_F(HitSearch, KeysDuringTheScan) {
     total_pages = 3;
     struct Case {
         std::string_view typed;
-        std::int16_t     found;
+        std::int16_t found;
     };
     for (const Case c : {Case{"<Esc>", 27}, Case{"x", 1}, Case{"<F5>", 1}, Case{"", 1}}) {
         SCOPED_TRACE(c.typed);
@@ -176,7 +180,7 @@ TEST_F(HitSearch, WhatMatches) {
     struct Case {
         std::string_view line;
         std::string_view text;
-        std::int16_t     found;
+        std::int16_t found;
     };
     // clang-format off
     const Case cases[] = {
@@ -242,7 +246,10 @@ TEST_F(HitSearch, TheHeaderAndEarlierDocumentsAreNotSearched) {
 // In the compressed form the blank runs are expanded before the test.
 TEST_F(HitSearch, CompressedBlanksAreBlanks) {
     compress = "y";
-    page_text(std::string("A\0\x05" "B\r\n\f\r\n", 9));
+    page_text(
+        std::string("A\0\x05"
+                    "B\r\n\f\r\n",
+                    9));
     EXPECT_EQ(search("a     b"), 1);
     EXPECT_EQ(search("a\x05"), 0);
 }
@@ -269,8 +276,8 @@ TEST_F(HitSearch, TheProgressWindowAndTheScreenAroundIt) {
     EXPECT_EQ(during.text_at(8, 8, 64), "\xDA" + std::string(62, '\xC4') + "\xBF");
     EXPECT_EQ(during.text_at(15, 8, 1), "\xC0");
     EXPECT_EQ(during.text_at(10, 17, kProgress.size()), kProgress);
-    EXPECT_EQ(during.at(8, 8).attr, 0x14);   // red on blue
-    EXPECT_EQ(during.at(10, 17).attr, 0x1E); // yellow on blue
+    EXPECT_EQ(during.at(8, 8).attr, 0x14);    // red on blue
+    EXPECT_EQ(during.at(10, 17).attr, 0x1E);  // yellow on blue
     // Around the window the screen is the application side's.
     EXPECT_EQ(during.at(7, 8), before.at(7, 8));
     EXPECT_EQ(during.at(10, 7), before.at(10, 7));
@@ -290,8 +297,9 @@ TEST_F(HitSearch, ThePageFileName) {
         std::string_view given;
         std::string_view name;
     };
-    for (const Case c : {Case{"\\DOCS\\TEST", "\\DOCS\\TEST.ODT"}, Case{"\\DOCS\\TEST    ", "\\DOCS\\TEST.ODT"},
-                         Case{"\\MY DIR\\TEST", "\\MY.ODT"}}) {
+    for (const Case c :
+         {Case{"\\DOCS\\TEST", "\\DOCS\\TEST.ODT"}, Case{"\\DOCS\\TEST    ", "\\DOCS\\TEST.ODT"},
+          Case{"\\MY DIR\\TEST", "\\MY.ODT"}}) {
         od_path = c.given;
         MakeODTName();
         EXPECT_EQ(od_path.clipped(), c.name);
@@ -322,26 +330,29 @@ TEST_F(HitSearch, JukeboxAndCacheCopy) {
 // the page file closed and the screen handed back; the next document starts afresh.
 TEST_F(HitSearch, FailuresStopTheDocumentsSearch) {
     struct Case {
-        std::string_view       name;
-        std::function<void()>  arrange;
-        std::string_view       box;  // first line of the box shown; empty: none
+        std::string_view name;
+        std::function<void()> arrange;
+        std::string_view box;  // first line of the box shown; empty: none
     };
     const Case cases[] = {
         {"missing page file", [&] { fs::remove(dir / "e" / "DOCS" / "TEST.ODT"); },
          "ODT file E:\\DOCS\\TEST.ODT could not be opened --> Func(OpenODFile)"},
-        {"QV_CACHE unset", [&] {
-             ASSERT_GE(sql::execute("insert into sys_def (multiuser, site_name) values (1, \"x\")"), 0);
+        {"QV_CACHE unset",
+         [&] {
+             ASSERT_GE(sql::execute("insert into sys_def (multiuser, site_name) values (1, \"x\")"),
+                       0);
          },
          "Environmental variable needs to be set (QV_CACHE=) --> Func(OpenODFile)"},
-        {"full cache drive", [&] {
-             ASSERT_GE(sql::execute("insert into sys_def (multiuser, site_name) values (1, \"x\")"), 0);
+        {"full cache drive",
+         [&] {
+             ASSERT_GE(sql::execute("insert into sys_def (multiuser, site_name) values (1, \"x\")"),
+                       0);
              ::setenv("QV_CACHE", "C:\\QVCACHE.ODT", 1);
              config.drives[0].free_bytes = 10;
              reboot();
          },
          "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)"},
-        {"disk in no drive, Esc", [&] { od_label = "NOWHERE0001"; },
-         ""},
+        {"disk in no drive, Esc", [&] { od_label = "NOWHERE0001"; }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,9 +367,15 @@ TEST_F(HitSearch, FailuresStopTheDocumentsSearch) {
         const std::size_t shots = scan.screen().snapshots().size();
         EXPECT_EQ(search("needle"), 27);
         EXPECT_EQ(scan.keys_left(), 0u);
-        if (!c.box.empty()) EXPECT_EQ(boxes_shown(scan.screen(), c.box, kExit, shots), 1);
-        else EXPECT_EQ(boxes_shown(scan.screen(), "The optical disk [NOWHERE0001] is not in a drive.",
-                                   "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit.", shots), 1);
+        if (!c.box.empty())
+            EXPECT_EQ(boxes_shown(scan.screen(), c.box, kExit, shots), 1);
+        else
+            EXPECT_EQ(
+                boxes_shown(
+                    scan.screen(), "The optical disk [NOWHERE0001] is not in a drive.",
+                    "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit.",
+                    shots),
+                1);
         expect_nothing_left();
         EXPECT_EQ(scan.screen().text().find(kProgress), std::string::npos);
     }

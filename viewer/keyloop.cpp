@@ -21,23 +21,43 @@ namespace {
 
 namespace scan = pc::scan;
 
+// clang-format off
 constexpr int      kScrollStep   = 15;    // Tab, Shift-Tab, + and -
 constexpr pc::Byte kNoteMark     = 14;    // a note symbol in code page 437
 constexpr pc::Byte kArrowUp      = 24;    // the arrows of "Pg" in code page 437
 constexpr pc::Byte kArrowDown    = 25;
 constexpr int      kHelpReadChars = 80;   // one read of a help line, its line end included
 constexpr int      kHelpFirstRow = 5;
+// clang-format on
 
 // What a key does.
 enum class Action {
-    Exit, Help, Switch, Print, Notes, Search, Ruler, PrintLine, Home,
-    ScrollLeft, ScrollRight, ScrollUp, ScrollDown, PageLeft, PageRight, PageUp, PageDown,
-    NextPage, PreviousPage, LastPage, FirstPage,
+    Exit,
+    Help,
+    Switch,
+    Print,
+    Notes,
+    Search,
+    Ruler,
+    PrintLine,
+    Home,
+    ScrollLeft,
+    ScrollRight,
+    ScrollUp,
+    ScrollDown,
+    PageLeft,
+    PageRight,
+    PageUp,
+    PageDown,
+    NextPage,
+    PreviousPage,
+    LastPage,
+    FirstPage,
 };
 
 struct KeyAction {
-    pc::Byte code;    // the character, or the scan code of an extended key
-    Action   action;
+    pc::Byte code;  // the character, or the scan code of an extended key
+    Action action;
 };
 
 // clang-format off
@@ -79,7 +99,8 @@ constexpr std::array kExtendedKeys{
 // The action of a key code in a table, if the table has it.
 template <std::size_t N>
 const KeyAction* find_key(const std::array<KeyAction, N>& table, pc::Byte code) {
-    const auto it = std::find_if(table.begin(), table.end(), [code](const KeyAction& k) { return k.code == code; });
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [code](const KeyAction& k) { return k.code == code; });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -98,58 +119,62 @@ bool move() {
 }
 
 // A scroll position moved by a step; the position is not limited.
-std::int16_t moved(std::int16_t position, int step) { return static_cast<std::int16_t>(position + step); }
+std::int16_t moved(std::int16_t position, int step) {
+    return static_cast<std::int16_t>(position + step);
+}
 
 // Acts on one key; false when the view ends.
 bool act(Action action) {
     switch (action) {
-    case Action::Exit: return false;
-    case Action::Help: HelpDisplay(); break;
-    case Action::Switch: SwitchDisplay(); break;
-    case Action::Print:
-        PrintMenu();
-        if (abort_flag != 0) return false;  // a printout met a page it could not read
-        break;
-    case Action::Notes: NotesMenu(); break;
-    case Action::Search:
-        SearchText();  // draws the screen itself
-        return abort_flag == 0;
-    case Action::Ruler: ruler_on = ruler_on != 0 ? 0 : 1; break;
-    case Action::PrintLine:
-        print_line = 1;
-        PrintDocument();
-        break;
-    case Action::Home: left_col = top_line = 0; break;
-    case Action::ScrollLeft: left_col = moved(left_col, -1); break;
-    case Action::ScrollRight: left_col = moved(left_col, 1); break;
-    case Action::ScrollUp: top_line = moved(top_line, -1); break;
-    case Action::ScrollDown: top_line = moved(top_line, 1); break;
-    case Action::PageLeft: left_col = moved(left_col, -kScrollStep); break;
-    case Action::PageRight: left_col = moved(left_col, kScrollStep); break;
-    case Action::PageUp: top_line = moved(top_line, -kScrollStep); break;
-    case Action::PageDown: top_line = moved(top_line, kScrollStep); break;
-    case Action::NextPage:
-        if (cur_page >= page_count) {
-            MessageWindow(" YOU HAVE REACHED THE LAST PAGE! ", "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        case Action::Exit: return false;
+        case Action::Help: HelpDisplay(); break;
+        case Action::Switch: SwitchDisplay(); break;
+        case Action::Print:
+            PrintMenu();
+            if (abort_flag != 0) return false;  // a printout met a page it could not read
             break;
-        }
-        cur_page = page_step > 0 ? std::min(cur_page + page_step, page_count) : cur_page + 1;
-        return move();
-    case Action::PreviousPage:
-        if (cur_page <= 1) {
-            MessageWindow(" YOU HAVE REACHED THE FIRST PAGE!", "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        case Action::Notes: NotesMenu(); break;
+        case Action::Search:
+            SearchText();  // draws the screen itself
+            return abort_flag == 0;
+        case Action::Ruler: ruler_on = ruler_on != 0 ? 0 : 1; break;
+        case Action::PrintLine:
+            print_line = 1;
+            PrintDocument();
             break;
-        }
-        cur_page = page_step > 0 ? std::max(cur_page - page_step, 1) : cur_page - 1;
-        return move();
-    case Action::LastPage:
-        if (cur_page >= page_count) return true;  // nothing at all: the step is kept
-        cur_page = page_count;
-        return move();
-    case Action::FirstPage:
-        if (cur_page <= 1) return true;
-        cur_page = 1;
-        return move();
+        case Action::Home: left_col = top_line = 0; break;
+        case Action::ScrollLeft: left_col = moved(left_col, -1); break;
+        case Action::ScrollRight: left_col = moved(left_col, 1); break;
+        case Action::ScrollUp: top_line = moved(top_line, -1); break;
+        case Action::ScrollDown: top_line = moved(top_line, 1); break;
+        case Action::PageLeft: left_col = moved(left_col, -kScrollStep); break;
+        case Action::PageRight: left_col = moved(left_col, kScrollStep); break;
+        case Action::PageUp: top_line = moved(top_line, -kScrollStep); break;
+        case Action::PageDown: top_line = moved(top_line, kScrollStep); break;
+        case Action::NextPage:
+            if (cur_page >= page_count) {
+                MessageWindow(" YOU HAVE REACHED THE LAST PAGE! ",
+                              "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+                break;
+            }
+            cur_page = page_step > 0 ? std::min(cur_page + page_step, page_count) : cur_page + 1;
+            return move();
+        case Action::PreviousPage:
+            if (cur_page <= 1) {
+                MessageWindow(" YOU HAVE REACHED THE FIRST PAGE!",
+                              "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+                break;
+            }
+            cur_page = page_step > 0 ? std::max(cur_page - page_step, 1) : cur_page - 1;
+            return move();
+        case Action::LastPage:
+            if (cur_page >= page_count) return true;  // nothing at all: the step is kept
+            cur_page = page_count;
+            return move();
+        case Action::FirstPage:
+            if (cur_page <= 1) return true;
+            cur_page = 1;
+            return move();
     }
     redraw();
     return true;
@@ -168,7 +193,8 @@ void ViewLoop() {
             found = find_key(kExtendedKeys, machine.dos_read_key());
         } else if (key >= '0' && key <= '9') {
             // The step grows as 32-bit arithmetic does; a number too long for it wraps.
-            page_step = static_cast<std::int32_t>(static_cast<std::uint32_t>(page_step) * 10U + (key - '0'));
+            page_step = static_cast<std::int32_t>(static_cast<std::uint32_t>(page_step) * 10U +
+                                                  (key - '0'));
             continue;
         } else {
             found = find_key(kPlainKeys, key);
@@ -181,7 +207,8 @@ void ViewLoop() {
 void ShowKeyLine() {
     const char mark = static_cast<char>(has_notes != 0 ? kNoteMark : ' ');
     screen_state.cur_attr = static_cast<pc::Byte>(bg_color * 16 + 14);
-    std::string line = Sprintf("%s%c F6=Search F7=Ruler Pg ", "F1=Help F2=Switch Esc=Exit F4=Print F5=Note", mark);
+    std::string line =
+        Sprintf("%s%c F6=Search F7=Ruler Pg ", "F1=Help F2=Switch Esc=Exit F4=Print F5=Note", mark);
     line += static_cast<char>(kArrowUp);
     line += static_cast<char>(kArrowDown);
     WinPrintAt(1, screen_state.screen_rows, line);
@@ -191,11 +218,12 @@ void ShowKeyLine() {
 
 void HelpDisplay() {
     int error = 0;
-    std::unique_ptr<pc::File> help =
-        pc::machine().open("\\QV\\FRM\\OD_VIEW.HLP", pc::OpenMode::Read, pc::Translation::Text, error);
+    std::unique_ptr<pc::File> help = pc::machine().open(
+        "\\QV\\FRM\\OD_VIEW.HLP", pc::OpenMode::Read, pc::Translation::Text, error);
     if (!help) {
-        MessageWindow(Sprintf("\\QV\\FRM\\OD_VIEW.HLP could not be opened %s", "--> Func(HelpDisplay)"),
-                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        MessageWindow(
+            Sprintf("\\QV\\FRM\\OD_VIEW.HLP could not be opened %s", "--> Func(HelpDisplay)"),
+            "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
         return;
     }
     const std::int16_t rows = screen_state.screen_rows;
@@ -217,8 +245,9 @@ void HelpDisplay() {
         line = help->get_line(kHelpReadChars);
     }
     screen_state.cur_attr = screen_state.reverse_attr;
-    WinPrintAt(1, static_cast<std::int16_t>(rows - 1),
-               Sprintf(" You have reached the end of this help text. %s", "Press ENTER to continue.  "));
+    WinPrintAt(
+        1, static_cast<std::int16_t>(rows - 1),
+        Sprintf(" You have reached the end of this help text. %s", "Press ENTER to continue.  "));
     // Any key resumes; an extended key is taken whole, so that its scan code is not read by
     // the key loop as a key of its own.
     pc::Byte ch = 0;

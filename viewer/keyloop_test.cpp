@@ -33,7 +33,7 @@ protected:
 // do nothing; a page move keeps the scroll position.
 TEST_F(KeyLoop, PageMovesAndTheTypedStep) {
     struct Case {
-        const char*  script;
+        const char* script;
         std::int32_t page;
         std::int16_t left, top;
     };
@@ -70,13 +70,14 @@ TEST_F(KeyLoop, PageMovesAndTheTypedStep) {
 // the corner with Home; the position is not limited.
 TEST_F(KeyLoop, ScrollKeys) {
     struct Case {
-        const char*  script;
+        const char* script;
         std::int16_t left, top;
     };
-    for (const Case& c : {Case{"<Right><Right><Left>", 1, 0}, Case{"<Left>", -1, 0}, Case{"<Tab>", 15, 0},
-                          Case{"<S-Tab>", -15, 0}, Case{"+", 0, 15}, Case{"-", 0, -15},
-                          Case{"<Down><Up><Up>", 0, -1}, Case{"<Tab>++<Home>", 0, 0},
-                          Case{"<Tab><Tab><Tab><Tab><Tab><Tab><Tab>+++++", 105, 75}}) {
+    for (const Case& c :
+         {Case{"<Right><Right><Left>", 1, 0}, Case{"<Left>", -1, 0}, Case{"<Tab>", 15, 0},
+          Case{"<S-Tab>", -15, 0}, Case{"+", 0, 15}, Case{"-", 0, -15},
+          Case{"<Down><Up><Up>", 0, -1}, Case{"<Tab>++<Home>", 0, 0},
+          Case{"<Tab><Tab><Tab><Tab><Tab><Tab><Tab>+++++", 105, 75}}) {
         SCOPED_TRACE(c.script);
         ASSERT_NO_FATAL_FAILURE(run(std::string(c.script) + "<Esc>"));
         EXPECT_EQ(left_col, c.left);
@@ -103,8 +104,8 @@ TEST_F(KeyLoop, ExitKeysEndTheView) {
 // Past the last or the first page: the notice box, and the page stays.
 TEST_F(KeyLoop, FirstAndLastPageNotices) {
     struct Case {
-        const char*  script;
-        const char*  notice;
+        const char* script;
+        const char* notice;
         std::int32_t page;
     };
     for (const Case& c : {Case{"<C-PgDn><PgDn>x", " YOU HAVE REACHED THE LAST PAGE! ", 6},
@@ -137,21 +138,24 @@ class KeyLine : public DocumentTest {};
 // display it stands on row 43.
 TEST_F(KeyLine, ShowsTheKeysTheNoteMarkAndTheArrows) {
     struct Case {
-        bool          wide;
-        std::int16_t  notes;
-        char          mark;
+        bool wide;
+        std::int16_t notes;
+        char mark;
     };
     for (const Case& c : {Case{false, 0, ' '}, Case{false, 1, '\x0e'}, Case{true, 1, '\x0e'}}) {
         SCOPED_TRACE(std::string(c.wide ? "43 rows" : "25 rows") + (c.notes ? ", notes" : ""));
-        if (c.wide) ASSERT_NO_FATAL_FAILURE(wide_display());
-        else setup_screen();
+        if (c.wide)
+            ASSERT_NO_FATAL_FAILURE(wide_display());
+        else
+            setup_screen();
         has_notes = c.notes;
         bg_color = 1;
         ShowKeyLine();
         const pc::Picture p = shown();
         const int row = c.wide ? 42 : 24;
-        EXPECT_EQ(p.text_at(row, 0, 70), std::string("F1=Help F2=Switch Esc=Exit F4=Print F5=Note") + c.mark +
-                                             " F6=Search F7=Ruler Pg \x18\x19 ");
+        EXPECT_EQ(p.text_at(row, 0, 70),
+                  std::string("F1=Help F2=Switch Esc=Exit F4=Print F5=Note") + c.mark +
+                      " F6=Search F7=Ruler Pg \x18\x19 ");
         EXPECT_EQ(p.attr_map(row, {{0x1E, 'Y'}}).substr(0, 70), std::string(69, 'Y') + "?");
         EXPECT_EQ(p.cursor_row, 0);
         EXPECT_EQ(p.cursor_col, 0);
@@ -191,8 +195,11 @@ TEST_F(Help, ShowsTheLinesThatFitAndTheEndNotice) {
     EXPECT_EQ(rows[0].substr(0, 22), "HELP:  Screen  Resume ");
     EXPECT_EQ(rows[1].substr(0, 23), "Ends this Help session.");
     EXPECT_EQ(rows[3], std::string(79, '-') + " ");
-    for (int n = 1; n <= 19; ++n) EXPECT_EQ(rows[static_cast<std::size_t>(n + 3)].substr(0, 13), Sprintf("help line %-3d", n));
-    EXPECT_EQ(rows[23].substr(0, 71), " You have reached the end of this help text. Press ENTER to continue.  ");
+    for (int n = 1; n <= 19; ++n)
+        EXPECT_EQ(rows[static_cast<std::size_t>(n + 3)].substr(0, 13),
+                  Sprintf("help line %-3d", n));
+    EXPECT_EQ(rows[23].substr(0, 71),
+              " You have reached the end of this help text. Press ENTER to continue.  ");
     EXPECT_EQ(rows[24].substr(0, 13), "help line 21 ");
     EXPECT_EQ(shown().text().find("help line 22"), std::string::npos);
     // The first PgDn resumed the page without moving it; the second moved to page 2.
@@ -209,7 +216,8 @@ TEST_F(Help, AMissingFileShowsItsBox) {
     ASSERT_NO_FATAL_FAILURE(start_view());
     keys("<F1>x<PgDn><Esc>");
     ViewLoop();
-    EXPECT_TRUE(console.was_shown("\\QV\\FRM\\OD_VIEW.HLP could not be opened --> Func(HelpDisplay)"));
+    EXPECT_TRUE(
+        console.was_shown("\\QV\\FRM\\OD_VIEW.HLP could not be opened --> Func(HelpDisplay)"));
     EXPECT_EQ(abort_flag, 0);
     EXPECT_EQ(cur_page, 2);
 }
@@ -218,7 +226,8 @@ TEST_F(Help, AMissingFileShowsItsBox) {
 // at most 79 characters, the 20th blank since the end notice covers it, and it names every key
 // of the viewer.
 TEST(HelpFile, FitsTheScreenAndNamesEveryKey) {
-    std::ifstream in(sql::testing::source_dir() / "install" / "frm" / "OD_VIEW.HLP", std::ios::binary);
+    std::ifstream in(sql::testing::source_dir() / "install" / "frm" / "OD_VIEW.HLP",
+                     std::ios::binary);
     ASSERT_TRUE(in);
     std::vector<std::string> lines;
     std::string all;
@@ -231,9 +240,10 @@ TEST(HelpFile, FitsTheScreenAndNamesEveryKey) {
     ASSERT_LE(lines.size(), 21U);
     ASSERT_GE(lines.size(), 20U);
     EXPECT_EQ(lines[19], "");
-    for (const char* key : {"PgDn", "PgUp", "Ctrl-PgDn", "Ctrl-PgUp", "Up", "Down", "Left", "Right", "+", "-",
-                            "Tab", "Shift-Tab", "Home", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "Alt-P",
-                            "Alt-X", "Esc", "Ctrl-C", "E,"})
+    for (const char* key :
+         {"PgDn", "PgUp", "Ctrl-PgDn", "Ctrl-PgUp", "Up",  "Down",   "Left", "Right", "+",
+          "-",    "Tab",  "Shift-Tab", "Home",      "F1",  "F2",     "F3",   "F4",    "F5",
+          "F6",   "F7",   "Alt-P",     "Alt-X",     "Esc", "Ctrl-C", "E,"})
         EXPECT_NE(all.find(key), std::string::npos) << key;
 }
 

@@ -19,11 +19,13 @@ std::string volume_label;
 
 namespace {
 
+// clang-format off
 constexpr std::size_t kNoteKeyChars  = 8;   // od_file of note_head
 constexpr std::size_t kNoteKeyStart  = 8;   // "\" + a directory of 6 + "\" comes before it
 constexpr std::size_t kQvDChars      = 3;   // what is taken of QV_D
 constexpr std::size_t kLabelNameChars = 8;  // the name part of an 8.3 volume label
 constexpr char        kEsc = 27;
+// clang-format on
 
 bool IsDriveLetter(char c) { return c >= 'A' && c <= 'Z'; }
 

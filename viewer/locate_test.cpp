@@ -4,9 +4,9 @@
 
 namespace {
 
+using viewer_testing::boxes_shown;
 using viewer_testing::HookedConsole;
 using viewer_testing::ViewerTest;
-using viewer_testing::boxes_shown;
 
 class Locate : public ViewerTest {
 protected:
@@ -31,9 +31,11 @@ TEST_F(Locate, BuildPathsMakesTheFileNameTheNoteKeyAndTheOverlayPath) {
         const char* form;      // form_path
     };
     const Case cases[] = {
-        {"\\INV001\\I0000001  ", "d", "\\INV001\\I0000001.ODT", "I0000001", "D:\\QV\\FRM\\TEST.FOV"},
+        {"\\INV001\\I0000001  ", "d", "\\INV001\\I0000001.ODT", "I0000001",
+         "D:\\QV\\FRM\\TEST.FOV"},
         {"\\ABCD\\EFGHIJKL", "D", "\\ABCD\\EFGHIJKL.ODT", "GHIJKL", "D:\\QV\\FRM\\TEST.FOV"},
-        {"\\ABCDEFGH\\IJKLMNOP", "D", "\\ABCDEFGH\\IJKLMNOP.ODT", "H\\IJKLMN", "D:\\QV\\FRM\\TEST.FOV"},
+        {"\\ABCDEFGH\\IJKLMNOP", "D", "\\ABCDEFGH\\IJKLMNOP.ODT", "H\\IJKLMN",
+         "D:\\QV\\FRM\\TEST.FOV"},
         {"\\A\\B", "D", "\\A\\B.ODT", "", "D:\\QV\\FRM\\TEST.FOV"},
         {"\\DOCS\\TEST", nullptr, "\\DOCS\\TEST.ODT", "ST", ":\\QV\\FRM\\TEST.FOV"},
         {"\\DOCS\\TEST", "efgh", "\\DOCS\\TEST.ODT", "ST", "EFG:\\QV\\FRM\\TEST.FOV"},
@@ -42,8 +44,10 @@ TEST_F(Locate, BuildPathsMakesTheFileNameTheNoteKeyAndTheOverlayPath) {
         SCOPED_TRACE(c.path);
         od_path = c.path;
         overlay_file = "TEST.FOV    ";
-        if (c.qv_d) ::setenv("QV_D", c.qv_d, 1);
-        else ::unsetenv("QV_D");
+        if (c.qv_d)
+            ::setenv("QV_D", c.qv_d, 1);
+        else
+            ::unsetenv("QV_D");
         BuildPaths();
         EXPECT_EQ(od_path.clipped(), c.odt);
         EXPECT_EQ(note_file, c.note_key);
@@ -55,19 +59,25 @@ TEST_F(Locate, BuildPathsMakesTheFileNameTheNoteKeyAndTheOverlayPath) {
 // The drive table of each case: the letters, their labels, the ones that are not ready.
 TEST_F(Locate, TheDiskIsFoundByItsLabel) {
     struct Drive {
-        char        letter;
+        char letter;
         const char* label;
-        bool        ready;
+        bool ready;
     };
     struct Case {
-        const char*        name;
+        const char* name;
         std::vector<Drive> drives;
-        const char*        label;  // od_label
-        const char*        found;  // drive_spec; "" when the prompt came
+        const char* label;  // od_label
+        const char* found;  // drive_spec; "" when the prompt came
     };
     const Case cases[] = {
-        {"behind a drive that is not ready", {{'D', "", false}, {'E', "DISK0000001", true}}, "DISK0000001", "E:"},
-        {"two drives with one label", {{'G', "SAME0000001", true}, {'F', "SAME0000001", true}}, "SAME0000001", "F:"},
+        {"behind a drive that is not ready",
+         {{'D', "", false}, {'E', "DISK0000001", true}},
+         "DISK0000001",
+         "E:"},
+        {"two drives with one label",
+         {{'G', "SAME0000001", true}, {'F', "SAME0000001", true}},
+         "SAME0000001",
+         "F:"},
         {"a long label shown as 8.3", {{'F', "A_LONG_NAME", true}}, "A_LONG_NAME", "F:"},
         {"a short label against a padded one", {{'F', "SHORT", true}}, "SHORT", ""},
         {"case counts", {{'F', "disk0000001", true}}, "DISK0000001", ""},
@@ -130,8 +140,9 @@ TEST_F(Locate, EnterAfterTheDiskWasInsertedFindsIt) {
     EXPECT_EQ(drive_spec, "G:");
     EXPECT_EQ(abort_flag, 0);
     EXPECT_EQ(asked, 2);
-    EXPECT_GE(boxes_shown(console, "The optical disk [LATE0000001] is not in a drive.",
-                          "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit."),
+    EXPECT_GE(boxes_shown(
+                  console, "The optical disk [LATE0000001] is not in a drive.",
+                  "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit."),
               1);
     machine->attach(&console);
 }

@@ -17,7 +17,7 @@
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
-std::int32_t note_seq    = 0;
+std::int32_t note_seq = 0;
 std::int32_t note_author = 0;
 
 namespace {
@@ -48,9 +48,7 @@ constexpr int              kBarItems = static_cast<int>(std::size(kBar));
 sql::Cursor* notecurs = nullptr;
 
 // The document's key for its notes: od_file as the column holds it.
-sql::Char<8> NoteKey() {
-    return sql::Char<8>(note_file);
-}
+sql::Char<8> NoteKey() { return sql::Char<8>(note_file); }
 
 // The item of the bar `step` places to the right of the choice (left when negative), round
 // the ring.
@@ -81,8 +79,8 @@ void FetchAndShow(sql::Fetch where) {
 bool StoreNote(sql::Date today, std::string_view text) {
     if (sql::execute("begin work") != 0) return false;  // the database stayed locked
     const sql::Char<8> key = NoteKey();
-    std::int32_t seq       = FindNoteHead();
-    bool stored            = sql::sqlca.sqlcode == 0;
+    std::int32_t seq = FindNoteHead();
+    bool stored = sql::sqlca.sqlcode == 0;
     if (sql::sqlca.sqlcode == sql::kNotFound) {
         stored =
             sql::execute(" insert into note_head values ( 0 , ? , ? , ? )",
@@ -97,7 +95,7 @@ bool StoreNote(sql::Date today, std::string_view text) {
         sql::execute("rollback work");
         return false;
     }
-    note_seq  = seq;
+    note_seq = seq;
     has_notes = 1;
     return true;
 }
@@ -157,7 +155,7 @@ void NotesMenu() {
         for (bool done = false; !done;) {
             DrawNotesBar(choice);
             const char previous = choice;
-            const pc::Key key   = ReadWholeKey();
+            const pc::Key key = ReadWholeKey();
             ClearListMsg();
             char letter = key.ch == kEnter ? previous : static_cast<char>(key.ch);
             if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -185,11 +183,8 @@ void NotesMenu() {
                     FetchAndShow(sql::Fetch::Prior);
                     break;
                 case 'E':
-                case static_cast<char>(kEsc):
-                    done = true;
-                    break;
-                default:
-                    break;  // the choice stays
+                case static_cast<char>(kEsc): done = true; break;
+                default: break;  // the choice stays
             }
         }
         cursor.close();

@@ -21,7 +21,8 @@ class Notes : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        ASSERT_EQ(sql::execute("insert into users_def values ( 0 , \"DEMO\" , \"USER\" , \"A\" )"), 0);
+        ASSERT_EQ(sql::execute("insert into users_def values ( 0 , \"DEMO\" , \"USER\" , \"A\" )"),
+                  0);
         user_seq = sql::sqlca.sqlerrd[1];
         has_notes = 0;
     }
@@ -35,13 +36,16 @@ protected:
     // The head row of the document (of note_file `file`); returns its note_seq.
     static std::int32_t add_head(const char* file = "TEST") {
         EXPECT_EQ(sql::execute(" insert into note_head values ( 0 , ? , ? , ? )",
-                               {sql::Value(od_label), sql::Value(sql::Char<8>(file)), sql::Value(od_doc_offset)}),
+                               {sql::Value(od_label), sql::Value(sql::Char<8>(file)),
+                                sql::Value(od_doc_offset)}),
                   0);
         return sql::sqlca.sqlerrd[1];
     }
-    static void add_note(std::int32_t seq, std::int32_t author, int month, int day, const char* text) {
+    static void add_note(std::int32_t seq, std::int32_t author, int month, int day,
+                         const char* text) {
         EXPECT_EQ(sql::execute(" insert into note_tail values ( ? , ? , ? , ? )",
-                               {sql::Value(seq), sql::Value(author), sql::Value(sql::Date::from_ymd(1993, month, day)),
+                               {sql::Value(seq), sql::Value(author),
+                                sql::Value(sql::Date::from_ymd(1993, month, day)),
                                 sql::Value(sql::Char<50>(text))}),
                   0);
     }
@@ -73,7 +77,8 @@ protected:
         };
         // The last name is written over the first name's last cell, the date over the last
         // name's last four.
-        return trim(p.text_at(10, 17, 14)) + "|" + trim(p.text_at(10, 31, 21)) + "|" + date(p) + "|" + trim(note(p));
+        return trim(p.text_at(10, 17, 14)) + "|" + trim(p.text_at(10, 31, 21)) + "|" + date(p) +
+               "|" + trim(note(p));
     }
 };
 
@@ -93,10 +98,11 @@ TEST_F(Notes, WindowAndBar) {
     EXPECT_EQ(first.text_at(13, 13, 1), "[");
     EXPECT_EQ(first.text_at(13, 64, 1), "]");
     EXPECT_EQ(first.cursor, pc::CursorShape::Hidden);
-    const char* const expected[] = {" Add ", " Next ", " Previous ", " Exit ", " Add ", " Exit ", " Previous ",
-                                    " Exit ", " Previous ", " Next "};
+    const char* const expected[] = {" Add ",  " Next ",     " Previous ", " Exit ",     " Add ",
+                                    " Exit ", " Previous ", " Exit ",     " Previous ", " Next "};
     ASSERT_EQ(waits(), 11U);
-    for (std::size_t k = 0; k < 10; ++k) EXPECT_EQ(highlighted(wait(k)), expected[k]) << "wait " << k;
+    for (std::size_t k = 0; k < 10; ++k)
+        EXPECT_EQ(highlighted(wait(k)), expected[k]) << "wait " << k;
     // Enter on the highlighted Next stepped on: there is no note.
     for (std::size_t k = 0; k < 11; ++k)
         EXPECT_EQ(message(wait(k)), k == 0 || k == 10 ? kNoMore : std::string(33, ' ')) << k;
@@ -166,16 +172,17 @@ TEST_F(Notes, AddingTheFirstNote) {
     EXPECT_EQ(shown_note(added), "DEMO|USER|" + today + "|" + typed);
     EXPECT_EQ(added.text_at(14, 16, 26), "Note was added to document");
     EXPECT_EQ(added.at(14, 16).attr, 0x0F);
-    EXPECT_EQ(shown_note(wait(waits() - 2)), "DEMO|USER|" + today + "|" + typed);  // Next: the oldest
-    EXPECT_EQ(message(wait(waits() - 1)), kNoMore);                               // Previous: none
+    EXPECT_EQ(shown_note(wait(waits() - 2)),
+              "DEMO|USER|" + today + "|" + typed);   // Next: the oldest
+    EXPECT_EQ(message(wait(waits() - 1)), kNoMore);  // Previous: none
     EXPECT_EQ(has_notes, 1);
     EXPECT_EQ(count("select count(*) from note_head"), 1);
     EXPECT_EQ(count("select count(*) from note_tail"), 1);
     sql::Char<50> stored;
     std::int32_t author = 0;
     sql::Date on;
-    ASSERT_EQ(sql::select_into("select note, user_id, note_date from note_tail where note_seq = ?", {sql::Value(note_seq)},
-                               {stored, author, on}),
+    ASSERT_EQ(sql::select_into("select note, user_id, note_date from note_tail where note_seq = ?",
+                               {sql::Value(note_seq)}, {stored, author, on}),
               0);
     EXPECT_EQ(stored.clipped(), typed);
     EXPECT_EQ(author, user_seq);
@@ -241,7 +248,9 @@ TEST_F(Notes, AFailedNoteRowLeavesNoHead) {
     EXPECT_EQ(has_notes, 0);
     EXPECT_EQ(note_seq, 0);
 
-    ASSERT_EQ(sql::execute("create table note_tail ( note_seq integer , user_id integer , note_date date , note char(50) )"), 0);
+    ASSERT_EQ(sql::execute("create table note_tail ( note_seq integer , user_id integer , "
+                           "note_date date , note char(50) )"),
+              0);
     run("Afound<Enter>E");
     EXPECT_EQ(count("select count(*) from note_head"), 1);
     EXPECT_EQ(count("select count(*) from note_tail"), 1);
@@ -312,12 +321,14 @@ TEST_F(Notes, ConcurrentFirstNotesShareOneHead) {
     for (const pid_t child : children) {
         int status = -1;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "workstation status " << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "workstation status " << status;
     }
     ASSERT_EQ(sql::connect(db), 0);
     EXPECT_EQ(count("select count(*) from note_head"), 1);
     EXPECT_EQ(count("select count(*) from note_tail"), kWorkstations);
-    EXPECT_EQ(count("select count(*) from note_tail, note_head where note_tail.note_seq = note_head.note_seq"),
+    EXPECT_EQ(count("select count(*) from note_tail, note_head where note_tail.note_seq = "
+                    "note_head.note_seq"),
               kWorkstations);
     EXPECT_EQ(count("select count(distinct note) from note_tail"), kWorkstations);
 }

@@ -16,15 +16,17 @@
 #include "winlib/winlib.h"
 
 std::unique_ptr<pc::File> form_file;
-TextPage     form_lines{};
+TextPage form_lines{};
 std::int16_t form_line_count = 0;
-TextPage     screen_page{};
+TextPage screen_page{};
 
 namespace {
 
+// clang-format off
 constexpr std::size_t kFormReadChars  = 255;  // one read of an overlay line
 constexpr int         kCounterColumn  = 68;   // the page counter on the last row
 constexpr int         kStandardColumns = 80;  // columns the counter's row is drawn for
+// clang-format on
 
 // The length of a stored line's text (up to its NUL).
 std::size_t text_length(const TextLine& line) { return std::strlen(line.data()); }
@@ -44,7 +46,8 @@ void OpenFrmFile() {
     int error = 0;
     form_file = pc::machine().open(form_path, pc::OpenMode::Read, pc::Translation::Text, error);
     if (form_file) return;
-    msg_text = Sprintf("Form Overlay file %s could not be opened --> %s", form_path.c_str(), "Func(OpenFrmFile)");
+    msg_text = Sprintf("Form Overlay file %s could not be opened --> %s", form_path.c_str(),
+                       "Func(OpenFrmFile)");
     MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
     SetAbort(1);
     page_file.reset();
@@ -60,7 +63,8 @@ void ReadForm() {
         // A NUL ends the line's text, as it ends every text of the viewer.
         const std::string_view line = std::string_view(*read).substr(0, read->find('\0'));
         if (line.size() > static_cast<std::size_t>(kLineChars)) {
-            form_failure(Sprintf("%s: Form file Error: File > %d wide --> Proc%s", form_path.c_str(), kLineChars, "(ReadForm)"));
+            form_failure(Sprintf("%s: Form file Error: File > %d wide --> Proc%s",
+                                 form_path.c_str(), kLineChars, "(ReadForm)"));
             return;
         }
         if (k < kPageLines) {
@@ -71,7 +75,8 @@ void ReadForm() {
         ++k;
     }
     if (k < 1 || k > kPageLines) {
-        form_failure(Sprintf("%s: Form file Error: File < 0 or > %d%s", form_path.c_str(), kPageLines, ". --> Proc(ReadForm)"));
+        form_failure(Sprintf("%s: Form file Error: File < 0 or > %d%s", form_path.c_str(),
+                             kPageLines, ". --> Proc(ReadForm)"));
         return;
     }
     form_line_count = static_cast<std::int16_t>(k);
@@ -80,7 +85,7 @@ void ReadForm() {
 
 void ComposePage() {
     const int width = static_cast<int>(text_length(form_lines[0]));  // W, its line end included
-    const int shown = std::max(width - 1, 0);                          // columns 0 to W - 2
+    const int shown = std::max(width - 1, 0);                        // columns 0 to W - 2
     const int rows = std::clamp<int>(form_line_count, 0, kPageLines);
     for (int r = 0; r < kPageLines; ++r) {
         TextLine& row = screen_page[static_cast<std::size_t>(r)];
@@ -101,11 +106,11 @@ void ComposePage() {
         const int at_row = row_offset + r;
         if (at_row < 0 || at_row >= rows) continue;
         const TextLine& text = PageBuffer.page_lines[static_cast<std::size_t>(r)];
-        TextLine&       row  = screen_page[static_cast<std::size_t>(at_row)];
-        const int       n    = static_cast<int>(text_length(text));
+        TextLine& row = screen_page[static_cast<std::size_t>(at_row)];
+        const int n = static_cast<int>(text_length(text));
         for (int c = 0; c < n; ++c) {
             const auto ch = static_cast<unsigned char>(text[static_cast<std::size_t>(c)]);
-            const int  at_col = col_offset + c;
+            const int at_col = col_offset + c;
             if (ch >= 0x21 && ch <= 0x7E && at_col >= 0 && at_col < shown)
                 row[static_cast<std::size_t>(at_col)] = static_cast<char>(ch);
         }
@@ -123,13 +128,13 @@ void DisplayPage(std::int16_t left, std::int16_t top) {
         const bool on_page = at_row >= 0 && at_row < form_line_count;
         for (int c = 0; c < cols; ++c) {
             const int at_col = left + c;
-            line[static_cast<std::size_t>(c)] =
-                on_page && at_col >= 0 && at_col < width - 1
-                    ? screen_page[static_cast<std::size_t>(at_row)][static_cast<std::size_t>(at_col)]
-                    : ' ';
+            line[static_cast<std::size_t>(c)] = on_page && at_col >= 0 && at_col < width - 1
+                                                    ? screen_page[static_cast<std::size_t>(at_row)]
+                                                                 [static_cast<std::size_t>(at_col)]
+                                                    : ' ';
         }
         screen_state.cur_attr = ruler_on != 0 && r == rows / 2 - 1 ? screen_state.reverse_attr
-                                                                    : screen_state.normal_attr;
+                                                                   : screen_state.normal_attr;
         std::int16_t x = 1;
         auto y = static_cast<std::int16_t>(r + 1);
         WinWrite(x, y, line);
@@ -137,10 +142,11 @@ void DisplayPage(std::int16_t left, std::int16_t top) {
     screen_state.cur_attr = screen_state.normal_attr;
     std::int16_t x = kCounterColumn;
     auto y = static_cast<std::int16_t>(rows);
-    WinWrite(x, y, Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
-    if (cols > kStandardColumns) BlankField(kStandardColumns + 1, static_cast<std::int16_t>(rows),
-                                            static_cast<std::int16_t>(cols - kStandardColumns),
-                                            screen_state.normal_attr);
+    WinWrite(x, y,
+             Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
+    if (cols > kStandardColumns)
+        BlankField(kStandardColumns + 1, static_cast<std::int16_t>(rows),
+                   static_cast<std::int16_t>(cols - kStandardColumns), screen_state.normal_attr);
     GotoXY(1, 1);
     VirtualScreen(0);
     page_step = 0;

@@ -27,14 +27,16 @@ protected:
 // 1 to 80 lines of at most 160 characters, line end included, are an overlay; everything else
 // gets its box, both files are closed and the view ends.
 TEST_F(OverlayReading, LinesAndWidthsHaveTheirLimits) {
-    const std::string wide = "D:\\QV\\FRM\\TEST.FOV: Form file Error: File > 160 wide --> Proc(ReadForm)";
-    const std::string count = "D:\\QV\\FRM\\TEST.FOV: Form file Error: File < 0 or > 80. --> Proc(ReadForm)";
+    const std::string wide =
+        "D:\\QV\\FRM\\TEST.FOV: Form file Error: File > 160 wide --> Proc(ReadForm)";
+    const std::string count =
+        "D:\\QV\\FRM\\TEST.FOV: Form file Error: File < 0 or > 80. --> Proc(ReadForm)";
     struct Case {
         const char* what;
         std::string text;
-        std::string box;         // "" when the overlay is taken
-        int         lines;       // form_line_count when taken
-        int         width;       // length of the first line when taken
+        std::string box;  // "" when the overlay is taken
+        int lines;        // form_line_count when taken
+        int width;        // length of the first line when taken
     };
     const std::vector<Case> cases{
         {"80 lines", framed_overlay(80, 20), "", 80, 21},
@@ -43,8 +45,10 @@ TEST_F(OverlayReading, LinesAndWidthsHaveTheirLimits) {
         {"one line", "x\n", "", 1, 2},
         {"159 characters and the line end", framed_overlay(3, 159), "", 3, 160},
         {"160 characters and the line end", framed_overlay(3, 160), wide, 0, 0},
-        {"a 300-character line after the first", framed_overlay(2, 40) + std::string(300, '-') + "\n", wide, 0, 0},
-        {"a 300-character line among 81", framed_overlay(81, 40) + std::string(300, '-') + "\n", wide, 0, 0},
+        {"a 300-character line after the first",
+         framed_overlay(2, 40) + std::string(300, '-') + "\n", wide, 0, 0},
+        {"a 300-character line among 81", framed_overlay(81, 40) + std::string(300, '-') + "\n",
+         wide, 0, 0},
         {"a last line without its end", framed_overlay(2, 10) + "|  last  |", "", 3, 11},
         {"CR LF line ends", "ab\r\ncd\r\n", "", 2, 3},
         {"a NUL inside a line", std::string("ab\0cd\nxy\n", 9), "", 2, 2},
@@ -64,7 +68,8 @@ TEST_F(OverlayReading, LinesAndWidthsHaveTheirLimits) {
             EXPECT_EQ(abort_flag, 1);
             EXPECT_EQ(page_file, nullptr);
             EXPECT_TRUE(console.was_shown(c.box));
-            EXPECT_TRUE(console.was_shown("Contact the System Administrator.  Press any key to exit the program"));
+            EXPECT_TRUE(console.was_shown(
+                "Contact the System Administrator.  Press any key to exit the program"));
         }
         page_file.reset();
     }
@@ -87,7 +92,8 @@ TEST_F(OverlayReading, AMissingOverlayEndsTheView) {
 class Composition : public DocumentTest {
 protected:
     // The page `page` laid on the overlay `overlay` at the offsets given.
-    void compose(std::string_view overlay, std::string_view page, std::int16_t row, std::int16_t col) {
+    void compose(std::string_view overlay, std::string_view page, std::int16_t row,
+                 std::int16_t col) {
         overlay_text(overlay);
         page_text(page);
         row_offset = row;
@@ -100,7 +106,10 @@ protected:
 // Printable page characters replace the overlay's; blanks, control characters, 7Fh and bytes
 // from 80h on let the overlay show through.
 TEST_F(Composition, PrintableCharactersReplaceTheOverlay) {
-    compose("abcdefghij\nABCDEFGHIJ\n", std::string("1 2\t3\x7f\x80\xe9" "4\r\n\f\r\n"), 0, 0);
+    compose("abcdefghij\nABCDEFGHIJ\n",
+            std::string("1 2\t3\x7f\x80\xe9"
+                        "4\r\n\f\r\n"),
+            0, 0);
     EXPECT_EQ(composed(0), "1b2d3fgh4j\n");
     EXPECT_EQ(composed(1), "ABCDEFGHIJ\n");
 }
@@ -131,7 +140,8 @@ TEST_F(Composition, OffsetsPlaceThePageAndNothingFallsOutside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Sprintf("offsets %d, %d", c.row, c.col));
         ASSERT_NO_FATAL_FAILURE(compose(overlay, page, c.row, c.col));
-        for (std::size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(composed(static_cast<int>(r)), c.rows[r]) << r;
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(composed(static_cast<int>(r)), c.rows[r]) << r;
         EXPECT_EQ(composed(4), "");
         page_file.reset();
     }
@@ -179,7 +189,7 @@ TEST_F(Display, ScrollPositionsShowBlanksOutsideThePage) {
 TEST_F(Display, TheRulerAndTheLastRowOnBothDisplays) {
     struct Case {
         bool wide;
-        int  ruler_row;   // 1-based
+        int ruler_row;  // 1-based
     };
     for (const Case& c : {Case{false, 12}, Case{true, 21}}) {
         SCOPED_TRACE(c.wide ? "132 x 43" : "80 x 25");
@@ -202,10 +212,13 @@ TEST_F(Display, TheRulerAndTheLastRowOnBothDisplays) {
         const int cols = screen_state.screen_cols;
         for (int r = 0; r < rows; ++r) {
             const std::string attrs = p.attr_map(r, {{0x07, '.'}, {0x70, 'R'}});
-            EXPECT_EQ(attrs, std::string(static_cast<std::size_t>(cols), r == c.ruler_row - 1 ? 'R' : '.')) << r;
+            EXPECT_EQ(attrs,
+                      std::string(static_cast<std::size_t>(cols), r == c.ruler_row - 1 ? 'R' : '.'))
+                << r;
         }
         EXPECT_EQ(p.text_at(rows - 1, 67, 13), "000001:000003");
-        EXPECT_EQ(p.row_text(rows - 1).substr(80), std::string(static_cast<std::size_t>(cols - 80), ' '));
+        EXPECT_EQ(p.row_text(rows - 1).substr(80),
+                  std::string(static_cast<std::size_t>(cols - 80), ' '));
         if (c.wide) {
             EXPECT_EQ(p.row_text(0).substr(95, 10), "----|     ");
         }

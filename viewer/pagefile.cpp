@@ -16,14 +16,16 @@
 #include "winlib/winlib.h"
 
 std::unique_ptr<pc::File> page_file;
-std::string               cache_path;
+std::string cache_path;
 
 namespace {
 
+// clang-format off
 constexpr std::size_t   kCachePathChars = 64;     // what QV_CACHE may hold
 constexpr std::uint32_t kBlockBytes     = 60000;  // the copy's transfer block
 constexpr int           kNoMemory       = 12;     // FileCopy's "not enough memory"
 constexpr std::size_t   kLabelNameChars = 8;      // the jukebox directory: 8.3 of the label
+// clang-format on
 
 bool IsJukeboxDrive(char c) {
     const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -4,8 +4,8 @@
 
 namespace {
 
-using viewer_testing::ViewerTest;
 using viewer_testing::boxes_shown;
+using viewer_testing::ViewerTest;
 namespace fs = std::filesystem;
 
 const std::string& kExit = viewer_testing::kExitLine;
@@ -106,7 +106,10 @@ TEST_F(PageFile, FreeSpaceDecidesWhetherTheCopyIsMade) {
     keys("x");
     open();
     EXPECT_EQ(abort_flag, 1);
-    EXPECT_EQ(boxes_shown(console, "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)", kExit), 1);
+    EXPECT_EQ(
+        boxes_shown(console, "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)",
+                    kExit),
+        1);
     EXPECT_FALSE(fs::exists(dir / "f" / "CACHE.ODT"));
     EXPECT_FALSE(console.was_shown("Please wait"));
 
@@ -132,8 +135,10 @@ TEST_F(PageFile, OddCachePaths) {
     };
     const Case cases[] = {
         {"\\CACHE.ODT", 10, "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)"},
-        {"1:\\CACHE.ODT", 10, "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)"},
-        {"Q:\\CACHE.ODT", 10, "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)"},
+        {"1:\\CACHE.ODT", 10,
+         "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)"},
+        {"Q:\\CACHE.ODT", 10,
+         "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)"},
         {"\\CACHE.ODT", 0, ""},
         {"", 10, "Environmental variable needs to be set (QV_CACHE=) --> Func(OpenODFile)"},
         {"C:\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.ODT", 10,
@@ -166,14 +171,15 @@ TEST_F(PageFile, OddCachePaths) {
 // cache is touched.
 TEST_F(PageFile, ACopyThatFailsPartWayLeavesNoPartialCache) {
     struct Case {
-        const char*                      name;
+        const char* name;
         std::function<void(pc::Faults&)> fault;
-        std::string_view                 cache;  // the cache file afterwards
+        std::string_view cache;  // the cache file afterwards
     };
     const Case cases[] = {
         {"read fault", [](pc::Faults& f) { f.read_fails_at("E:\\DOCS\\TEST.ODT", 70000); }, ""},
         {"cache disk fills", [](pc::Faults& f) { f.disk_fills_after('C', 100000); }, ""},
-        {"file vanishes", [](pc::Faults& f) { f.vanishes_before_open("E:\\DOCS\\TEST.ODT"); }, "an earlier copy"},
+        {"file vanishes", [](pc::Faults& f) { f.vanishes_before_open("E:\\DOCS\\TEST.ODT"); },
+         "an earlier copy"},
     };
     multi_user("C:\\CACHE.ODT");
     write('E', "DOCS/TEST.ODT", page_bytes(150000));
@@ -187,7 +193,10 @@ TEST_F(PageFile, ACopyThatFailsPartWayLeavesNoPartialCache) {
         open();
         EXPECT_EQ(abort_flag, 1);
         EXPECT_EQ(page_file, nullptr);
-        EXPECT_EQ(boxes_shown(console, "QV_CACHE file C:\\CACHE.ODT failed during copy --> Func(OpenODFile)", kExit), 1);
+        EXPECT_EQ(boxes_shown(console,
+                              "QV_CACHE file C:\\CACHE.ODT failed during copy --> Func(OpenODFile)",
+                              kExit),
+                  1);
         EXPECT_TRUE(console.was_shown(kNotice));
         expect_no_window_left();
         EXPECT_EQ(read('C', "CACHE.ODT"), c.cache);
@@ -202,12 +211,15 @@ TEST_F(PageFile, AFileThatVanishesBeforeItIsOpened) {
     keys("x");
     open();
     EXPECT_EQ(abort_flag, 1);
-    EXPECT_EQ(boxes_shown(console, "ODT file E:\\DOCS\\TEST.ODT could not be opened --> Func(OpenODFile)", kExit), 1);
+    EXPECT_EQ(
+        boxes_shown(console, "ODT file E:\\DOCS\\TEST.ODT could not be opened --> Func(OpenODFile)",
+                    kExit),
+        1);
 }
 
 TEST_F(PageFile, MultiUserIsAnyOutcomeButNoRow) {
     struct Case {
-        const char*  statement;
+        const char* statement;
         std::int16_t multi;
     };
     const Case cases[] = {
@@ -215,7 +227,7 @@ TEST_F(PageFile, MultiUserIsAnyOutcomeButNoRow) {
         {"insert into sys_def (multiuser, site_name) values (0, \"single\")", 0},
         {"insert into sys_def (multiuser, site_name) values (1, \"multi\")", 1},
         {"insert into sys_def (multiuser, site_name) values (1, \"again\")", 1},  // two rows
-        {"drop table sys_def", 1},                                               // an error
+        {"drop table sys_def", 1},                                                // an error
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement ? c.statement : "(none)");

@@ -33,14 +33,14 @@ constexpr int      kBarHeight = 11;  // the rows the progress windows are centre
 // One printout's output: out_device opened in text mode, its writes checked, and the one box
 // that tells of a failure.
 class PrintOutput {
-  public:
+public:
     // Opens out_device (for appending when printing to a file with append_mode); on failure the
     // "Error opening" box. False when there is no output.
     bool open() {
         const pc::OpenMode mode =
             append_mode == 1 && to_file == 1 ? pc::OpenMode::Append : pc::OpenMode::Write;
         int error = 0;
-        file_     = pc::machine().open(out_device, mode, pc::Translation::Text, error);
+        file_ = pc::machine().open(out_device, mode, pc::Translation::Text, error);
         if (file_) return true;
         Box("opening");
         return false;
@@ -67,7 +67,7 @@ class PrintOutput {
             Box("closing");
     }
 
-  private:
+private:
     static void Box(const char* what) {
         MessageWindow(Sprintf("Error %s List device %s, contact the System %s", what,
                               out_device.c_str(), "Administrator."),
@@ -100,7 +100,7 @@ void EjectPage(PrintOutput& out) {
 // stop (Esc, or a write that failed).
 bool PrintPage(PrintOutput& out) {
     const TextPage& lines = print_overlay != 0 ? screen_page : PageBuffer.page_lines;
-    bool stop             = false;
+    bool stop = false;
     for (int r = 0; r < form_line_count && r < kPageLines && !stop; ++r) {
         out.write(lines[static_cast<std::size_t>(r)].data());
         stop = out.failed() || EscPressed();
@@ -143,7 +143,7 @@ void PrintDocument() {
         if (line >= 0 && line < kPageLines)
             out.write(PageBuffer.page_lines[static_cast<std::size_t>(line)].data());
         append_mode = 1;
-        print_line  = 0;
+        print_line = 0;
         out.close();
         pc::machine().present();  // the wait is busy: the bar must be on the screen before it
         WaitSeconds(2);           // so that the bar can be read

@@ -16,12 +16,18 @@ using viewer_testing::PrintTest;
 std::string composed_printout(int p) {
     auto cell = [](const std::string& text) { return text + std::string(9 - text.size(), ' '); };
     return "+------------------+\r\n"
-           "|Invoice: " + cell("INV-" + std::to_string(p)) + "|\r\n"
-           "|Amount:  " + cell(std::to_string(p) + ".00") + "|\r\n"
+           "|Invoice: " +
+           cell("INV-" + std::to_string(p)) +
+           "|\r\n"
+           "|Amount:  " +
+           cell(std::to_string(p) + ".00") +
+           "|\r\n"
            "|                  |\r\n"
            "+------------------+\r\n";
 }
-std::string text_printout(int p) { return "INV-" + std::to_string(p) + "\r\r\n" + std::to_string(p) + ".00\r\r\n\f\r\r\n"; }
+std::string text_printout(int p) {
+    return "INV-" + std::to_string(p) + "\r\r\n" + std::to_string(p) + ".00\r\r\n\f\r\r\n";
+}
 const std::string kEject = "\f\r";
 
 // A golden file of viewer/testdata.
@@ -51,10 +57,11 @@ protected:
 TEST_F(Printing, PageRangeGoldenFiles) {
     struct Case {
         std::int16_t overlay, to_file;
-        const char*  golden;
+        const char* golden;
     };
-    for (const Case& c : {Case{1, 0, "pages_2_3_overlay_printer.prn"}, Case{0, 0, "pages_2_3_text_printer.prn"},
-                          Case{1, 1, "pages_2_3_overlay_file.prn"}, Case{0, 1, "pages_2_3_text_file.prn"}}) {
+    for (const Case& c :
+         {Case{1, 0, "pages_2_3_overlay_printer.prn"}, Case{0, 0, "pages_2_3_text_printer.prn"},
+          Case{1, 1, "pages_2_3_overlay_file.prn"}, Case{0, 1, "pages_2_3_text_file.prn"}}) {
         SCOPED_TRACE(c.golden);
         std::filesystem::remove(printer_file);
         print_overlay = c.overlay;
@@ -85,14 +92,14 @@ TEST_F(Printing, WhichPagesAreRead) {
     std::filesystem::remove(printer_file);
     ASSERT_NO_FATAL_FAILURE(open_pages());
     print_pages(3, 5);
-    EXPECT_EQ(printed(), setup_bytes() + composed_printout(3) + kEject + composed_printout(4) + kEject +
-                             composed_printout(5) + kEject);
+    EXPECT_EQ(printed(), setup_bytes() + composed_printout(3) + kEject + composed_printout(4) +
+                             kEject + composed_printout(5) + kEject);
 
     // Four invoices in a document of six pages: the index ends with the empty page after the
     // fourth, and a range to page 6 ends with it.
     page_file.reset();
-    page_text(viewer_testing::invoice_page(1) + viewer_testing::invoice_page(2) + viewer_testing::invoice_page(3) +
-              viewer_testing::invoice_page(4));
+    page_text(viewer_testing::invoice_page(1) + viewer_testing::invoice_page(2) +
+              viewer_testing::invoice_page(3) + viewer_testing::invoice_page(4));
     ASSERT_NO_FATAL_FAILURE(start_view());
     ASSERT_EQ(page_count, 6);
     std::filesystem::remove(printer_file);
@@ -109,14 +116,16 @@ TEST_F(Printing, WhichPagesAreRead) {
 TEST_F(Printing, EscDuringARangeEndsThePageBeingPrinted) {
     keyboard.esc_at_poll(6);  // the check after page 4's first line (page 3 has five)
     print_pages(3, 5);
-    EXPECT_EQ(printed(), setup_bytes() + composed_printout(3) + kEject + "+------------------+\r\n" + kEject);
+    EXPECT_EQ(printed(),
+              setup_bytes() + composed_printout(3) + kEject + "+------------------+\r\n" + kEject);
     expect_page_shown(1);
 
     // On the page shown alone, Esc ends the page too, and the printer still gets its form feed.
     std::filesystem::remove(printer_file);
     keyboard.esc_at_poll(2);
     print_pages(1, 1);
-    EXPECT_EQ(printed(), setup_bytes() + "+------------------+\r\n|Invoice: INV-1    |\r\n" + kEject);
+    EXPECT_EQ(printed(),
+              setup_bytes() + "+------------------+\r\n|Invoice: INV-1    |\r\n" + kEject);
 }
 
 // The line print writes the page line that the ruler highlights, as stored and without a form
@@ -181,7 +190,8 @@ TEST_F(Printing, TheLineIsTheOneTheRulerHighlights) {
         }
         const int half = screen_state.screen_rows / 2;  // the ruler's row, from 1
         for (const int top : {-half + 2, -half + 3, -half + 1, 0}) {
-            SCOPED_TRACE(std::to_string(screen_state.screen_rows) + " rows, top " + std::to_string(top));
+            SCOPED_TRACE(std::to_string(screen_state.screen_rows) + " rows, top " +
+                         std::to_string(top));
             top_line = static_cast<std::int16_t>(top);
             DisplayPage(left_col, top_line);
             const std::string row = ruler_text();
@@ -212,24 +222,28 @@ TEST_F(Printing, TheLineIsTheOneTheRulerHighlights) {
 TEST_F(Printing, NotesNewestFirst) {
     ASSERT_EQ(sql::execute("insert into users_def values ( 0 , \"ANN\" , \"SMITH\" , \"A\" )"), 0);
     ASSERT_EQ(sql::execute(" insert into note_head values ( 0 , ? , ? , ? )",
-                           {sql::Value(od_label), sql::Value(sql::Char<8>("TEST")), sql::Value(od_doc_offset)}),
+                           {sql::Value(od_label), sql::Value(sql::Char<8>("TEST")),
+                            sql::Value(od_doc_offset)}),
               0);
     const std::int32_t seq = sql::sqlca.sqlerrd[1];
     struct Note {
         std::int32_t author;
-        int          month, day;
-        const char*  text;
+        int month, day;
+        const char* text;
     };
-    for (const Note& n : {Note{1, 1, 2, "the first"}, Note{77, 3, 4, "by nobody we know"}, Note{1, 2, 3, "middle"}})
+    for (const Note& n :
+         {Note{1, 1, 2, "the first"}, Note{77, 3, 4, "by nobody we know"}, Note{1, 2, 3, "middle"}})
         ASSERT_EQ(sql::execute(" insert into note_tail values ( ? , ? , ? , ? )",
-                               {sql::Value(seq), sql::Value(n.author), sql::Value(sql::Date::from_ymd(1993, n.month, n.day)),
+                               {sql::Value(seq), sql::Value(n.author),
+                                sql::Value(sql::Date::from_ymd(1993, n.month, n.day)),
                                 sql::Value(sql::Char<50>(n.text))}),
                   0);
     has_notes = 1;
     auto note = [](const char* date, const char* first, const char* last, const char* text) {
         return Sprintf("\r\n  %s   %-15s %-25s\r\n%-50s\r\n", date, first, last, text);
     };
-    const std::string all = note("03/04/93", "", "", "by nobody we know") + note("02/03/93", "ANN", "SMITH", "middle") +
+    const std::string all = note("03/04/93", "", "", "by nobody we know") +
+                            note("02/03/93", "ANN", "SMITH", "middle") +
                             note("01/02/93", "ANN", "SMITH", "the first");
     PrintNotes();
     EXPECT_EQ(printed(), setup_bytes() + all + kEject);
@@ -284,7 +298,9 @@ TEST_F(Printing, OutputFailuresAreShown) {
          },
          "Error writing List device OUTFILE, contact the System Administrator."},
         {"a print command that fails",
-         [this] { config.devices = {{"PRN", pc::DeviceConfig::Kind::Command, "cat >/dev/null; exit 3"}}; },
+         [this] {
+             config.devices = {{"PRN", pc::DeviceConfig::Kind::Command, "cat >/dev/null; exit 3"}};
+         },
          "Error closing List device PRN, contact the System Administrator."},
     };
     for (const Case& c : cases) {
@@ -296,7 +312,9 @@ TEST_F(Printing, OutputFailuresAreShown) {
         const std::size_t shots = keyboard.screen().snapshots().size();
         press("x");
         print_pages(2, 5);
-        EXPECT_EQ(viewer_testing::boxes_shown(keyboard.screen(), c.box, "Press any key to continue . . . ", shots), 1);
+        EXPECT_EQ(viewer_testing::boxes_shown(keyboard.screen(), c.box,
+                                              "Press any key to continue . . . ", shots),
+                  1);
         EXPECT_EQ(keyboard.keys_left(), 0U);
         EXPECT_EQ(abort_flag, 0);
         expect_page_shown(1);

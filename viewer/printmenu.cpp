@@ -16,19 +16,19 @@
 #include "winlib/winlib.h"
 
 std::int16_t print_overlay = 1;
-std::string out_device     = "PRN";
-std::int16_t to_file       = 0;
-std::int16_t append_mode   = 0;
-std::int32_t print_from    = 1;
-std::int32_t print_to      = 1;
-std::int16_t print_line    = 0;
+std::string out_device = "PRN";
+std::int16_t to_file = 0;
+std::int16_t append_mode = 0;
+std::int32_t print_from = 1;
+std::int32_t print_to = 1;
+std::int16_t print_line = 0;
 
 std::array<sql::Char<20>, 6> picker_names;
 std::array<sql::Char<70>, 6> picker_setups;
 std::int16_t picker_total = 0;
 std::int16_t picker_shown = 0;
-std::int16_t picker_row   = 1;
-std::int16_t picker_pos   = 1;
+std::int16_t picker_row = 1;
+std::int16_t picker_pos = 1;
 
 namespace {
 
@@ -137,14 +137,11 @@ bool EditPageField(std::int16_t x, std::string& text, std::int32_t& page) {
 std::string_view NameRefusal(std::string_view name) {
     switch (pc::file_name_fault(pc::machine(), name)) {
         case pc::FileNameFault::None:
-        case pc::FileNameFault::Empty:
-            return {};
+        case pc::FileNameFault::Empty: return {};
         case pc::FileNameFault::DriveOrDirectory:
             return "File name must not name a drive or directory.";
-        case pc::FileNameFault::Character:
-            return "File name holds a character DOS does not allow.";
-        case pc::FileNameFault::Device:
-            return "File name must not name a device.";
+        case pc::FileNameFault::Character: return "File name holds a character DOS does not allow.";
+        case pc::FileNameFault::Device: return "File name must not name a device.";
     }
     return {};
 }
@@ -152,7 +149,7 @@ std::string_view NameRefusal(std::string_view name) {
 // The notice row of the destination dialog: a refusal centred on it, or blanks.
 void DestinationNotice(std::string_view notice) {
     constexpr int kWidth = 50;
-    const pc::Byte kept  = screen_state.cur_attr;
+    const pc::Byte kept = screen_state.cur_attr;
     BlankField(2, 3, kWidth, window_attr);
     if (!notice.empty()) {
         screen_state.cur_attr = BrightWhite();
@@ -174,7 +171,7 @@ void AskOutputFile(const std::string& kept_device, std::int16_t kept_to_file) {
         const pc::Byte key = EditLine(out_device, kFileNameChars, 0, screen_state.cur_attr);
         if (key == kExitEsc) {
             out_device = kept_device;
-            to_file    = kept_to_file;
+            to_file = kept_to_file;
             return;
         }
         TrimRight(out_device);
@@ -191,14 +188,13 @@ void AskOutputFile(const std::string& kept_device, std::int16_t kept_to_file) {
         switch (ReadChoice(51, 2, "OAC", false)) {
             case 'O':
                 append_mode = 0;
-                to_file     = 1;
+                to_file = 1;
                 return;
             case 'A':
                 append_mode = 1;
-                to_file     = 1;
+                to_file = 1;
                 return;
-            default:
-                break;  // C: the name again, the refused one in the field
+            default: break;  // C: the name again, the refused one in the field
         }
     }
 }
@@ -210,9 +206,7 @@ DialogWindow::DialogWindow(std::int16_t x, std::int16_t y, std::int16_t width, s
                            pc::Byte text_attr)
     : open_(OpenWindow(x, y, width, height, border, title, border_attr, text_attr) >= 0) {}
 
-DialogWindow::~DialogWindow() {
-    close();
-}
+DialogWindow::~DialogWindow() { close(); }
 
 void DialogWindow::close() {
     if (!open_) return;
@@ -229,12 +223,10 @@ bool SwitchLargeDisplay() {
     return std_active != before;  // without a second display the switch only says so
 }
 
-pc::Byte BrightWhite() {
-    return static_cast<pc::Byte>((bg_color * 16 + 15) & 0xFF);
-}
+pc::Byte BrightWhite() { return static_cast<pc::Byte>((bg_color * 16 + 15) & 0xFF); }
 
 pc::Key ReadWholeKey() {
-    pc::Byte ch   = 0;
+    pc::Byte ch = 0;
     pc::Byte scan = 0;
     GetKey(ch, scan);
     return {ch, ch == 0 ? scan : pc::Byte{0}};
@@ -244,10 +236,10 @@ void PrintMenu() {
     // On a display larger than 80 x 25 the menu works in the other display, the page redrawn
     // there first; std_active tells afterwards which display the page was viewed in.
     const std::int16_t viewed_in = std_active;
-    const bool switched          = SwitchLargeDisplay();
+    const bool switched = SwitchLargeDisplay();
 
     print_from = 1;
-    print_to   = page_count;
+    print_to = page_count;
 
     bool escaped = false;
     {
@@ -258,27 +250,15 @@ void PrintMenu() {
             GotoXY(48, 11);
             const pc::Key key = ReadWholeKey();
             switch (key.ch) {
-                case '1':
-                    SelectPrinter();
-                    break;
-                case '2':
-                    ToggleOverlay();
-                    break;
-                case '3':
-                    SelectDestination();
-                    break;
-                case '4':
-                    SelectPageRange();
-                    break;
-                case '5':
-                    PrintNotes();
-                    break;
-                case '6':
-                    FaxDocument();
-                    break;
+                case '1': SelectPrinter(); break;
+                case '2': ToggleOverlay(); break;
+                case '3': SelectDestination(); break;
+                case '4': SelectPageRange(); break;
+                case '5': PrintNotes(); break;
+                case '6': FaxDocument(); break;
                 case '7': {
                     // The line is taken from the rows of the display the page was viewed in.
-                    print_line                      = 1;
+                    print_line = 1;
                     const std::int16_t menu_display = std_active;
                     if (switched) std_active = viewed_in;
                     PrintDocument();
@@ -292,10 +272,9 @@ void PrintMenu() {
                     break;
                 case kEsc:
                     escaped = true;
-                    done    = true;
+                    done = true;
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
     }
@@ -358,14 +337,12 @@ void SelectPrinter() {
                 if (key.ch == kEsc || key.ch == kCtrlC) break;
                 if (key.ch != 0) continue;
                 switch (key.scan) {
-                    case pc::scan::kF3:
-                        done = true;
-                        break;
+                    case pc::scan::kF3: done = true; break;
                     case pc::scan::kF10:
                         if (picker_shown > 0) {
                             const auto entry = static_cast<std::size_t>(picker_row - 1);
-                            printer_name     = picker_names[entry];
-                            setup_string     = picker_setups[entry];
+                            printer_name = picker_names[entry];
+                            setup_string = picker_setups[entry];
                             ConvertPrnCodes();
                         }
                         done = true;
@@ -421,11 +398,11 @@ void PrnListUp() {
     }
     --picker_pos;
     for (int i = picker_shown - 1; i >= 1; --i) {
-        const auto to     = static_cast<std::size_t>(i);
-        picker_names[to]  = picker_names[to - 1];
+        const auto to = static_cast<std::size_t>(i);
+        picker_names[to] = picker_names[to - 1];
         picker_setups[to] = picker_setups[to - 1];
     }
-    picker_names[0]  = picker_names[kFetchedEntry];
+    picker_names[0] = picker_names[kFetchedEntry];
     picker_setups[0] = picker_setups[kFetchedEntry];
     PrnListDraw();
 }
@@ -448,7 +425,7 @@ void PrnListDown() {
     }
     ++picker_pos;
     for (std::size_t i = 0; i < static_cast<std::size_t>(picker_shown); ++i) {
-        picker_names[i]  = picker_names[i + 1];
+        picker_names[i] = picker_names[i + 1];
         picker_setups[i] = picker_setups[i + 1];
     }
     PrnListDraw();
@@ -456,9 +433,7 @@ void PrnListDown() {
 
 // PgUp does nothing; PgDn only blanks the message row.
 void PrnListPageUp() {}
-void PrnListPageDown() {
-    ClearListMsg();
-}
+void PrnListPageDown() { ClearListMsg(); }
 
 void PrnListDraw() {
     for (std::int16_t i = 0; i < picker_shown; ++i)
@@ -484,7 +459,7 @@ void NoMoreRecords() {
 }
 
 void SelectDestination() {
-    const std::string kept_device   = out_device;
+    const std::string kept_device = out_device;
     const std::int16_t kept_to_file = to_file;
     {
         DialogWindow dialog = OpenAt(kDestinationPlace, "", dialog_frame_attr);
@@ -493,13 +468,10 @@ void SelectDestination() {
         switch (ReadChoice(50, 2, "FP", true)) {
             case 'P':
                 out_device = "PRN";
-                to_file    = 0;
+                to_file = 0;
                 break;
-            case 'F':
-                AskOutputFile(kept_device, kept_to_file);
-                break;
-            default:
-                break;  // Esc: nothing changes
+            case 'F': AskOutputFile(kept_device, kept_to_file); break;
+            default: break;  // Esc: nothing changes
         }
     }
     DrawPrintMenu();
@@ -512,11 +484,11 @@ void SelectPageRange() {
         WinPrintAt(17, 4, "Esc to Abort");
         for (;;) {
             std::string from = Sprintf("%6.6ld", static_cast<long>(print_from));
-            std::string to   = Sprintf("%6.6ld", static_cast<long>(print_to));
+            std::string to = Sprintf("%6.6ld", static_cast<long>(print_to));
             WinPrintAt(18, 2, from);
             WinPrintAt(43, 2, to);
             std::int32_t start = 0;
-            std::int32_t end   = 0;
+            std::int32_t end = 0;
             if (!EditPageField(18, from, start)) break;
             WinPrintAt(18, 2, Sprintf("%6.6ld", static_cast<long>(start)));
             if (!EditPageField(43, to, end)) break;
@@ -526,7 +498,7 @@ void SelectPageRange() {
                 continue;  // both fields show the stored range again
             }
             print_from = start;
-            print_to   = end;
+            print_to = end;
             break;
         }
     }

@@ -15,7 +15,9 @@ using viewer_testing::PrintTest;
 constexpr pc::Byte kCorner = 0xDA;  // the single border's top-left corner
 
 // The screen's text at a 0-based row and column.
-std::string at(const pc::Picture& p, int row, int col, int width) { return p.text_at(row, col, width); }
+std::string at(const pc::Picture& p, int row, int col, int width) {
+    return p.text_at(row, col, width);
+}
 
 class PrintMenuTest : public PrintTest {
 protected:
@@ -53,7 +55,8 @@ TEST_F(PrintMenuTest, WindowsStandWhereTheyShould) {
         "     Enter Selection Number or <ESC> to Exit:           ",
         "                                                        ",
     };
-    for (int r = 0; r < 12; ++r) EXPECT_EQ(at(menu, 6 + r, 11, 56), expected[r]) << "menu row " << r + 1;
+    for (int r = 0; r < 12; ++r)
+        EXPECT_EQ(at(menu, 6 + r, 11, 56), expected[r]) << "menu row " << r + 1;
     EXPECT_EQ(menu.at(5, 10).ch, kCorner);
     EXPECT_EQ(menu.at(5, 10).attr, frame_attr);
     EXPECT_NE(menu.row_text(5).find(" Print Menu "), std::string::npos);
@@ -63,21 +66,24 @@ TEST_F(PrintMenuTest, WindowsStandWhereTheyShould) {
     EXPECT_EQ(menu.cursor_col, 58);
 
     struct Dialog {
-        std::size_t wait;      // the wait that shows it
-        int         x, y;      // its inner area's top-left cell, from 1
-        int         text_col;  // a text of it and where it begins inside, on its row 1 or 2
-        int         text_row;
+        std::size_t wait;  // the wait that shows it
+        int x, y;          // its inner area's top-left cell, from 1
+        int text_col;      // a text of it and where it begins inside, on its row 1 or 2
+        int text_row;
         const char* text;
     };
-    for (const Dialog& d : {Dialog{1, 19, 10, 4, 1, "Move cursor to desired printer and"},
-                            Dialog{3, 14, 12, 2, 2, "Do you want to print to File or Printer (F/P)?"},
-                            Dialog{5, 14, 13, 2, 2, "Starting Page: [000001] to Ending Page: [000006]"},
-                            Dialog{7, 21, 15, 3, 1, "   Fax Option Not Installed."}}) {
+    for (const Dialog& d :
+         {Dialog{1, 19, 10, 4, 1, "Move cursor to desired printer and"},
+          Dialog{3, 14, 12, 2, 2, "Do you want to print to File or Printer (F/P)?"},
+          Dialog{5, 14, 13, 2, 2, "Starting Page: [000001] to Ending Page: [000006]"},
+          Dialog{7, 21, 15, 3, 1, "   Fax Option Not Installed."}}) {
         SCOPED_TRACE(d.text);
         const pc::Picture& p = wait(d.wait);
         EXPECT_EQ(p.at(d.y - 2, d.x - 2).ch, kCorner);
         EXPECT_EQ(p.at(d.y - 2, d.x - 2).attr, dialog_frame_attr);
-        EXPECT_EQ(at(p, d.y - 2 + d.text_row, d.x - 2 + d.text_col, static_cast<int>(std::strlen(d.text))), d.text);
+        EXPECT_EQ(at(p, d.y - 2 + d.text_row, d.x - 2 + d.text_col,
+                     static_cast<int>(std::strlen(d.text))),
+                  d.text);
     }
     EXPECT_EQ(at(wait(7), 15, 22, 32), "Press any key to continue . . . ");
     EXPECT_EQ(wait(7).cursor_col, 21 + 35 - 1);
@@ -94,9 +100,9 @@ TEST_F(PrintMenuTest, PrinterPickerMoves) {
     // The names the picker shows (trimmed), the cursor's row among them and the message row.
     struct Step {
         const char* key;
-        int         first, last;  // the printers shown, by number
-        int         row;          // the cursor's row, from 1
-        bool        message;      // "No more records in that direction"
+        int first, last;  // the printers shown, by number
+        int row;          // the cursor's row, from 1
+        bool message;     // "No more records in that direction"
     };
     auto check = [&](int printers, const std::vector<Step>& steps) {
         SCOPED_TRACE(std::to_string(printers) + " printers");
@@ -119,12 +125,14 @@ TEST_F(PrintMenuTest, PrinterPickerMoves) {
             const pc::Picture& p = wait(from + 1 + pressed);
             for (int i = 0; i < 5; ++i) {
                 const int n = s.first + i;
-                EXPECT_EQ(at(p, 11 + i, 27, 20), n <= s.last ? Sprintf("%-20s", ("PRINTER " + std::to_string(n)).c_str())
-                                                             : std::string(20, ' '));
+                EXPECT_EQ(at(p, 11 + i, 27, 20),
+                          n <= s.last ? Sprintf("%-20s", ("PRINTER " + std::to_string(n)).c_str())
+                                      : std::string(20, ' '));
             }
             EXPECT_EQ(p.cursor_row, 10 + s.row);
             EXPECT_EQ(p.cursor_col, 27);
-            EXPECT_EQ(at(p, 16, 18, 33), s.message ? "No more records in that direction" : std::string(33, ' '));
+            EXPECT_EQ(at(p, 16, 18, 33),
+                      s.message ? "No more records in that direction" : std::string(33, ' '));
             EXPECT_EQ(p.at(16, 18).attr, s.message ? 0x0F : window_attr);
         }
         const Step& last = steps.back();
@@ -133,17 +141,32 @@ TEST_F(PrintMenuTest, PrinterPickerMoves) {
         EXPECT_EQ(std::string(setup_string.c_str()),
                   "SET\x1b" + std::to_string(last.first + last.row - 1) + std::string(61, ' '));
         // The menu showed the pick as soon as the picker closed.
-        EXPECT_EQ(menu_value(wait(waits() - 1), 2).substr(0, 22), Sprintf("<%-20s>", picked.c_str()));
+        EXPECT_EQ(menu_value(wait(waits() - 1), 2).substr(0, 22),
+                  Sprintf("<%-20s>", picked.c_str()));
     };
-    check(7, {{"", 1, 5, 1, false},       {"<Up>", 1, 5, 1, true},     {"<Down>", 1, 5, 2, false},
-              {"<Down><Down><Down>", 1, 5, 5, false},                  {"<Down>", 2, 6, 5, false},
-              {"<Down>", 3, 7, 5, false}, {"<Down>", 3, 7, 5, true},   {"<PgDn>", 3, 7, 5, false},
-              {"<Down>", 3, 7, 5, true},  {"<PgUp>", 3, 7, 5, true},   {"<Home>", 1, 5, 1, false},
-              {"<End>", 3, 7, 5, false},  {"<Up><Up><Up><Up>", 3, 7, 1, false},
-              {"<Up>", 2, 6, 1, false},   {"<Up>", 1, 5, 1, false},    {"<Up>", 1, 5, 1, true},
+    check(7, {{"", 1, 5, 1, false},
+              {"<Up>", 1, 5, 1, true},
+              {"<Down>", 1, 5, 2, false},
+              {"<Down><Down><Down>", 1, 5, 5, false},
+              {"<Down>", 2, 6, 5, false},
+              {"<Down>", 3, 7, 5, false},
+              {"<Down>", 3, 7, 5, true},
+              {"<PgDn>", 3, 7, 5, false},
+              {"<Down>", 3, 7, 5, true},
+              {"<PgUp>", 3, 7, 5, true},
+              {"<Home>", 1, 5, 1, false},
+              {"<End>", 3, 7, 5, false},
+              {"<Up><Up><Up><Up>", 3, 7, 1, false},
+              {"<Up>", 2, 6, 1, false},
+              {"<Up>", 1, 5, 1, false},
+              {"<Up>", 1, 5, 1, true},
               {"<Down><Down><Down><Down><Down>", 2, 6, 5, false}});
-    check(3, {{"", 1, 3, 1, false}, {"<Up>", 1, 3, 1, true}, {"<Down><Down>", 1, 3, 3, false},
-              {"<Down>", 1, 3, 3, true}, {"<Home>", 1, 3, 1, false}, {"<End>", 1, 3, 3, false},
+    check(3, {{"", 1, 3, 1, false},
+              {"<Up>", 1, 3, 1, true},
+              {"<Down><Down>", 1, 3, 3, false},
+              {"<Down>", 1, 3, 3, true},
+              {"<Home>", 1, 3, 1, false},
+              {"<End>", 1, 3, 3, false},
               {"<Up>", 1, 3, 2, false}});
     check(1, {{"", 1, 1, 1, false}, {"<Down>", 1, 1, 1, true}, {"<End>", 1, 1, 1, false}});
 
@@ -181,10 +204,10 @@ TEST_F(PrintMenuTest, ToggleOverlay) {
 TEST_F(PrintMenuTest, Destination) {
     const std::string clear = "<Del><Del><Del><Del><Del><Del><Del><Del>";
     struct Case {
-        const char*  script;
-        const char*  device;
+        const char* script;
+        const char* device;
         std::int16_t to_file, append;
-        const char*  shown;  // the destination in the menu afterwards
+        const char* shown;  // the destination in the menu afterwards
     };
     write('C', "EXISTS", "old text");
     for (const Case& c : {
@@ -196,7 +219,8 @@ TEST_F(PrintMenuTest, Destination) {
              Case{"3F<Del><Del>REPORT<Esc>", "OUTFILE", 1, 0, "<OUTFILE>"},
              Case{"3p", "PRN", 0, 0, "<printer>"},
              Case{"3fREPORT<Esc>", "PRN", 0, 0, "<printer>"},
-             Case{"3f<Del><Del><Del><Del><Del><Del><Del>EXISTS<Enter>xA", "EXISTS", 1, 1, "<EXISTS>"},
+             Case{"3f<Del><Del><Del><Del><Del><Del><Del>EXISTS<Enter>xA", "EXISTS", 1, 1,
+                  "<EXISTS>"},
              Case{"3F<Enter>o", "EXISTS", 1, 0, "<EXISTS>"},
              Case{"3F<Enter>C<Del><Del><Del><Del><Del><Del>ELSE<Enter>", "ELSE", 1, 0, "<ELSE>"},
          }) {
@@ -213,7 +237,8 @@ TEST_F(PrintMenuTest, Destination) {
     EXPECT_EQ(at(wait(waits() - 2), 12, 48, 8), "ELSE    ");
     write('C', "ELSE", "x");
     run("3F<Enter>C<Esc><Esc>");
-    EXPECT_EQ(at(wait(waits() - 3), 12, 13, 50), "File exists, Overwrite, Append or Cancel (O,A,C)? ");
+    EXPECT_EQ(at(wait(waits() - 3), 12, 13, 50),
+              "File exists, Overwrite, Append or Cancel (O,A,C)? ");
     EXPECT_EQ(at(wait(waits() - 2), 12, 48, 8), "ELSE    ");
     EXPECT_EQ(out_device, "ELSE");
     // A blank name is asked for again; a new file leaves append_mode as it was.
@@ -256,12 +281,15 @@ TEST_F(PrintMenuTest, RefusedFileNames) {
         SCOPED_TRACE(c.name);
         out_device = "PRN";
         to_file = 0;
-        const int rung = bells([&] { run("3F" + clear + c.name + "<Enter>" + clear + "GOOD<Enter><Esc>"); });
+        const int rung =
+            bells([&] { run("3F" + clear + c.name + "<Enter>" + clear + "GOOD<Enter><Esc>"); });
         EXPECT_EQ(rung, 1);
         // The field asked for again, before the eight Dels, GOOD, Enter and the menu's Esc.
         const pc::Picture& asked = wait(waits() - 14);
         const std::string notice = c.notice;
-        EXPECT_EQ(at(asked, 13, 14 + (50 - static_cast<int>(notice.size())) / 2, static_cast<int>(notice.size())), notice);
+        EXPECT_EQ(at(asked, 13, 14 + (50 - static_cast<int>(notice.size())) / 2,
+                     static_cast<int>(notice.size())),
+                  notice);
         EXPECT_EQ(asked.at(13, 14 + (50 - static_cast<int>(notice.size())) / 2).attr, 0x0F);
         EXPECT_EQ(at(asked, 12, 48, 8), Sprintf("%-8s", c.name));
         EXPECT_EQ(out_device, "GOOD");
@@ -278,9 +306,9 @@ TEST_F(PrintMenuTest, PageRange) {
     const std::string clear = "<Del><Del><Del><Del><Del><Del>";
     const std::string range_message = " Pages must be from 000001 to 000006  ";
     struct Case {
-        std::string  script;
+        std::string script;
         std::int32_t from, to;
-        int          bells;
+        int bells;
     };
     for (const Case& c : {
              Case{"4" + clear + "3<Enter>" + clear + "5<Enter>", 3, 5, 0},
@@ -288,7 +316,8 @@ TEST_F(PrintMenuTest, PageRange) {
              Case{"4" + clear + "0<Enter>" + clear + "2<Enter><Enter>", 2, 6, 1},
              Case{"4" + clear + "-3<Enter>" + clear + "2<Enter><Enter>", 2, 6, 1},
              Case{"4" + clear + "+3<Enter><Enter>", 3, 6, 0},
-             Case{"4" + clear + "7<Enter>" + clear + "abc<Enter>" + clear + "2<Enter><Enter>", 2, 6, 2},
+             Case{"4" + clear + "7<Enter>" + clear + "abc<Enter>" + clear + "2<Enter><Enter>", 2, 6,
+                  2},
              Case{"4<Enter>" + clear + "1234567<Enter>" + clear + "6<Enter>", 1, 6, 2},
              Case{"4" + clear + "3<Enter>" + clear + "3<Enter>", 3, 3, 0},
              Case{"4" + clear + "3<Down><Up><PgDn><Enter><Enter>", 3, 6, 0},
@@ -300,8 +329,9 @@ TEST_F(PrintMenuTest, PageRange) {
         EXPECT_EQ(print_from, c.from);
         EXPECT_EQ(print_to, c.to);
         EXPECT_EQ(rung, c.bells);
-        EXPECT_EQ(menu_value(wait(waits() - 1), 5).substr(5, 18),
-                  Sprintf("<%6.6ld to %6.6ld>", static_cast<long>(c.from), static_cast<long>(c.to)));
+        EXPECT_EQ(
+            menu_value(wait(waits() - 1), 5).substr(5, 18),
+            Sprintf("<%6.6ld to %6.6ld>", static_cast<long>(c.from), static_cast<long>(c.to)));
     }
     // What the dialog showed on the way: the message, the start as six digits, the stored range
     // again after an end below the start.
@@ -332,7 +362,10 @@ TEST_F(PrintMenuTest, OpeningAndClosing) {
     EXPECT_EQ(at(wait(waits() - 2), 14, 22, 28), "   Fax Option Not Installed.");
 
     const std::string clear = "<Del><Del><Del><Del><Del><Del>";
-    run("2" "3F<Enter>" "4" + clear + "2<Enter>" + clear + "3<Enter><Esc>");
+    run("2"
+        "3F<Enter>"
+        "4" +
+        clear + "2<Enter>" + clear + "3<Enter><Esc>");
     EXPECT_EQ(print_from, 2);
     press("<Esc>");
     PrintMenu();
@@ -377,7 +410,8 @@ TEST_F(PrintMenuTest, AFailedPageReadEndsTheMenuAndTheView) {
     press("<F4>4" + clear + "5<Enter><Enter>8xx<PgDn>");
     ViewLoop();
     EXPECT_TRUE(was_shown("Total Data Lines Exceeds 80. --> Proc(ReadPage)"));
-    EXPECT_TRUE(was_shown("There was an error reading the file.Contact the Systems Administrator."));
+    EXPECT_TRUE(
+        was_shown("There was an error reading the file.Contact the Systems Administrator."));
     EXPECT_EQ(keyboard.keys_left(), 1U);  // the loop ended: the PgDn was never read
     EXPECT_EQ(abort_flag, 1);
     EXPECT_FALSE(page_file);

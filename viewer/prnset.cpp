@@ -18,10 +18,12 @@ sql::Char<70> setup_string;
 
 namespace {
 
+// clang-format off
 constexpr std::size_t      kNameChars  = 20;  // what is read of PRN_CODE.SET
 constexpr std::size_t      kSetupChars = 70;  // set_up_string of print_def
 constexpr char             kEscByte    = 27;
 constexpr std::string_view kEscToken   = "<Esc>";
+// clang-format on
 
 // The low 8 bits of three characters read as a decimal number: leading white space, an
 // optional sign, digits up to the first other character; no digit gives 0.
@@ -107,8 +109,8 @@ void ConvertPrnCodes() {
 
 void ParsePrnCodes(char* text) {
     const std::string_view in(text, SetupLength(text));
-    const std::size_t      n = in.size();
-    std::string            out;
+    const std::size_t n = in.size();
+    std::string out;
     // The scan: a "<" starts a token; a token that the end of the text cuts off is dropped.
     for (std::size_t i = 0; i < n;) {
         if (in[i] != '<') {

@@ -4,8 +4,8 @@
 
 namespace {
 
-using viewer_testing::ViewerTest;
 using viewer_testing::boxes_shown;
+using viewer_testing::ViewerTest;
 namespace fs = std::filesystem;
 
 const std::string& kExit = viewer_testing::kExitLine;
@@ -66,9 +66,11 @@ protected:
         setup_screen();
     }
     void add_printer(std::string_view name, std::string_view setup) {
-        ASSERT_GE(sql::execute("insert into print_def (print_name, set_up_string, p_command) values (?, ?, \"\")",
-                               {sql::Value(name), sql::Value(setup)}),
-                  0);
+        ASSERT_GE(
+            sql::execute(
+                "insert into print_def (print_name, set_up_string, p_command) values (?, ?, \"\")",
+                {sql::Value(name), sql::Value(setup)}),
+            0);
     }
     // ReadPrnSet then ConvertPrnCodes, as a view's start runs them; the bytes to send.
     std::string start() {
@@ -96,17 +98,27 @@ TEST_F(PrnSet, ThePlainConversionOfEveryExample) {
 TEST_F(PrnSet, TheFullConversionOfTheFetchedString) {
     struct Case {
         std::string_view tokens;
-        std::string      sent;
+        std::string sent;
     };
     const Case cases[] = {
-        {"<Esc>E<Esc>(s12H", "\x1b" "E\x1b(s12H" + std::string(54, ' ')},
-        {"<027>E<015>",      "\x1b" "E\x0f" + std::string(59, ' ')},
-        {"abc<000>def",      "abc"},
-        {"ab<12",            "ab<12" + std::string(65, ' ')},
-        {"ab<<",             "ab<" + std::string(66, ' ')},
-        {"<ESC>",            "<ESC>" + std::string(65, ' ')},
-        {std::string_view("<Esc>" "<1>..................................................<Esc>x<Es"),
-         "\x1b" "<1>.................................................." "\x1bx<Es" + std::string(3, ' ')},
+        {"<Esc>E<Esc>(s12H",
+         "\x1b"
+         "E\x1b(s12H" +
+             std::string(54, ' ')},
+        {"<027>E<015>",
+         "\x1b"
+         "E\x0f" +
+             std::string(59, ' ')},
+        {"abc<000>def", "abc"},
+        {"ab<12", "ab<12" + std::string(65, ' ')},
+        {"ab<<", "ab<" + std::string(66, ' ')},
+        {"<ESC>", "<ESC>" + std::string(65, ' ')},
+        {std::string_view("<Esc>"
+                          "<1>..................................................<Esc>x<Es"),
+         "\x1b"
+         "<1>.................................................."
+         "\x1bx<Es" +
+             std::string(3, ' ')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tokens);
@@ -120,7 +132,10 @@ TEST_F(PrnSet, TheFullConversionOfTheFetchedString) {
 TEST_F(PrnSet, AShortStringKeepsItsBlanksTo70) {
     ASSERT_GE(sql::execute("delete from print_def"), 0);
     add_printer("DEFAULT", "<027>E");
-    EXPECT_EQ(start(), "\x1b" "E" + std::string(64, ' '));
+    EXPECT_EQ(start(),
+              "\x1b"
+              "E" +
+                  std::string(64, ' '));
     write('C', "EIEIO.DAT", "");
     EXPECT_EQ(start(), "<027>E" + std::string(64, ' '));
 }
@@ -140,7 +155,9 @@ TEST_F(PrnSet, TheFirstLineNamesTheDefaultPrinter) {
         {"LASER PRINTER       \n", "\x1bL"},
         {"LASER PRINTER", "\x1bL"},
         {"A NAME OF TWENTY CHRS AND MORE\n", "\x1bT"},
-        {"DEFAULT  ", "\x1b" "E"},
+        {"DEFAULT  ",
+         "\x1b"
+         "E"},
         {"laser printer\n", ""},
         {"\n", ""},
         {"", ""},
@@ -153,7 +170,8 @@ TEST_F(PrnSet, TheFirstLineNamesTheDefaultPrinter) {
         const std::string sent = start();
         if (c.sent.empty()) {
             EXPECT_EQ(abort_flag, 1);
-            EXPECT_EQ(boxes_shown(console, "You must select a default printer in the System Set Up Utility.",
+            EXPECT_EQ(boxes_shown(console,
+                                  "You must select a default printer in the System Set Up Utility.",
                                   "Press any key to exit the program . . . "),
                       1);
         } else {
@@ -168,7 +186,10 @@ TEST_F(PrnSet, AMissingFileEndsTheViewWithItsBox) {
     keys("x");
     start();
     EXPECT_EQ(abort_flag, 1);
-    EXPECT_EQ(boxes_shown(console, "\\QV\\FRM\\PRN_CODE.SET could not be opened --> Func(ReadPrnSet)", kExit), 1);
+    EXPECT_EQ(
+        boxes_shown(console, "\\QV\\FRM\\PRN_CODE.SET could not be opened --> Func(ReadPrnSet)",
+                    kExit),
+        1);
 }
 
 // Any other failure of the select shows nothing and keeps the string held before.

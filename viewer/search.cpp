@@ -11,23 +11,26 @@
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
-std::string  last_search;
+std::string last_search;
 std::int16_t hit_line = 0;
 std::int32_t hit_page = 0;
 
 namespace {
 
+// clang-format off
 constexpr std::int16_t kSearchChars     = 74;  // the longest search text
 constexpr std::int16_t kPageNumberColumn = 16; // where "Searching page" shows the page
 constexpr int          kCounterColumn   = 68;
 constexpr int          kStandardColumns = 80;
 constexpr pc::Byte     kEsc             = 27;
+// clang-format on
 
 // The capital of every byte: a to z become A to Z, every other byte stays.
 constexpr std::array<char, 256> kUpper = [] {
     std::array<char, 256> table{};
     for (int b = 0; b < 256; ++b)
-        table[static_cast<std::size_t>(b)] = static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+        table[static_cast<std::size_t>(b)] =
+            static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
     return table;
 }();
 
@@ -52,7 +55,8 @@ bool line_holds(const TextLine& line, std::string_view wanted) {
         const char ch = line[at];
         if (ch != first && ch != other) continue;
         std::size_t k = 1;
-        while (k < wanted.size() && kUpper[static_cast<unsigned char>(line[at + k])] == wanted[k]) ++k;
+        while (k < wanted.size() && kUpper[static_cast<unsigned char>(line[at + k])] == wanted[k])
+            ++k;
         if (k == wanted.size()) return true;
     }
     return false;
@@ -73,9 +77,11 @@ bool esc_pressed(pc::Machine& machine) {
 void write_counter(std::int16_t rows, std::int16_t cols) {
     std::int16_t x = kCounterColumn;
     std::int16_t y = rows;
-    WinWrite(x, y, Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
+    WinWrite(x, y,
+             Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
     if (cols > kStandardColumns)
-        BlankField(kStandardColumns + 1, rows, static_cast<std::int16_t>(cols - kStandardColumns), screen_state.normal_attr);
+        BlankField(kStandardColumns + 1, rows, static_cast<std::int16_t>(cols - kStandardColumns),
+                   screen_state.normal_attr);
 }
 
 }  // namespace
@@ -108,8 +114,9 @@ void SearchText() {
     const std::string wanted = upper(typed);
 
     ClearEol(1, rows);
-    WinPrintAt(1, rows, Sprintf("Searching page        of %6.6ld, %s", static_cast<long>(page_count),
-                                "Press <Esc> to quit searching!"));
+    WinPrintAt(1, rows,
+               Sprintf("Searching page        of %6.6ld, %s", static_cast<long>(page_count),
+                       "Press <Esc> to quit searching!"));
     bool hit = false;
     bool stopped = false;
     for (;;) {
@@ -136,14 +143,19 @@ void SearchText() {
     if (hit && !stopped) {
         ComposePage();
         const int half = rows / 2;
-        if (hit_line <= half) top_line = 0;
-        else if (hit_line > form_line_count - half) top_line = static_cast<std::int16_t>(form_line_count - rows + 1);
-        else top_line = static_cast<std::int16_t>(hit_line - half);
+        if (hit_line <= half)
+            top_line = 0;
+        else if (hit_line > form_line_count - half)
+            top_line = static_cast<std::int16_t>(form_line_count - rows + 1);
+        else
+            top_line = static_cast<std::int16_t>(hit_line - half);
         left_col = 0;
         DisplayHit(top_line, hit_line);
     } else {
         screen_state.cur_attr = screen_state.reverse_attr;
-        WinPrintAt(1, rows, Sprintf("                    Search string not%s", " found!                    "));
+        WinPrintAt(
+            1, rows,
+            Sprintf("                    Search string not%s", " found!                    "));
         RingBell();
         machine.present();  // the notice stands on the screen for the whole wait
         WaitSeconds(2);
@@ -173,13 +185,15 @@ void DisplayHit(std::int16_t top, std::int16_t hit) {
             text = text.substr(0, static_cast<std::size_t>(std::max(width - 1, 0)));
         }
         text = text.substr(0, static_cast<std::size_t>(std::max<int>(cols, 0)));
-        screen_state.cur_attr = at_row == row_offset + hit ? screen_state.reverse_attr : screen_state.normal_attr;
+        screen_state.cur_attr =
+            at_row == row_offset + hit ? screen_state.reverse_attr : screen_state.normal_attr;
         std::int16_t x = 1;
         auto y = static_cast<std::int16_t>(r + 1);
         WinWrite(x, y, text);
         if (text.size() < static_cast<std::size_t>(cols))
             BlankField(static_cast<std::int16_t>(text.size() + 1), static_cast<std::int16_t>(r + 1),
-                       static_cast<std::int16_t>(cols - static_cast<int>(text.size())), screen_state.normal_attr);
+                       static_cast<std::int16_t>(cols - static_cast<int>(text.size())),
+                       screen_state.normal_attr);
     }
     screen_state.cur_attr = screen_state.normal_attr;
     write_counter(rows, cols);

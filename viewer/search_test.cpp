@@ -59,7 +59,7 @@ protected:
 // text, the search starts again from page 1.
 TEST_F(Search, HitsContinueAndRestart) {
     struct Case {
-        const char*  script;
+        const char* script;
         std::int32_t page;
         std::int16_t line;  // hit_line
     };
@@ -97,9 +97,11 @@ TEST_F(Search, NoHitBringsBackThePageShownBefore) {
         const char* text;
         const char* ahead;  // typed while the search runs
     };
-    for (const Case& c : {Case{"nowhere", ""}, Case{"gadget", "<Esc>"}, Case{"only the first half of it", ""}}) {
+    for (const Case& c :
+         {Case{"nowhere", ""}, Case{"gadget", "<Esc>"}, Case{"only the first half of it", ""}}) {
         SCOPED_TRACE(c.text);
-        ASSERT_NO_FATAL_FAILURE(run(std::string("<PgDn><PgDn><Right><Down><F6>") + c.text + "<Enter>", c.ahead, "<Esc>"));
+        ASSERT_NO_FATAL_FAILURE(run(
+            std::string("<PgDn><PgDn><Right><Down><F6>") + c.text + "<Enter>", c.ahead, "<Esc>"));
         EXPECT_TRUE(was_shown("                    Search string not found!                    "));
         EXPECT_TRUE(was_shown("Searching page 000001 of 000006, Press <Esc> to quit searching!"));
         EXPECT_EQ(cur_page, 3);
@@ -127,7 +129,8 @@ TEST_F(Search, ARepeatedSearchWithoutAHitStaysOnThePage) {
 
 // Esc or an empty text at the prompt only redraws the page; nothing is searched.
 TEST_F(Search, EscOrAnEmptyTextAtThePrompt) {
-    for (const char* script : {"<PgDn><F6>gadget<Esc>", "<PgDn><F6><Enter>", "<PgDn><F6>   <Enter>"}) {
+    for (const char* script :
+         {"<PgDn><F6>gadget<Esc>", "<PgDn><F6><Enter>", "<PgDn><F6>   <Enter>"}) {
         SCOPED_TRACE(script);
         ASSERT_NO_FATAL_FAILURE(run(std::string(script) + "<Esc>"));
         EXPECT_FALSE(was_shown("Searching page"));
@@ -158,13 +161,14 @@ protected:
 // row, row_offset lines further down.
 TEST_F(Centring, TheHitStandsNearTheMiddle) {
     struct Case {
-        int          line;        // page line of the hit, from 0
+        int line;  // page line of the hit, from 0
         std::int16_t row_offset;
         std::int16_t top;
-        int          screen_row;  // the highlighted row, from 1
+        int screen_row;  // the highlighted row, from 1
     };
-    for (const Case& c : {Case{2, 0, 0, 3}, Case{12, 0, 0, 13}, Case{13, 0, 1, 13}, Case{30, 0, 18, 13},
-                          Case{30, 1, 18, 14}, Case{54, 0, 42, 13}, Case{55, 0, 42, 14}, Case{64, 0, 42, 23}}) {
+    for (const Case& c :
+         {Case{2, 0, 0, 3}, Case{12, 0, 0, 13}, Case{13, 0, 1, 13}, Case{30, 0, 18, 13},
+          Case{30, 1, 18, 14}, Case{54, 0, 42, 13}, Case{55, 0, 42, 14}, Case{64, 0, 42, 23}}) {
         SCOPED_TRACE(Sprintf("hit line %d, row offset %d", c.line, c.row_offset));
         std::string page;
         for (int l = 0; l < 70; ++l) page += (l == c.line ? "needle" : "hay") + std::string("\r\n");

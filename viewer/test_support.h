@@ -33,10 +33,10 @@ namespace fs = std::filesystem;
 
 class ViewerTest : public ::testing::Test {
 protected:
-    fs::path                          dir;      // the installation's host directory
-    pc::Config                        config;   // the machine boot() builds
-    term::HeadlessConsole             console;  // keys in, pictures out
-    std::unique_ptr<pc::Machine>      machine;
+    fs::path dir;                   // the installation's host directory
+    pc::Config config;              // the machine boot() builds
+    term::HeadlessConsole console;  // keys in, pictures out
+    std::unique_ptr<pc::Machine> machine;
 
     void SetUp() override {
         dir = fs::temp_directory_path() /
@@ -61,19 +61,19 @@ protected:
         for (const char* v : {"QV_CACHE", "QV_VGA", "DBCOLOR"}) ::unsetenv(v);
         ::setenv("QV_D", "D", 1);
 
-        app_code      = "INVOICES";
-        app_seq       = 1;
-        user_seq      = 1;
-        overlay_file  = "TEST.FOV";
-        row_offset    = 0;
-        col_offset    = 0;
-        compress      = "N";
-        od_label      = "DISK0000001";
-        od_path       = "\\DOCS\\TEST";
+        app_code = "INVOICES";
+        app_seq = 1;
+        user_seq = 1;
+        overlay_file = "TEST.FOV";
+        row_offset = 0;
+        col_offset = 0;
+        compress = "N";
+        od_label = "DISK0000001";
+        od_path = "\\DOCS\\TEST";
         od_doc_offset = 1;
-        total_pages   = 1;
-        drive         = "0";
-        mount_flag    = 0;
+        total_pages = 1;
+        drive = "0";
+        mount_flag = 0;
         last_label.clear();
         boot();
     }
@@ -90,9 +90,9 @@ protected:
     // A drive whose host directory is `host` below dir (created), with a volume label.
     void add_drive(char letter, const std::string& host, const std::string& label = "") {
         pc::DriveConfig d;
-        d.letter   = letter;
+        d.letter = letter;
         d.host_dir = dir / host;
-        d.label    = label;
+        d.label = label;
         fs::create_directories(d.host_dir);
         config.drives.push_back(d);
     }
@@ -205,17 +205,17 @@ public:
 
 private:
     struct Pressed {
-        pc::Key key;    // the key
-        bool    ahead;  // typed while the program works
+        pc::Key key;  // the key
+        bool ahead;   // typed while the program works
     };
-    std::deque<Pressed>   keys_;
+    std::deque<Pressed> keys_;
     term::HeadlessConsole screen_;
 };
 
 class DocumentTest : public ViewerTest {
 protected:
     static constexpr const char* kPageFile = "E:\\DOCS\\TEST.ODT";
-    static constexpr const char* kOverlay  = "D:\\QV\\FRM\\TEST.FOV";
+    static constexpr const char* kOverlay = "D:\\QV\\FRM\\TEST.FOV";
 
     void SetUp() override {
         ViewerTest::SetUp();
@@ -285,9 +285,13 @@ protected:
         window_table[screen_state.cur_window].win_right = 132;
     }
     // A line of the page buffer as text.
-    static std::string page_line(int i) { return PageBuffer.page_lines[static_cast<std::size_t>(i)].data(); }
+    static std::string page_line(int i) {
+        return PageBuffer.page_lines[static_cast<std::size_t>(i)].data();
+    }
     // A row of the composed page as text.
-    static std::string composed(int row) { return screen_page[static_cast<std::size_t>(row)].data(); }
+    static std::string composed(int row) {
+        return screen_page[static_cast<std::size_t>(row)].data();
+    }
 };
 
 }  // namespace viewer_testing
@@ -368,7 +372,8 @@ inline std::map<std::string, std::string> files_below(const fs::path& root) {
         const std::string name = e.path().filename().string();
         if (name.rfind("quorvane.db", 0) == 0) continue;
         std::ifstream in(e.path(), std::ios::binary);
-        out[fs::relative(e.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        out[fs::relative(e.path(), root).string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
     }
     return out;
 }
@@ -415,11 +420,11 @@ public:
     bool stdout_is_console() const override { return true; }
 
 private:
-    std::deque<pc::Key>      keys_;
-    term::HeadlessConsole    screen_;
+    std::deque<pc::Key> keys_;
+    term::HeadlessConsole screen_;
     std::vector<pc::Picture> waits_;
-    int                      polls_ = 0;
-    int                      esc_poll_ = 0;
+    int polls_ = 0;
+    int esc_poll_ = 0;
 };
 
 // The invoice form: 5 lines of 20 columns and a line end.
@@ -436,8 +441,8 @@ inline std::string invoice_page(int p) {
 
 class PrintTest : public DocumentTest {
 protected:
-    PrintConsole keyboard;      // the keys, and the screen at each wait
-    fs::path     printer_file;  // where PRN's output goes
+    PrintConsole keyboard;  // the keys, and the screen at each wait
+    fs::path printer_file;  // where PRN's output goes
 
     // A document of 6 invoices shown from page 1, with the page text laid one row down and ten
     // columns in; the default printer's set-up string "<Esc>E" in force; the print settings of
@@ -491,14 +496,20 @@ protected:
     }
     // The screen at the n-th wait for a key (from 0), and how many waits there were.
     const pc::Picture& wait(std::size_t n) const { return keyboard.waits().at(n); }
-    std::size_t        waits() const { return keyboard.waits().size(); }
+    std::size_t waits() const { return keyboard.waits().size(); }
     // What the printer device received, and a file of the current directory (drive C's root).
-    std::string printed() const { return fs::exists(printer_file) ? read_host(printer_file) : std::string(); }
+    std::string printed() const {
+        return fs::exists(printer_file) ? read_host(printer_file) : std::string();
+    }
     std::string file(const std::string& name) const { return read('C', name); }
     bool was_shown(std::string_view text) const { return keyboard.screen().was_shown(text); }
     // The set-up string as the printer gets it: "<Esc>E" and the 64 blanks that padded it to 70,
     // converted.
-    static std::string setup_bytes() { return "\x1b" "E" + std::string(64, ' ') + "\r"; }
+    static std::string setup_bytes() {
+        return "\x1b"
+               "E" +
+               std::string(64, ' ') + "\r";
+    }
 };
 
 }  // namespace viewer_testing

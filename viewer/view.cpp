@@ -14,9 +14,9 @@
 
 std::int16_t abort_flag = 0;
 std::int16_t hard_error = 0;
-std::string  msg_text;
-std::string  msg_exit;
-std::string  msg_prompt;
+std::string msg_text;
+std::string msg_exit;
+std::string msg_prompt;
 
 std::string Sprintf(const char* format, ...) {
     std::va_list args;

@@ -33,8 +33,8 @@ TEST(TrimRightTest, CutsTrailingBlanksOnly) {
     struct Case {
         std::string in, out;
     };
-    for (const Case& c : {Case{"", ""}, Case{"   ", ""}, Case{"a b  ", "a b"}, Case{"ab\t ", "ab\t"},
-                          Case{" x", " x"}}) {
+    for (const Case& c : {Case{"", ""}, Case{"   ", ""}, Case{"a b  ", "a b"},
+                          Case{"ab\t ", "ab\t"}, Case{" x", " x"}}) {
         std::string t = c.in;
         TrimRight(t);
         EXPECT_EQ(t, c.out) << '"' << c.in << '"';
@@ -77,10 +77,10 @@ const std::string& kExit = viewer_testing::kExitLine;
 // the normal cursor, and nothing on the drives changed but the cache file.
 TEST_F(ViewStart, EveryStartUpFailureShowsItsBoxAndEndsTheView) {
     struct Case {
-        const char*           name;
+        const char* name;
         std::function<void()> fault;
-        std::string           first, second;
-        const char*           key;
+        std::string first, second;
+        const char* key;
     };
     const Case cases[] = {
         {"no PRN_CODE.SET", [&] { fs::remove(dir / "c/QV/FRM/PRN_CODE.SET"); },
@@ -151,7 +151,10 @@ TEST_F(ViewStart, StartUpSetsTheViewUpAndTheEndClosesThePageFile) {
     keys("<Esc><Esc>");
     InitView();
     EXPECT_EQ(abort_flag, 0);
-    EXPECT_EQ(std::string(setup_string.c_str()), "\x1b" "E" + std::string(64, ' '));
+    EXPECT_EQ(std::string(setup_string.c_str()),
+              "\x1b"
+              "E" +
+                  std::string(64, ' '));
     EXPECT_EQ(std::string(printer_name.clipped()), "DEFAULT");
     EXPECT_EQ(std::string(od_path.clipped()), "E:\\DOCS\\TEST.ODT");
     ASSERT_NE(page_file, nullptr);

@@ -44,7 +44,7 @@
 // ---------------------------------------------------------------------------------------------
 
 inline constexpr int kLineChars = 160;  // characters a page, overlay or composed line holds
-inline constexpr int kPageLines = 80;   // lines a page buffer, the overlay and the composed page hold
+inline constexpr int kPageLines = 80;   // lines of a page buffer, the overlay, the composed page
 
 // One line: up to 160 characters and a terminating NUL; a NUL ends its text.
 using TextLine = std::array<char, kLineChars + 1>;
@@ -60,9 +60,9 @@ using TextPage = std::array<TextLine, kPageLines>;
 
 extern std::int16_t abort_flag;  // 1: a step failed or the user left; every later step is skipped
 extern std::int16_t hard_error;  // code of the last critical device error (0: none since cleared)
-extern std::string  msg_text;    // first line of a message box, formatted by the failing step
-extern std::string  msg_exit;    // second line of the boxes of failures that end the view
-extern std::string  msg_prompt;  // second line formatted on the spot (missing disk, printer)
+extern std::string msg_text;     // first line of a message box, formatted by the failing step
+extern std::string msg_exit;     // second line of the boxes of failures that end the view
+extern std::string msg_prompt;   // second line formatted on the spot (missing disk, printer)
 
 // ODView (globals/crossings.h): one complete view of the current document.
 // The viewer's start-up in its fixed order; stops at the first step that sets abort_flag.
@@ -87,18 +87,18 @@ void RingBell();
 // 2. Screen set-up and the display switch
 // ---------------------------------------------------------------------------------------------
 
-extern std::int16_t bg_color;           // ColorNumber(DBCOLOR): background of every attribute
-extern std::int16_t fg_color;           // 7: foreground of normal text
-extern pc::Byte     window_attr;        // text of the viewer's own windows (yellow)
-extern pc::Byte     frame_attr;         // border of the loading, mount, print and notes windows
-extern pc::Byte     dialog_frame_attr;  // border of the print menu's dialogs (light cyan)
-extern pc::Byte     msg_text_attr;      // text of every message box (yellow)
-extern pc::Byte     msg_frame_attr;     // border of every message box (red)
+extern std::int16_t bg_color;       // ColorNumber(DBCOLOR): background of every attribute
+extern std::int16_t fg_color;       // 7: foreground of normal text
+extern pc::Byte window_attr;        // text of the viewer's own windows (yellow)
+extern pc::Byte frame_attr;         // border of the loading, mount, print and notes windows
+extern pc::Byte dialog_frame_attr;  // border of the print menu's dialogs (light cyan)
+extern pc::Byte msg_text_attr;      // text of every message box (yellow)
+extern pc::Byte msg_frame_attr;     // border of every message box (red)
 
-extern std::int16_t start_mode;                     // video mode found when the view started
-extern std::int16_t std_mode, std_rows, std_cols;   // the start display
-extern std::int16_t alt_mode, alt_rows, alt_cols;   // the second display, from QV_VGA
-extern std::int16_t std_active;                     // 1 while the start display is in force
+extern std::int16_t start_mode;                    // video mode found when the view started
+extern std::int16_t std_mode, std_rows, std_cols;  // the start display
+extern std::int16_t alt_mode, alt_rows, alt_cols;  // the second display, from QV_VGA
+extern std::int16_t std_active;                    // 1 while the start display is in force
 
 // Colours, the window library on the whole screen, the two displays; clears the screen.
 void SetupScreen();
@@ -133,7 +133,7 @@ void FindODDisk();
 // ---------------------------------------------------------------------------------------------
 
 extern std::unique_ptr<pc::File> page_file;  // the open page file (binary), or null
-extern std::string               cache_path; // QV_CACHE upper-cased, at most 64 characters
+extern std::string cache_path;               // QV_CACHE upper-cased, at most 64 characters
 
 // Completes od_path with the drive (and the jukebox's label directory), copies the file into the
 // cache on a multi-user installation, and opens it as page_file.
@@ -152,7 +152,7 @@ int FileCopy(std::string_view source, std::string_view destination);
 // One page of the page file.
 struct PageRecord {
     std::int16_t line_count;  // lines stored for the page, the form-feed line included
-    TextPage     page_lines;  // the lines as read, each with its line end; the rest empty
+    TextPage page_lines;      // the lines as read, each with its line end; the rest empty
     std::int16_t eof_flag;    // 1 when the last read reached the end of the page file
 };
 extern PageRecord PageBuffer;
@@ -180,9 +180,9 @@ void IndexPages();
 // ---------------------------------------------------------------------------------------------
 
 extern std::unique_ptr<pc::File> form_file;  // the overlay file while ReadForm runs
-extern TextPage     form_lines;              // the overlay's lines as read, with their line ends
+extern TextPage form_lines;                  // the overlay's lines as read, with their line ends
 extern std::int16_t form_line_count;         // overlay lines, 1 to 80
-extern TextPage     screen_page;             // the composed page
+extern TextPage screen_page;                 // the composed page
 
 void OpenFrmFile();
 void ReadForm();
@@ -210,9 +210,9 @@ void HelpDisplay();
 // 9. Text search in a document
 // ---------------------------------------------------------------------------------------------
 
-extern std::string  last_search;  // the text searched last, as typed (at most 74 characters)
-extern std::int16_t hit_line;     // line of page_lines where the last hit was found
-extern std::int32_t hit_page;     // the page shown when the last search ended
+extern std::string last_search;  // the text searched last, as typed (at most 74 characters)
+extern std::int16_t hit_line;    // line of page_lines where the last hit was found
+extern std::int32_t hit_page;    // the page shown when the last search ended
 
 void SearchText();
 void DisplayHit(std::int16_t top, std::int16_t hit);
@@ -237,7 +237,7 @@ void ParsePrnCodes(char* text);
 // ---------------------------------------------------------------------------------------------
 
 extern std::int16_t print_overlay;  // 1: printed pages are the composed pages
-extern std::string  out_device;     // "PRN" or the output file's name (at most 8 characters)
+extern std::string out_device;      // "PRN" or the output file's name (at most 8 characters)
 extern std::int16_t to_file;        // 1: output goes to the file out_device
 extern std::int16_t append_mode;    // 1: printouts to a file append to it
 extern std::int32_t print_from;     // first page of the print range
@@ -246,10 +246,10 @@ extern std::int16_t print_line;     // 1 while a line print runs
 
 extern std::array<sql::Char<20>, 6> picker_names;   // rows shown (0 to 4) and the one fetched (5)
 extern std::array<sql::Char<70>, 6> picker_setups;  // their set-up strings, entry by entry
-extern std::int16_t picker_total;  // print_def rows, counted when the picker opens
-extern std::int16_t picker_shown;  // rows shown, at most 5
-extern std::int16_t picker_row;    // the cursor's row among those shown, from 1
-extern std::int16_t picker_pos;    // the cursor's row in the cursor's result, from 1
+extern std::int16_t picker_total;                   // print_def rows, counted when the picker opens
+extern std::int16_t picker_shown;                   // rows shown, at most 5
+extern std::int16_t picker_row;                     // the cursor's row among those shown, from 1
+extern std::int16_t picker_pos;  // the cursor's row in the cursor's result, from 1
 
 void PrintMenu();
 void DrawPrintMenu();

@@ -8,9 +8,11 @@
 namespace {
 
 // Plain characters the editor knows.
+// clang-format off
 constexpr pc::Byte kCharBackspace = 8;
 constexpr pc::Byte kCharEnter     = 13;
 constexpr pc::Byte kCharEsc       = 27;
+// clang-format on
 
 // The extended keys are the PC keyboard's scan codes of pc.h (pc::scan).
 
@@ -138,8 +140,8 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
 
         if (ch == kCharEsc || ch == kCharEnter)
             exit_key = ch;
-        else if (ch == 0 && (scan == pc::scan::kUp || scan == pc::scan::kDown || scan == pc::scan::kPgUp ||
-                             scan == pc::scan::kPgDn))
+        else if (ch == 0 && (scan == pc::scan::kUp || scan == pc::scan::kDown ||
+                             scan == pc::scan::kPgUp || scan == pc::scan::kPgDn))
             exit_key = scan;
     }
 

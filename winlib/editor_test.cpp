@@ -27,15 +27,15 @@ const pc::Key kIns = X(pc::scan::kIns), kDel = X(pc::scan::kDel), kHome = X(pc::
               kPgDn = X(pc::scan::kPgDn), kF1 = X(pc::scan::kF1);
 
 struct EditCase {
-    const char*          name;
-    const char*          initial;
-    std::int16_t         maxlen;
-    std::int16_t         pos;
+    const char* name;
+    const char* initial;
+    std::int16_t maxlen;
+    std::int16_t pos;
     std::vector<pc::Key> keys;
-    pc::Byte             exit;
-    const char*          text;   // the edited text
-    int                  bells;
-    const char*          shown;  // the field's cells afterwards; nullptr: not compared
+    pc::Byte exit;
+    const char* text;  // the edited text
+    int bells;
+    const char* shown;  // the field's cells afterwards; nullptr: not compared
 };
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
@@ -62,36 +62,45 @@ TEST_P(EditLineTest, EditsTheFieldAndReportsTheExitKey) {
     EXPECT_EQ(cursor().end, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditLineTest, ::testing::Values(
-    EditCase{"EscAtOnce",          "abc  ",    8, 0, {kEsc},                             27, "abc",      0, "abc     "},
-    EditCase{"OverwriteFromStart", "hello",    5, 0, T("HEY") + T("\r"),                 13, "HEYlo",    0, "HEYlo"},
-    EditCase{"OverwriteFull",      "hello",    5, 0, T("ABCDEF\r"),                      13, "ABCDE",    1, "ABCDE"},
-    EditCase{"Insert",             "abc",      5, 0, std::vector{kIns} + T("XY\r"),      13, "XYabc",    0, "XYabc"},
-    EditCase{"InsertFull",         "abc",      5, 0, std::vector{kIns} + T("XYZ\r"),     13, "XYabc",    1, "XYabc"},
-    EditCase{"InsThenOverwrite",   "abc",      5, 0, std::vector{kIns, C('X'), kIns} + T("Y\r"),
-                                                                                          13, "XYbc",     0, "XYbc "},
-    EditCase{"HomeAndEnd",         "abc",      8, 0, std::vector{kEnd, C('d'), kHome, C('X'), kEnter},
-                                                                                          13, "Xbcd",     0, "Xbcd    "},
-    EditCase{"BackspaceMiddle",    "abcd",     8, 0, std::vector{kRight, kRight, kBackspace, kEnter},
-                                                                                          13, "acd",      0, "acd     "},
-    EditCase{"DeleteMiddle",       "abcd",     8, 0, std::vector{kRight, kDel, kDel, kEnter},
-                                                                                          13, "ad",       0, "ad      "},
-    EditCase{"NothingAtTheEdges",  "ab",       8, 0, std::vector{kLeft, kBackspace, kHome, kEnd, kRight, kDel, kEnter},
-                                                                                          13, "ab",       0, "ab      "},
-    // é (82h) and α (E0h) are ignored as every character from 128 up; α is a character, so the
-    // key after it is read as a key, not as its scan code.
-    EditCase{"IgnoredKeys",        "ab",       8, 0, std::vector{pc::Key{200, 0}, pc::Key{0x82, 0}, pc::Key{0xE0, 0}, kTab, kF1, C(1), kEnter},
-                                                                                          13, "ab",       0, "ab      "},
-    EditCase{"UpEnds",             "ab",       8, 0, std::vector{C('X'), kUp},            72, "Xb",       0, "Xb      "},
-    EditCase{"DownEnds",           "ab",       8, 0, std::vector{C('X'), kDown},          80, "Xb",       0, nullptr},
-    EditCase{"PgUpEnds",           "ab",       8, 0, std::vector{C('X'), kPgUp},          73, "Xb",       0, nullptr},
-    EditCase{"PgDnEnds",           "ab",       8, 0, std::vector{C('X'), kPgDn},          81, "Xb",       0, nullptr},
-    EditCase{"EscKeepsTheEdit",    "ab",       8, 0, std::vector{C('X'), kEsc},           27, "Xb",       0, nullptr},
-    EditCase{"BlanksBeforeCursor", "ab",       8, 0, std::vector{kEnd} + T("  \r"),       13, "ab  ",     0, nullptr},
-    EditCase{"BlanksBehindCursor", "ab",       8, 0, std::vector{kEnd} + T("  ") + std::vector{kLeft, kLeft, kEnter},
-                                                                                          13, "ab",       0, nullptr},
-    EditCase{"StartsAtPos",        "abcd",     8, 2, T("X\r"),                            13, "abXd",     0, "abXd    "},
-    EditCase{"TextLongerThanField","abcdefgh", 4, 0, std::vector{kEnd} + T("X\r"),        13, "abcdefgh", 1, nullptr}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditLineTest,
+    ::testing::Values(
+        EditCase{"EscAtOnce", "abc  ", 8, 0, {kEsc}, 27, "abc", 0, "abc     "},
+        EditCase{"OverwriteFromStart", "hello", 5, 0, T("HEY") + T("\r"), 13, "HEYlo", 0, "HEYlo"},
+        EditCase{"OverwriteFull", "hello", 5, 0, T("ABCDEF\r"), 13, "ABCDE", 1, "ABCDE"},
+        EditCase{"Insert", "abc", 5, 0, std::vector{kIns} + T("XY\r"), 13, "XYabc", 0, "XYabc"},
+        EditCase{"InsertFull", "abc", 5, 0, std::vector{kIns} + T("XYZ\r"), 13, "XYabc", 1,
+                 "XYabc"},
+        EditCase{"InsThenOverwrite", "abc", 5, 0, std::vector{kIns, C('X'), kIns} + T("Y\r"), 13,
+                 "XYbc", 0, "XYbc "},
+        EditCase{"HomeAndEnd", "abc", 8, 0, std::vector{kEnd, C('d'), kHome, C('X'), kEnter}, 13,
+                 "Xbcd", 0, "Xbcd    "},
+        EditCase{"BackspaceMiddle", "abcd", 8, 0, std::vector{kRight, kRight, kBackspace, kEnter},
+                 13, "acd", 0, "acd     "},
+        EditCase{"DeleteMiddle", "abcd", 8, 0, std::vector{kRight, kDel, kDel, kEnter}, 13, "ad", 0,
+                 "ad      "},
+        EditCase{"NothingAtTheEdges", "ab", 8, 0,
+                 std::vector{kLeft, kBackspace, kHome, kEnd, kRight, kDel, kEnter}, 13, "ab", 0,
+                 "ab      "},
+        // é (82h) and α (E0h) are ignored as every character from 128 up; α is a character, so the
+        // key after it is read as a key, not as its scan code.
+        EditCase{"IgnoredKeys", "ab", 8, 0,
+                 std::vector{pc::Key{200, 0}, pc::Key{0x82, 0}, pc::Key{0xE0, 0}, kTab, kF1, C(1),
+                             kEnter},
+                 13, "ab", 0, "ab      "},
+        EditCase{"UpEnds", "ab", 8, 0, std::vector{C('X'), kUp}, 72, "Xb", 0, "Xb      "},
+        EditCase{"DownEnds", "ab", 8, 0, std::vector{C('X'), kDown}, 80, "Xb", 0, nullptr},
+        EditCase{"PgUpEnds", "ab", 8, 0, std::vector{C('X'), kPgUp}, 73, "Xb", 0, nullptr},
+        EditCase{"PgDnEnds", "ab", 8, 0, std::vector{C('X'), kPgDn}, 81, "Xb", 0, nullptr},
+        EditCase{"EscKeepsTheEdit", "ab", 8, 0, std::vector{C('X'), kEsc}, 27, "Xb", 0, nullptr},
+        EditCase{"BlanksBeforeCursor", "ab", 8, 0, std::vector{kEnd} + T("  \r"), 13, "ab  ", 0,
+                 nullptr},
+        EditCase{"BlanksBehindCursor", "ab", 8, 0,
+                 std::vector{kEnd} + T("  ") + std::vector{kLeft, kLeft, kEnter}, 13, "ab", 0,
+                 nullptr},
+        EditCase{"StartsAtPos", "abcd", 8, 2, T("X\r"), 13, "abXd", 0, "abXd    "},
+        EditCase{"TextLongerThanField", "abcdefgh", 4, 0, std::vector{kEnd} + T("X\r"), 13,
+                 "abcdefgh", 1, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WinlibTest, InsertModeShowsABlockCursorAndMovesTheRestRight) {
@@ -109,9 +118,9 @@ TEST_F(WinlibTest, InsertModeShowsABlockCursorAndMovesTheRestRight) {
 // A field of 6 cells from column 8 of a window 10 wide: "abc" on the first row, "def" on the
 // next. The cursor after the keys, in window coordinates.
 struct WrapCase {
-    const char*          name;
+    const char* name;
     std::vector<pc::Key> keys;
-    std::int16_t         x, y;
+    std::int16_t x, y;
 };
 void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
@@ -132,13 +141,13 @@ TEST_P(EditWrapTest, TheFieldContinuesOnTheNextRow) {
     EXPECT_EQ(y, c.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditWrapTest, ::testing::Values(
-    WrapCase{"Start",          {},                                        8, 1},
-    WrapCase{"End",            {kEnd},                                    4, 2},
-    WrapCase{"BackToColumn1",  {kEnd, kLeft, kLeft, kLeft},               1, 2},
-    WrapCase{"UpToRowAbove",   {kEnd, kLeft, kLeft, kLeft, kLeft},       10, 1},
-    WrapCase{"RightWrapsDown", {kEnd, kLeft, kLeft, kLeft, kLeft, kRight}, 1, 2},
-    WrapCase{"HomeGoesBack",   {kEnd, kHome},                             8, 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditWrapTest,
+    ::testing::Values(WrapCase{"Start", {}, 8, 1}, WrapCase{"End", {kEnd}, 4, 2},
+                      WrapCase{"BackToColumn1", {kEnd, kLeft, kLeft, kLeft}, 1, 2},
+                      WrapCase{"UpToRowAbove", {kEnd, kLeft, kLeft, kLeft, kLeft}, 10, 1},
+                      WrapCase{"RightWrapsDown", {kEnd, kLeft, kLeft, kLeft, kLeft, kRight}, 1, 2},
+                      WrapCase{"HomeGoesBack", {kEnd, kHome}, 8, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WinlibTest, EditLineOnACharacterArrayNeverOverrunsIt) {
@@ -164,23 +173,19 @@ TEST_F(WinlibTest, GetKeyGivesTheScanCodeOnlyForExtendedKeys) {
 }
 
 struct CutCase {
-    bool        head;
+    bool head;
     const char* source;
-    int         n;
+    int n;
     const char* destination;
     const char* rest;
 };
 
 TEST(FieldStrings, CutHeadAndCutTail) {
     const CutCase cases[] = {
-        {true,  "abcdef", 2,  "ab",     "cdef"},
-        {true,  "abcdef", 9,  "abcdef", ""},
-        {true,  "abcdef", 0,  "",       "abcdef"},
-        {true,  "",       3,  "",       ""},
-        {false, "abcdef", 2,  "ef",     "abcd"},
-        {false, "abcdef", 6,  "abcdef", ""},
-        {false, "abcdef", 7,  "",       "abcdef"},
-        {false, "abcdef", -1, "",       "abcdef"},
+        {true, "abcdef", 2, "ab", "cdef"},  {true, "abcdef", 9, "abcdef", ""},
+        {true, "abcdef", 0, "", "abcdef"},  {true, "", 3, "", ""},
+        {false, "abcdef", 2, "ef", "abcd"}, {false, "abcdef", 6, "abcdef", ""},
+        {false, "abcdef", 7, "", "abcdef"}, {false, "abcdef", -1, "", "abcdef"},
     };
     for (const CutCase& c : cases) {
         std::string source = c.source, destination = "old";
@@ -198,8 +203,8 @@ TEST(FieldStrings, SubStringAndFillChars) {
         int start, n;
         const char* result;
     };
-    const Case cases[] = {{0, 3, "abc"}, {4, 9, "ef"}, {6, 2, ""}, {9, 1, ""}, {2, 0, ""},
-                          {-1, 2, "old"}};
+    const Case cases[] = {{0, 3, "abc"}, {4, 9, "ef"}, {6, 2, ""},
+                          {9, 1, ""},    {2, 0, ""},   {-1, 2, "old"}};
     for (const Case& c : cases) {
         std::string destination = "old";
         SubString("abcdef", destination, static_cast<std::int16_t>(c.start),

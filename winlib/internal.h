@@ -16,8 +16,8 @@ std::unique_ptr<pc::Byte[]> allocate(winlib_test::Allocation kind, std::size_t b
 // The image a window holds while it is covered (mirrored in window_table[id].saved_image).
 struct WindowImage {
     std::unique_ptr<pc::Byte[]> cells;  // rows x cols cells of two bytes
-    int                         rows = 0;
-    int                         cols = 0;
+    int rows = 0;
+    int cols = 0;
 };
 extern WindowImage window_images[kMaxWindows + 1];
 

@@ -8,7 +8,7 @@
 namespace {
 
 std::unique_ptr<pc::Byte[]> offscreen_owner;  // owns offscreen_save.offscreen_buffer
-std::size_t                 offscreen_bytes = 0;  // its size, fixed when drawing began
+std::size_t offscreen_bytes = 0;              // its size, fixed when drawing began
 
 std::size_t screen_bytes() {
     return static_cast<std::size_t>(std::max<int>(screen_state.screen_rows, 0)) *
@@ -18,7 +18,7 @@ std::size_t screen_bytes() {
 void release_offscreen() {
     offscreen_owner.reset();
     offscreen_bytes = 0;
-    offscreen_save  = OffscreenSave{};
+    offscreen_save = OffscreenSave{};
 }
 
 }  // namespace
@@ -26,25 +26,25 @@ void release_offscreen() {
 void winlib_detail::drop_offscreen() { release_offscreen(); }
 
 void VirtualScreen(std::uint16_t on) {
-    ScreenState&   s = screen_state;
+    ScreenState& s = screen_state;
     OffscreenSave& o = offscreen_save;
     if (on == 1) {
         if (o.saved_display != nullptr) return;  // already drawing off-screen
-        o.saved_track  = s.track_cursor;
+        o.saved_track = s.track_cursor;
         s.track_cursor = 0;
-        o.saved_snow    = s.snow_check;
+        o.saved_snow = s.snow_check;
         o.saved_display = s.display_buffer;
         const std::size_t bytes = screen_bytes();
         offscreen_owner = winlib_detail::allocate(winlib_test::Allocation::OffscreenBuffer, bytes);
         if (!offscreen_owner) return;  // draw straight onto the display instead
-        offscreen_bytes    = bytes;
+        offscreen_bytes = bytes;
         o.offscreen_buffer = offscreen_owner.get();
         VideoCopy(s.display_buffer, o.offscreen_buffer, static_cast<std::uint16_t>(bytes));
-        s.snow_check     = 0;
+        s.snow_check = 0;
         s.display_buffer = o.offscreen_buffer;
     } else if (on == 0) {
         if (o.saved_display == nullptr) return;
-        s.snow_check     = o.saved_snow;
+        s.snow_check = o.saved_snow;
         s.display_buffer = o.saved_display;
         if (o.offscreen_buffer != nullptr) {
             // The screen must keep its size while drawing; should it change, copy no more than

@@ -21,14 +21,14 @@ WindowRecord& current_window() {
 struct CursorLines {
     std::uint16_t start, end;
 };
-constexpr CursorLines kCursorColour[3] = {{16, 0}, {6, 7}, {0, 7}};   // hidden, normal, block
-constexpr CursorLines kCursorMono[3]   = {{16, 0}, {11, 12}, {0, 14}};
+constexpr CursorLines kCursorColour[3] = {{16, 0}, {6, 7}, {0, 7}};  // hidden, normal, block
+constexpr CursorLines kCursorMono[3] = {{16, 0}, {11, 12}, {0, 14}};
 
 // One window row of W blanks in the window's text attribute.
 std::vector<pc::Byte> blank_row(int width) {
     std::vector<pc::Byte> row(static_cast<std::size_t>(std::max(width, 0)) * 2);
     for (std::size_t i = 0; i < row.size(); i += 2) {
-        row[i]     = ' ';
+        row[i] = ' ';
         row[i + 1] = current_window().text_attr;
     }
     return row;
@@ -39,7 +39,7 @@ void copy_window_row(int from, int to) {
     const ScreenState& s = screen_state;
     const int from_row = s.win_top + from - 1, to_row = s.win_top + to - 1;
     if (from_row < 1 || from_row > s.screen_rows || to_row < 1 || to_row > s.screen_rows) return;
-    const int left  = std::max<int>(s.win_left, 1);
+    const int left = std::max<int>(s.win_left, 1);
     const int right = std::min<int>(s.win_right, s.screen_cols);
     if (right < left || s.display_buffer == nullptr) return;
     const long cols = s.screen_cols;
@@ -51,8 +51,8 @@ void copy_window_row(int from, int to) {
 void fill_window_rows(int first, int last, int width) {
     const std::vector<pc::Byte> blanks = blank_row(width);
     for (int i = std::max(first, 1); i <= last; ++i)
-        winlib_detail::put_cells(screen_state.win_top + i - 1, screen_state.win_left,
-                                 blanks.data(), width);
+        winlib_detail::put_cells(screen_state.win_top + i - 1, screen_state.win_left, blanks.data(),
+                                 width);
 }
 
 pc::Byte clamp_byte(int value) { return static_cast<pc::Byte>(std::clamp(value, 0, 255)); }
@@ -75,7 +75,7 @@ void WinWrite(std::int16_t& x, std::int16_t& y, std::string_view text) {
     std::vector<pc::Byte> cells(text.size() * 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto ch = static_cast<pc::Byte>(text[i]);
-        cells[i * 2]     = ch;
+        cells[i * 2] = ch;
         cells[i * 2 + 1] = (s.caps_highlight == 1 && ch >= 'A' && ch <= 'Z')
                                ? static_cast<pc::Byte>(s.cur_attr | 0x08)
                                : s.cur_attr;
@@ -181,8 +181,10 @@ void GotoXY(std::int16_t x, std::int16_t y) {
     w.cursor_x = x;
     w.cursor_y = y;
     if (s.track_cursor != 1) return;
-    const int col = std::clamp<int>(s.win_left + x - 1, s.win_left, std::max(s.win_left, s.win_right));
-    const int row = std::clamp<int>(s.win_top + y - 1, s.win_top, std::max(s.win_top, s.win_bottom));
+    const int col =
+        std::clamp<int>(s.win_left + x - 1, s.win_left, std::max(s.win_left, s.win_right));
+    const int row =
+        std::clamp<int>(s.win_top + y - 1, s.win_top, std::max(s.win_top, s.win_bottom));
     pc::machine().bios_set_cursor_pos(clamp_byte(s.display_page), clamp_byte(row - 1),
                                       clamp_byte(col - 1));
 }
@@ -196,7 +198,7 @@ void WhereXY(std::int16_t& x, std::int16_t& y) {
 
 void ReadCell(pc::Byte& ch, pc::Byte& attr) {
     const pc::Cell cell = pc::machine().bios_read_cell(clamp_byte(screen_state.display_page));
-    ch   = cell.ch;
+    ch = cell.ch;
     attr = cell.attr;
 }
 
@@ -204,7 +206,7 @@ void GetCursorShape(std::uint16_t& start, std::uint16_t& end) {
     const pc::CursorInfo cursor =
         pc::machine().bios_get_cursor(clamp_byte(screen_state.display_page));
     start = cursor.start;
-    end   = cursor.end;
+    end = cursor.end;
 }
 
 void SetCursorType(std::uint16_t type) {
@@ -220,7 +222,7 @@ void SetCursorShape(std::uint16_t start, std::uint16_t end) {
         pc::machine().bios_set_cursor_shape(clamp_byte(start), clamp_byte(end));
     WindowRecord& w = current_window();
     w.cursor_start = start;
-    w.cursor_end   = end;
+    w.cursor_end = end;
 }
 
 void RestoreCursor() {

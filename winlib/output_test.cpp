@@ -26,11 +26,11 @@ protected:
 };
 
 struct WriteCase {
-    const char*      name;
-    std::int16_t     x, y;
+    const char* name;
+    std::int16_t x, y;
     std::string_view text;
-    std::int16_t     out_x, out_y;
-    const char*      rows[3];
+    std::int16_t out_x, out_y;
+    const char* rows[3];
 };
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -45,17 +45,27 @@ TEST_P(WinWriteTest, WrapsAtTheRightEdgeAndScrollsAtTheBottom) {
     for (int r = 0; r < 3; ++r) EXPECT_EQ(row(r + 1), c.rows[r]) << "row " << r + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WinWriteTest, ::testing::Values(
-    //        name              x   y  text                        out_x out_y  rows
-    WriteCase{"Inside",         2,  2, "ab",                       4,  2, {"1111111111", "2ab2222222", "3333333333"}},
-    WriteCase{"FillsRestOfRow", 6,  1, "abcde",                    1,  2, {"11111abcde", "2222222222", "3333333333"}},
-    WriteCase{"FillsLastRow",   6,  3, "abcde",                   11,  3, {"1111111111", "2222222222", "33333abcde"}},
-    WriteCase{"Wraps",          8,  1, "abcdef",                   4,  2, {"1111111abc", "def2222222", "3333333333"}},
-    WriteCase{"PastBottom",     1,  2, "0123456789ABCDEFGHIJKL",   3,  4, {"0123456789", "ABCDEFGHIJ", "KL        "}},
-    WriteCase{"RowBelow",       1,  4, "xy",                       3,  3, {"2222222222", "3333333333", "xy        "}},
-    WriteCase{"ColumnBeyond",  15,  2, "xy",                       2,  3, {"1111111111", "222222222x", "y333333333"}},
-    WriteCase{"Empty",          4,  2, "",                         4,  2, {"1111111111", "2222222222", "3333333333"}},
-    WriteCase{"EndsAtItsNul",   2,  2, {"ab\0cd", 5},              4,  2, {"1111111111", "2ab2222222", "3333333333"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, WinWriteTest,
+    ::testing::Values(
+        //        name              x   y  text                        out_x out_y  rows
+        WriteCase{"Inside", 2, 2, "ab", 4, 2, {"1111111111", "2ab2222222", "3333333333"}},
+        WriteCase{
+            "FillsRestOfRow", 6, 1, "abcde", 1, 2, {"11111abcde", "2222222222", "3333333333"}},
+        WriteCase{"FillsLastRow", 6, 3, "abcde", 11, 3, {"1111111111", "2222222222", "33333abcde"}},
+        WriteCase{"Wraps", 8, 1, "abcdef", 4, 2, {"1111111abc", "def2222222", "3333333333"}},
+        WriteCase{"PastBottom",
+                  1,
+                  2,
+                  "0123456789ABCDEFGHIJKL",
+                  3,
+                  4,
+                  {"0123456789", "ABCDEFGHIJ", "KL        "}},
+        WriteCase{"RowBelow", 1, 4, "xy", 3, 3, {"2222222222", "3333333333", "xy        "}},
+        WriteCase{"ColumnBeyond", 15, 2, "xy", 2, 3, {"1111111111", "222222222x", "y333333333"}},
+        WriteCase{"Empty", 4, 2, "", 4, 2, {"1111111111", "2222222222", "3333333333"}},
+        WriteCase{
+            "EndsAtItsNul", 2, 2, {"ab\0cd", 5}, 4, 2, {"1111111111", "2ab2222222", "3333333333"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputTest, PrintingToTheLastCellPutsTheCursorOnTheLastColumn) {
@@ -86,8 +96,8 @@ TEST_F(OutputTest, WritingLeavesTheCursorAloneUnlessItScrolls) {
 
 struct CapsCase {
     std::uint16_t caps;
-    pc::Byte      cur_attr;
-    pc::Byte      attrs[3];
+    pc::Byte cur_attr;
+    pc::Byte attrs[3];
 };
 
 class CapsTest : public OutputTest, public ::testing::WithParamInterface<CapsCase> {};
@@ -102,10 +112,10 @@ TEST_P(CapsTest, CapitalsTakeTheIntensityBitOnlyUnderCapsHighlight) {
     screen_state.caps_highlight = 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CapsTest, ::testing::Values(
-    CapsCase{1, 0x17, {0x1F, 0x17, 0x1F}},
-    CapsCase{0, 0x17, {0x17, 0x17, 0x17}},
-    CapsCase{0, 0x00, {0x00, 0x00, 0x00}}));
+INSTANTIATE_TEST_SUITE_P(Table, CapsTest,
+                         ::testing::Values(CapsCase{1, 0x17, {0x1F, 0x17, 0x1F}},
+                                           CapsCase{0, 0x17, {0x17, 0x17, 0x17}},
+                                           CapsCase{0, 0x00, {0x00, 0x00, 0x00}}));
 
 TEST_F(OutputTest, ClearEolBlanksToTheRightEdgeInTheWindowAttribute) {
     screen_state.cur_attr = 0x4F;
@@ -126,12 +136,12 @@ TEST_F(OutputTest, ClearEolBlanksToTheRightEdgeInTheWindowAttribute) {
 }
 
 struct ScrollCase {
-    const char*  name;
-    bool         up;
+    const char* name;
+    bool up;
     std::int16_t n;
-    std::int16_t cursor_y;           // remembered cursor row before (column 4)
-    std::int16_t out_x, out_y;       // remembered cursor after
-    const char*  rows[3];
+    std::int16_t cursor_y;      // remembered cursor row before (column 4)
+    std::int16_t out_x, out_y;  // remembered cursor after
+    const char* rows[3];
 };
 void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
@@ -158,15 +168,17 @@ TEST_P(ScrollTest, MovesTheRowsAndTheRememberedCursor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScrollTest, ::testing::Values(
-    //         name          up     n  cy  out_x out_y  rows 1 to 3
-    ScrollCase{"UpNothing",  true,  0, 5,  4,  5, {"1111111111", "2222222222", "3333333333"}},
-    ScrollCase{"UpTwo",      true,  2, 5,  4,  3, {"3333333333", "          ", "          "}},
-    ScrollCase{"UpFive",     true,  5, 5,  4,  0, {"          ", "          ", "          "}},
-    ScrollCase{"UpSix",      true,  6, 5,  1,  1, {"          ", "          ", "          "}},
-    ScrollCase{"UpAll",      true,  9, 5,  1,  1, {"          ", "          ", "          "}},
-    ScrollCase{"DownTwo",    false, 2, 5,  4,  7, {"          ", "          ", "1111111111"}},
-    ScrollCase{"DownAbove",  false, 2, 1,  4,  8, {"          ", "          ", "1111111111"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScrollTest,
+    ::testing::Values(
+        //         name          up     n  cy  out_x out_y  rows 1 to 3
+        ScrollCase{"UpNothing", true, 0, 5, 4, 5, {"1111111111", "2222222222", "3333333333"}},
+        ScrollCase{"UpTwo", true, 2, 5, 4, 3, {"3333333333", "          ", "          "}},
+        ScrollCase{"UpFive", true, 5, 5, 4, 0, {"          ", "          ", "          "}},
+        ScrollCase{"UpSix", true, 6, 5, 1, 1, {"          ", "          ", "          "}},
+        ScrollCase{"UpAll", true, 9, 5, 1, 1, {"          ", "          ", "          "}},
+        ScrollCase{"DownTwo", false, 2, 5, 4, 7, {"          ", "          ", "1111111111"}},
+        ScrollCase{"DownAbove", false, 2, 1, 4, 8, {"          ", "          ", "1111111111"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputTest, ClearWindowBlanksTheWindowAndHomesTheCursor) {
@@ -234,7 +246,7 @@ TEST_F(OutputTest, ReadCellReadsTheScreenUnderTheCursor) {
 }
 
 struct CursorCase {
-    pc::Byte      mode;
+    pc::Byte mode;
     std::uint16_t type;
     std::uint16_t start, end;
 };
@@ -255,8 +267,9 @@ TEST_P(CursorTypeTest, ProgramsAndRemembersTheShapeOfTheMode) {
     EXPECT_EQ(m().cursor_visible(), c.type != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CursorTypeTest, ::testing::Values(
-    CursorCase{3, 0, 16, 0}, CursorCase{3, 1, 6, 7}, CursorCase{3, 2, 0, 7},
-    CursorCase{7, 0, 16, 0}, CursorCase{7, 1, 11, 12}, CursorCase{7, 2, 0, 14}));
+INSTANTIATE_TEST_SUITE_P(Table, CursorTypeTest,
+                         ::testing::Values(CursorCase{3, 0, 16, 0}, CursorCase{3, 1, 6, 7},
+                                           CursorCase{3, 2, 0, 7}, CursorCase{7, 0, 16, 0},
+                                           CursorCase{7, 1, 11, 12}, CursorCase{7, 2, 0, 14}));
 
 }  // namespace

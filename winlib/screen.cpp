@@ -15,8 +15,8 @@
 // The records (zero at program start)
 // ---------------------------------------------------------------------------------------------
 
-ScreenState   screen_state{};
-WindowRecord  window_table[kMaxWindows + 1]{};
+ScreenState screen_state{};
+WindowRecord window_table[kMaxWindows + 1]{};
 OffscreenSave offscreen_save{};
 
 namespace winlib_detail {
@@ -109,40 +109,41 @@ void InitVideo() {
     if (s.display_mode == 0) SetVideoMode(2);
     if (s.display_mode == 1) SetVideoMode(3);
     if (s.display_mode == 2 || s.display_mode == 3 || s.display_mode == 7) {
-        s.normal_attr  = 0x07;
+        s.normal_attr = 0x07;
         s.reverse_attr = 0x70;
     }
     s.cur_attr = s.normal_attr;
     pc::Machine& m = pc::machine();
     s.display_buffer = s.display_mode == 7 ? m.mono_memory() : m.colour_memory();
-    s.screen_rows    = 25;
-    s.screen_cols    = 80;
-    s.track_cursor   = 1;
+    s.screen_rows = 25;
+    s.screen_cols = 80;
+    s.track_cursor = 1;
     s.caps_highlight = 0;
-    s.window_depth   = 0;
-    s.cur_window     = 0;
-    s.snow_check     = (HasEgaBios() == 0 && s.display_mode != 7) ? 1 : 0;
-    s.win_top        = 1;
-    s.win_bottom     = s.screen_rows;
-    s.win_left       = 1;
-    s.win_right      = s.screen_cols;
+    s.window_depth = 0;
+    s.cur_window = 0;
+    s.snow_check = (HasEgaBios() == 0 && s.display_mode != 7) ? 1 : 0;
+    s.win_top = 1;
+    s.win_bottom = s.screen_rows;
+    s.win_left = 1;
+    s.win_right = s.screen_cols;
 }
 
 void InitWindowTable() {
     winlib_detail::release_all_images();
-    ScreenState&  s = screen_state;
+    ScreenState& s = screen_state;
     WindowRecord& w = window_table[0];
-    const pc::CursorInfo cursor = pc::machine().bios_get_cursor(static_cast<pc::Byte>(s.display_page));
-    w.bordered     = 0;
-    w.cursor_x     = static_cast<std::int16_t>(cursor.col + 1);
-    w.cursor_y     = static_cast<std::int16_t>(cursor.row + 1);
+    const pc::CursorInfo cursor =
+        pc::machine().bios_get_cursor(static_cast<pc::Byte>(s.display_page));
+    w.bordered = 0;
+    w.cursor_x = static_cast<std::int16_t>(cursor.col + 1);
+    w.cursor_y = static_cast<std::int16_t>(cursor.row + 1);
     w.cursor_start = cursor.start;
-    w.cursor_end   = cursor.end;
-    w.win_top      = 1;
-    w.win_bottom   = s.screen_rows;
-    w.win_left     = 1;
-    w.win_right    = s.screen_cols;
-    w.text_attr    = s.normal_attr;
+    w.cursor_end = cursor.end;
+    w.win_top = 1;
+    w.win_bottom = s.screen_rows;
+    w.win_left = 1;
+    w.win_right = s.screen_cols;
+    w.text_attr = s.normal_attr;
     for (int i = 0; i <= kMaxWindows; ++i) s.window_stack[i] = static_cast<std::uint16_t>(i);
 }
 
@@ -163,10 +164,10 @@ std::uint16_t HasEgaBios() {
 void LoadWindowBounds() {
     const int id = screen_state.cur_window <= kMaxWindows ? screen_state.cur_window : 0;
     const WindowRecord& w = window_table[id];
-    screen_state.win_top    = w.win_top;
+    screen_state.win_top = w.win_top;
     screen_state.win_bottom = w.win_bottom;
-    screen_state.win_left   = w.win_left;
-    screen_state.win_right  = w.win_right;
+    screen_state.win_left = w.win_left;
+    screen_state.win_right = w.win_right;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,7 +182,7 @@ void VideoCopy(const pc::Byte* source, pc::Byte* destination, std::uint16_t byte
     }
     // Copy only during vertical retrace, with the video signal switched off, so that a CGA
     // shows no snow: wait for the end of a retrace under way, then for the start of the next.
-    pc::Machine&   m = pc::machine();
+    pc::Machine& m = pc::machine();
     const pc::Byte mode_control = *m.memory(pc::kBiosModeControl);
     while (m.port_in(pc::kPortCgaStatus) & pc::kStatusRetraceBit) {
     }

@@ -6,11 +6,11 @@ namespace {
 using winlib_testing::WinlibTest;
 
 struct StartCase {
-    const char*   name;
-    pc::Byte      start_mode;
-    bool          ega_bios;
-    std::uint16_t mode;       // display_mode after InitVideo
-    bool          mono;       // cells go to B000:0000
+    const char* name;
+    pc::Byte start_mode;
+    bool ega_bios;
+    std::uint16_t mode;  // display_mode after InitVideo
+    bool mono;           // cells go to B000:0000
     std::uint16_t snow;
 };
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -21,7 +21,7 @@ TEST_P(InitVideoTest, FillsTheScreenRecordFromTheHardware) {
     const StartCase& c = GetParam();
     pc::Config config;
     config.start_mode = c.start_mode;
-    config.ega_bios   = c.ega_bios;
+    config.ega_bios = c.ega_bios;
     start(config);
 
     EXPECT_EQ(screen_state.display_mode, c.mode);
@@ -44,21 +44,22 @@ TEST_P(InitVideoTest, FillsTheScreenRecordFromTheHardware) {
     EXPECT_EQ(screen_state.win_right, 80);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, InitVideoTest, ::testing::Values(
-    //        name            start  ega    mode  mono   snow
-    StartCase{"Mode0OnEga",   0x00,  true,  2,    false, 0},
-    StartCase{"Mode1OnCga",   0x01,  false, 3,    false, 1},
-    StartCase{"Mode3OnCga",   0x03,  false, 3,    false, 1},
-    StartCase{"Mode3OnEga",   0x03,  true,  3,    false, 0},
-    StartCase{"Mode7OnCga",   0x07,  false, 7,    true,  0},
-    StartCase{"Mode7OnEga",   0x07,  true,  7,    true,  0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, InitVideoTest,
+                         ::testing::Values(
+                             //        name            start  ega    mode  mono   snow
+                             StartCase{"Mode0OnEga", 0x00, true, 2, false, 0},
+                             StartCase{"Mode1OnCga", 0x01, false, 3, false, 1},
+                             StartCase{"Mode3OnCga", 0x03, false, 3, false, 1},
+                             StartCase{"Mode3OnEga", 0x03, true, 3, false, 0},
+                             StartCase{"Mode7OnCga", 0x07, false, 7, true, 0},
+                             StartCase{"Mode7OnEga", 0x07, true, 7, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WinlibTest, AnotherModeKeepsTheAttributesAndUsesColourMemory) {
     pc::Config config;
     config.extra_modes.push_back(pc::DisplayMode{0x54, 132, 43, false});
     config.start_mode = 0x54;
-    screen_state.normal_attr  = 0x1E;
+    screen_state.normal_attr = 0x1E;
     screen_state.reverse_attr = 0xE1;
     start(config);
     EXPECT_EQ(screen_state.display_mode, 0x54);
@@ -108,7 +109,7 @@ TEST_F(WinlibTest, SnowAvoidanceWaitsForTheRetraceAndBlanksTheVideoAroundEachCop
     ASSERT_EQ(screen_state.snow_check, 1);
     *m().memory(pc::kBiosModeControl) = 0x29;
     const auto writes_before = m().mode_control_writes().size();
-    const auto reads_before  = m().status_port_reads();
+    const auto reads_before = m().status_port_reads();
     pc::Byte source[4] = {'o', 0x07, 'k', 0x07};
     VideoCopy(source, screen_state.display_buffer, 4);
     EXPECT_EQ(text(1, 1, 2), "ok");
@@ -126,7 +127,7 @@ TEST_F(WinlibTest, SnowAvoidanceWaitsForTheRetraceAndBlanksTheVideoAroundEachCop
 TEST_F(WinlibTest, WithoutSnowAvoidanceNoPortIsTouched) {
     ASSERT_EQ(screen_state.snow_check, 0);
     const auto writes_before = m().mode_control_writes().size();
-    const auto reads_before  = m().status_port_reads();
+    const auto reads_before = m().status_port_reads();
     const int id = OpenWindow(10, 5, 20, 5, kSingleBorder, " T ", 0x0A, 0x1E);
     WinPrintAt(1, 1, "text");
     CloseWindow();

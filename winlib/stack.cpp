@@ -68,7 +68,7 @@ int OpenWindow(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t 
     SaveWindow();
 
     s.window_depth = static_cast<std::uint16_t>(s.window_depth + 1);
-    s.cur_window   = static_cast<std::uint16_t>(id);
+    s.cur_window = static_cast<std::uint16_t>(id);
     s.win_top = 1;
     s.win_bottom = static_cast<std::int16_t>(M);
     s.win_left = 1;
@@ -79,12 +79,12 @@ int OpenWindow(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t 
                 static_cast<std::int16_t>(Wd), static_cast<std::int16_t>(Ht), border, title,
                 border_attr);
 
-    s.cur_attr   = text_attr;
-    w.text_attr  = text_attr;
-    w.win_top    = static_cast<std::int16_t>(Y);
+    s.cur_attr = text_attr;
+    w.text_attr = text_attr;
+    w.win_top = static_cast<std::int16_t>(Y);
     w.win_bottom = static_cast<std::int16_t>(Y + Ht - 1);
-    w.win_left   = static_cast<std::int16_t>(X);
-    w.win_right  = static_cast<std::int16_t>(X + Wd - 1);
+    w.win_left = static_cast<std::int16_t>(X);
+    w.win_right = static_cast<std::int16_t>(X + Wd - 1);
     LoadWindowBounds();
 
     SetCursorType(1);
@@ -96,7 +96,7 @@ void CloseWindow() {
     ScreenState& s = screen_state;
     if (s.window_depth == 0) return;
     s.window_depth = static_cast<std::uint16_t>(s.window_depth - 1);
-    s.cur_window   = s.window_stack[s.window_depth];
+    s.cur_window = s.window_stack[s.window_depth];
     LoadWindowBounds();
     RedrawScreen();
 }
@@ -111,17 +111,16 @@ void SaveWindow() {
 
     // An image holds exactly the area it was made for: a different area gets a new one.
     winlib_detail::WindowImage& image = window_images[id];
-    if (w.saved_image != nullptr &&
-        (w.saved_image != image.cells.get() || image.rows != area.rows() ||
-         image.cols != area.cols()))
+    if (w.saved_image != nullptr && (w.saved_image != image.cells.get() ||
+                                     image.rows != area.rows() || image.cols != area.cols()))
         winlib_detail::release_image(id);
     if (w.saved_image == nullptr) {
-        image.cells = winlib_detail::allocate(winlib_test::Allocation::WindowImage,
-                                              static_cast<std::size_t>(area.rows()) *
-                                                  static_cast<std::size_t>(area.cols()) * 2);
+        image.cells = winlib_detail::allocate(
+            winlib_test::Allocation::WindowImage,
+            static_cast<std::size_t>(area.rows()) * static_cast<std::size_t>(area.cols()) * 2);
         if (!image.cells) return;  // the window then has no image and repaints as nothing
-        image.rows    = area.rows();
-        image.cols    = area.cols();
+        image.rows = area.rows();
+        image.cols = area.cols();
         w.saved_image = image.cells.get();
     }
     for (int r = 0; r < area.rows(); ++r)
@@ -131,10 +130,10 @@ void SaveWindow() {
 }
 
 void RedrawScreen() {
-    ScreenState&   s           = screen_state;
-    const auto     saved_snow  = s.snow_check;
-    pc::Byte* const saved_buf  = s.display_buffer;
-    const int      top         = s.cur_window;
+    ScreenState& s = screen_state;
+    const auto saved_snow = s.snow_check;
+    pc::Byte* const saved_buf = s.display_buffer;
+    const int top = s.cur_window;
 
     if (valid_id(top) && window_table[top].saved_image == nullptr) SaveWindow();
 

@@ -11,9 +11,9 @@ using winlib_testing::WinlibTest;
 constexpr std::string_view kNoBorder{"\0\0\0\0\0\0", 6};
 
 struct FitCase {
-    const char*  name;
+    const char* name;
     std::int16_t x, y, width, height;
-    bool         bordered;
+    bool bordered;
     std::int16_t left, top, right, bottom;  // the inner area that results
 };
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -35,20 +35,22 @@ TEST_P(FitTest, MovesOrNarrowsTheWindowToFitTheScreen) {
     EXPECT_EQ(screen_state.win_bottom, c.bottom);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FitTest, ::testing::Values(
-    //      name                     x   y   w   h  border  left top right bottom
-    FitCase{"PlainFits",            10,  5, 20,  5, false,   10,  5,  29,    9},
-    FitCase{"PlainAtZero",           0, -3, 10,  2, false,    1,  1,  10,    2},
-    FitCase{"PlainTooWide",          5,  5, 90, 30, false,    1,  1,  80,   25},
-    FitCase{"PlainPastRight",       70,  3, 20,  2, false,   61,  3,  80,    4},
-    FitCase{"PlainPastBottom",       1, 24, 10,  5, false,    1, 21,  10,   25},
-    FitCase{"BorderAtOne",           1,  1, 10,  3, true,     2,  2,  11,    4},
-    FitCase{"BorderWidth80",        10, 10, 80,  3, true,     2, 10,  79,   12},
-    FitCase{"BorderOnColumn79",     59,  5, 20,  3, true,    60,  5,  79,    7},
-    FitCase{"BorderOnColumn80",     60,  5, 20,  3, true,    60,  5,  79,    7},
-    FitCase{"BorderOnRow25Stays",    5, 21, 10,  4, true,     5, 21,  14,   24},
-    FitCase{"BorderPastBottom",      5, 22, 10,  4, true,     5, 21,  14,   24},
-    FitCase{"BorderTooHigh",         5,  5, 10, 30, true,     5,  2,  14,   24}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, FitTest,
+    ::testing::Values(
+        //      name                     x   y   w   h  border  left top right bottom
+        FitCase{"PlainFits", 10, 5, 20, 5, false, 10, 5, 29, 9},
+        FitCase{"PlainAtZero", 0, -3, 10, 2, false, 1, 1, 10, 2},
+        FitCase{"PlainTooWide", 5, 5, 90, 30, false, 1, 1, 80, 25},
+        FitCase{"PlainPastRight", 70, 3, 20, 2, false, 61, 3, 80, 4},
+        FitCase{"PlainPastBottom", 1, 24, 10, 5, false, 1, 21, 10, 25},
+        FitCase{"BorderAtOne", 1, 1, 10, 3, true, 2, 2, 11, 4},
+        FitCase{"BorderWidth80", 10, 10, 80, 3, true, 2, 10, 79, 12},
+        FitCase{"BorderOnColumn79", 59, 5, 20, 3, true, 60, 5, 79, 7},
+        FitCase{"BorderOnColumn80", 60, 5, 20, 3, true, 60, 5, 79, 7},
+        FitCase{"BorderOnRow25Stays", 5, 21, 10, 4, true, 5, 21, 14, 24},
+        FitCase{"BorderPastBottom", 5, 22, 10, 4, true, 5, 21, 14, 24},
+        FitCase{"BorderTooHigh", 5, 5, 10, 30, true, 5, 2, 14, 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WinlibTest, AWindowIsDrawnBlankWithItsBorderAndTheCursorAtItsTopLeft) {
@@ -117,10 +119,10 @@ TEST_F(WinlibTest, TheTwentyFirstWindowIsRefusedAndChangesNothing) {
 }
 
 struct TitleCase {
-    const char*      name;
-    std::int16_t     width;
+    const char* name;
+    std::int16_t width;
     std::string_view title;
-    const char*      top_row;  // the border row, corners included
+    const char* top_row;  // the border row, corners included
 };
 void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -132,12 +134,13 @@ TEST_P(TitleTest, TheTitleIsShownOnlyWhenItFits) {
     EXPECT_EQ(text(4, 9, 9 + c.width + 1), c.top_row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TitleTest, ::testing::Values(
-    TitleCase{"Fits",         8, " Menu ",               "\xDA Menu \xC4\xC4\xBF"},
-    TitleCase{"Exactly",      6, " Menu ",               "\xDA Menu \xBF"},
-    TitleCase{"TooLong",      5, " Menu ",               "\xDA\xC4\xC4\xC4\xC4\xC4\xBF"},
-    TitleCase{"Empty",        3, "",                     "\xDA\xC4\xC4\xC4\xBF"},
-    TitleCase{"EndsAtItsNul", 6, {" Menu \0 long", 12}, "\xDA Menu \xBF"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, TitleTest,
+    ::testing::Values(TitleCase{"Fits", 8, " Menu ", "\xDA Menu \xC4\xC4\xBF"},
+                      TitleCase{"Exactly", 6, " Menu ", "\xDA Menu \xBF"},
+                      TitleCase{"TooLong", 5, " Menu ", "\xDA\xC4\xC4\xC4\xC4\xC4\xBF"},
+                      TitleCase{"Empty", 3, "", "\xDA\xC4\xC4\xC4\xBF"},
+                      TitleCase{"EndsAtItsNul", 6, {" Menu \0 long", 12}, "\xDA Menu \xBF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WinlibTest, TheSavedAreaIsTheInnerAreaWidenedByTheBorder) {
@@ -146,9 +149,9 @@ TEST_F(WinlibTest, TheSavedAreaIsTheInnerAreaWidenedByTheBorder) {
         if (kind == winlib_test::Allocation::WindowImage) images.push_back(bytes);
         return true;
     });
-    OpenWindow(10, 5, 20, 5, kNoBorder, "", 0x0A, 0x1E);      // covers the screen
+    OpenWindow(10, 5, 20, 5, kNoBorder, "", 0x0A, 0x1E);     // covers the screen
     OpenWindow(12, 6, 4, 3, kSingleBorder, "", 0x0A, 0x1E);  // covers the unbordered window
-    OpenWindow(40, 10, 7, 2, kNoBorder, "", 0x0A, 0x1E);      // covers the bordered one
+    OpenWindow(40, 10, 7, 2, kNoBorder, "", 0x0A, 0x1E);     // covers the bordered one
     EXPECT_EQ(images, (std::vector<std::size_t>{80 * 25 * 2, 20 * 5 * 2, 6 * 5 * 2}));
     EXPECT_EQ(window_table[1].saved_image != nullptr, true);
     EXPECT_EQ(window_table[3].saved_image, nullptr);  // the top window is live
@@ -228,8 +231,9 @@ TEST_F(WinlibTest, WithoutARepaintBufferTheImagesArePaintedStraightOntoTheDispla
     const auto before = picture();
     OpenWindow(10, 5, 20, 5, kSingleBorder, "", 0x0A, 0x1E);
     GotoXY(3, 2);
-    winlib_test::set_allocation_hook(
-        [](winlib_test::Allocation kind, std::size_t) { return kind != winlib_test::Allocation::RepaintBuffer; });
+    winlib_test::set_allocation_hook([](winlib_test::Allocation kind, std::size_t) {
+        return kind != winlib_test::Allocation::RepaintBuffer;
+    });
     const auto cursor_before = cursor();
     CloseWindow();
     EXPECT_EQ(picture(), before);
@@ -240,8 +244,9 @@ TEST_F(WinlibTest, WithoutARepaintBufferTheImagesArePaintedStraightOntoTheDispla
 
 TEST_F(WinlibTest, AWindowWithoutImageRepaintsAsNothingAndNothingBreaks) {
     fill_pattern();
-    winlib_test::set_allocation_hook(
-        [](winlib_test::Allocation kind, std::size_t) { return kind != winlib_test::Allocation::WindowImage; });
+    winlib_test::set_allocation_hook([](winlib_test::Allocation kind, std::size_t) {
+        return kind != winlib_test::Allocation::WindowImage;
+    });
     EXPECT_EQ(OpenWindow(10, 5, 20, 5, kSingleBorder, "", 0x0A, 0x1E), 1);
     EXPECT_EQ(window_table[0].saved_image, nullptr);
     WinPrintAt(1, 1, "stays");
@@ -268,7 +273,7 @@ TEST_F(WinlibTest, ACoveredWindowWhoseBoundsGrewPaintsNoMoreThanItsImageHolds) {
     const int a = OpenWindow(10, 5, 4, 2, kNoBorder, "", 0x0A, 0x1E);
     WinPrintAt(1, 1, "abcd");
     OpenWindow(30, 5, 4, 2, kNoBorder, "", 0x0A, 0x1E);
-    window_table[a].win_right  = 60;  // a caller's change while the image is held
+    window_table[a].win_right = 60;  // a caller's change while the image is held
     window_table[a].win_bottom = 20;
     RaiseWindow(a);
     EXPECT_EQ(text(5, 10, 13), "abcd");
@@ -315,10 +320,11 @@ TEST_F(WinlibTest, ARandomRunOfStackOperationsGivesTheScreenBack) {
             const int action = pick(0, 9);
             if (action < 5 || depth == 0) {
                 const int id = OpenWindow(
-                    static_cast<std::int16_t>(pick(-5, 85)), static_cast<std::int16_t>(pick(-5, 30)),
-                    static_cast<std::int16_t>(pick(1, 90)), static_cast<std::int16_t>(pick(1, 30)),
-                    pick(0, 1) ? kSingleBorder : kNoBorder, pick(0, 1) ? " Title " : "",
-                    static_cast<pc::Byte>(pick(1, 255)), static_cast<pc::Byte>(pick(1, 255)));
+                    static_cast<std::int16_t>(pick(-5, 85)),
+                    static_cast<std::int16_t>(pick(-5, 30)), static_cast<std::int16_t>(pick(1, 90)),
+                    static_cast<std::int16_t>(pick(1, 30)), pick(0, 1) ? kSingleBorder : kNoBorder,
+                    pick(0, 1) ? " Title " : "", static_cast<pc::Byte>(pick(1, 255)),
+                    static_cast<pc::Byte>(pick(1, 255)));
                 if (depth == kMaxWindows) {
                     EXPECT_EQ(id, -1);
                 } else {
@@ -334,7 +340,8 @@ TEST_F(WinlibTest, ARandomRunOfStackOperationsGivesTheScreenBack) {
                 RemoveWindow(screen_state.window_stack[pick(0, depth)]);
             }
             ASSERT_EQ(window_table[screen_state.cur_window].saved_image, nullptr);
-            ASSERT_EQ(screen_state.cur_window, screen_state.window_stack[screen_state.window_depth]);
+            ASSERT_EQ(screen_state.cur_window,
+                      screen_state.window_stack[screen_state.window_depth]);
         }
         while (screen_state.window_depth > 0) CloseWindow();
         ASSERT_EQ(picture(), before) << "round " << round;

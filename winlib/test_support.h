@@ -50,7 +50,7 @@ protected:
     void fill_pattern() {
         pc::Byte* cells = screen_state.display_buffer;
         for (int i = 0; i < 25 * 80; ++i) {
-            cells[i * 2]     = static_cast<pc::Byte>('a' + i % 26);
+            cells[i * 2] = static_cast<pc::Byte>('a' + i % 26);
             cells[i * 2 + 1] = static_cast<pc::Byte>(i % 127 + 1);
         }
     }
@@ -62,8 +62,8 @@ protected:
     void key(pc::Byte scan) { machine_->push_key(pc::Key{0, scan}); }
 
 private:
-    std::unique_ptr<pc::Machine>       machine_;
-    std::optional<pc::MachineBinding>  binding_;
+    std::unique_ptr<pc::Machine> machine_;
+    std::optional<pc::MachineBinding> binding_;
 };
 
 }  // namespace winlib_testing

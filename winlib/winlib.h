@@ -35,54 +35,54 @@ inline constexpr int kMaxWindows = 20;  // windows that may be open above the sc
 
 // The screen and the current window. One global instance, read and partly written by the viewer.
 struct ScreenState {
-    pc::Byte*     display_buffer;   // where cells are written: video memory, a shadow buffer, or a
-                                    // whole-screen buffer while repainting or drawing off-screen
-    std::int16_t  screen_rows;      // rows of the screen; 25 after start-up
-    std::int16_t  screen_cols;      // columns of the screen; 80 after start-up
-    std::int16_t  win_top;          // current window's inner area, screen coordinates: top row
-    std::int16_t  win_bottom;       //   bottom row
-    std::int16_t  win_left;         //   left column
-    std::int16_t  win_right;        //   right column
-    std::uint16_t display_mode;     // BIOS video mode in force
-    std::uint16_t display_page;     // BIOS display page for the cursor services
-    std::uint16_t snow_check;       // 1: VideoCopy waits for the retrace and blanks the display
-    pc::Byte      cur_attr;         // attribute of the text that the output operations write
-    pc::Byte      reverse_attr;     // highlight attribute, for the callers
-    pc::Byte      normal_attr;      // normal attribute; window 0 takes it at set-up
-    std::uint16_t caps_highlight;   // 1: capitals A to Z get the intensity bit added
-    std::uint16_t cur_window;       // id of the current (top) window; 0 is the screen
-    std::uint16_t window_depth;     // windows open above the screen, 0 to 20
+    pc::Byte* display_buffer;      // where cells are written: video memory, a shadow buffer, or a
+                                   // whole-screen buffer while repainting or drawing off-screen
+    std::int16_t screen_rows;      // rows of the screen; 25 after start-up
+    std::int16_t screen_cols;      // columns of the screen; 80 after start-up
+    std::int16_t win_top;          // current window's inner area, screen coordinates: top row
+    std::int16_t win_bottom;       //   bottom row
+    std::int16_t win_left;         //   left column
+    std::int16_t win_right;        //   right column
+    std::uint16_t display_mode;    // BIOS video mode in force
+    std::uint16_t display_page;    // BIOS display page for the cursor services
+    std::uint16_t snow_check;      // 1: VideoCopy waits for the retrace and blanks the display
+    pc::Byte cur_attr;             // attribute of the text that the output operations write
+    pc::Byte reverse_attr;         // highlight attribute, for the callers
+    pc::Byte normal_attr;          // normal attribute; window 0 takes it at set-up
+    std::uint16_t caps_highlight;  // 1: capitals A to Z get the intensity bit added
+    std::uint16_t cur_window;      // id of the current (top) window; 0 is the screen
+    std::uint16_t window_depth;    // windows open above the screen, 0 to 20
     std::uint16_t window_stack[kMaxWindows + 1];  // open ids bottom up, then the free ids in order
-    std::uint16_t track_cursor;     // 1: cursor operations program the hardware cursor
+    std::uint16_t track_cursor;  // 1: cursor operations program the hardware cursor
 };
 
 // One window. The table holds 21, indexed by window id; id 0 is the whole screen.
 struct WindowRecord {
     std::uint16_t bordered;      // 1: a one-cell border surrounds the inner area
-    std::int16_t  cursor_x;      // remembered cursor column, window coordinates (may lie outside)
-    std::int16_t  cursor_y;      // remembered cursor row
-    pc::Byte      text_attr;     // attribute of the blanks written by clearing and scrolling
+    std::int16_t cursor_x;       // remembered cursor column, window coordinates (may lie outside)
+    std::int16_t cursor_y;       // remembered cursor row
+    pc::Byte text_attr;          // attribute of the blanks written by clearing and scrolling
     std::uint16_t cursor_start;  // remembered cursor shape: first scan line
     std::uint16_t cursor_end;    //   last scan line
-    std::int16_t  win_top;       // inner area, screen coordinates: top row
-    std::int16_t  win_bottom;    //   bottom row
-    std::int16_t  win_left;      //   left column
-    std::int16_t  win_right;     //   right column
-    pc::Byte*     saved_image;   // cells of the saved area row after row while the window is
+    std::int16_t win_top;        // inner area, screen coordinates: top row
+    std::int16_t win_bottom;     //   bottom row
+    std::int16_t win_left;       //   left column
+    std::int16_t win_right;      //   right column
+    pc::Byte* saved_image;       // cells of the saved area row after row while the window is
                                  // covered; nullptr otherwise. Owned by the library.
 };
 
 // Off-screen drawing in progress (VirtualScreen).
 struct OffscreenSave {
-    pc::Byte*     saved_display;     // display_buffer when drawing began; nullptr: not drawing
-    std::uint16_t saved_track;       // track_cursor when drawing began
-    std::uint16_t saved_snow;        // snow_check when drawing began
-    pc::Byte*     offscreen_buffer;  // the whole-screen buffer drawn into; nullptr when it could
-                                     // not be allocated. Owned by the library.
+    pc::Byte* saved_display;     // display_buffer when drawing began; nullptr: not drawing
+    std::uint16_t saved_track;   // track_cursor when drawing began
+    std::uint16_t saved_snow;    // snow_check when drawing began
+    pc::Byte* offscreen_buffer;  // the whole-screen buffer drawn into; nullptr when it could
+                                 // not be allocated. Owned by the library.
 };
 
-extern ScreenState   screen_state;
-extern WindowRecord  window_table[kMaxWindows + 1];
+extern ScreenState screen_state;
+extern WindowRecord window_table[kMaxWindows + 1];
 extern OffscreenSave offscreen_save;
 
 // ---------------------------------------------------------------------------------------------
@@ -121,9 +121,9 @@ inline constexpr std::string_view kSingleBorder = "\xDA\xBF\xC0\xD9\xC4\xB3";  /
 
 // Opens a window whose inner area starts at screen column x, row y; moves or narrows it to fit
 // the screen. Returns its id, or -1 when 20 windows are already open (nothing changes then).
-int  OpenWindow(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
-                std::string_view border, std::string_view title, pc::Byte border_attr,
-                pc::Byte text_attr);
+int OpenWindow(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+               std::string_view border, std::string_view title, pc::Byte border_attr,
+               pc::Byte text_attr);
 // Closes the top window and repaints what it covered; nothing when only the screen is open.
 void CloseWindow();
 // Saves the current window's area (border included) into its image.
@@ -133,7 +133,7 @@ void RedrawScreen();
 // Paints an open window's image onto its area.
 void RestoreWindow(int id);
 // The window's position in window_stack (0 to window_depth), or -1 when it is not open.
-int  FindWindowLevel(int id);
+int FindWindowLevel(int id);
 // Draws a box whose top-left corner is (x, y) around an inner area of width x height cells,
 // with the title in the top row when it fits, in the current window.
 void DrawBox(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
@@ -143,8 +143,8 @@ void RemoveWindow(int id);
 // Brings an open window to the top.
 void RaiseWindow(int id);
 // OpenWindow centred on the screen.
-int  OpenCenteredWindow(std::int16_t width, std::int16_t height, std::string_view border,
-                        std::string_view title, pc::Byte border_attr, pc::Byte text_attr);
+int OpenCenteredWindow(std::int16_t width, std::int16_t height, std::string_view border,
+                       std::string_view title, pc::Byte border_attr, pc::Byte text_attr);
 
 // ---------------------------------------------------------------------------------------------
 // 4. Text output, scrolling and cursor
@@ -195,12 +195,14 @@ void VirtualScreen(std::uint16_t on);
 // ---------------------------------------------------------------------------------------------
 
 // Exit keys of EditLine.
+// clang-format off
 inline constexpr pc::Byte kExitEsc   = 27;
 inline constexpr pc::Byte kExitEnter = 13;
 inline constexpr pc::Byte kExitUp    = 72;
 inline constexpr pc::Byte kExitPgUp  = 73;
 inline constexpr pc::Byte kExitDown  = 80;
 inline constexpr pc::Byte kExitPgDn  = 81;
+// clang-format on
 
 // Edits the text in a field of maxlen cells that begins at the cursor, pos characters of it
 // before the starting cursor, in the attribute. Returns the exit key (27, 13, 72, 73, 80, 81);

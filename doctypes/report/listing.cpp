@@ -29,10 +29,10 @@ namespace {
 constexpr std::string_view kPausePrompt = "Press <Enter> to continue...";
 
 struct RunState {
-    rt::ReportWriter        writer;          // destination, line count, page breaks
-    bool                    first_row = true;  // the first row prints the first page's header
-    sql::Decimal            count;           // the COUNT(*) aggregate of the listing
-    std::vector<sql::Value> params;          // the values of the current row
+    rt::ReportWriter writer;         // destination, line count, page breaks
+    bool first_row = true;           // the first row prints the first page's header
+    sql::Decimal count;              // the COUNT(*) aggregate of the listing
+    std::vector<sql::Value> params;  // the values of the current row
 };
 
 RunState& listing_state() {

@@ -14,8 +14,8 @@
 
 #include "doctypes/doc_type.h"
 #include "doctypes/types/records.h"
-#include "platform/sql/test_support.h"
 #include "globals/qvglobal.h"
+#include "platform/sql/test_support.h"
 
 namespace fs = std::filesystem;
 using doctypes::kModeFinish;
@@ -29,10 +29,10 @@ constexpr double kToday = 1773489600.0;  // 14 March 2026, noon UTC
 
 // The two reports of each record, as its program binds them.
 struct TypeCase {
-    const char*    name;       // the golden files' prefix
+    const char* name;  // the golden files' prefix
     const DocType* type;
-    rt::Function   listing;    // rpt_qbe
-    rt::Function   interface;  // rpt_qbe2
+    rt::Function listing;    // rpt_qbe
+    rt::Function interface;  // rpt_qbe2
 };
 template <const DocType& type>
 constexpr TypeCase bind(const char* name) {
@@ -50,8 +50,9 @@ Value fixture_value(const DocColumn& p, int i) {
     switch (p.type) {
         case sql::Type::Char: {
             if (i == 1) return Value::null_of(sql::Type::Char, p.width);
-            std::string text = std::string(p.name.substr(0, static_cast<std::size_t>(p.width) - 4)) +
-                               " " + std::to_string(i);
+            std::string text =
+                std::string(p.name.substr(0, static_cast<std::size_t>(p.width) - 4)) + " " +
+                std::to_string(i);
             if (i == 2) text = "O\"Neil, " + text;  // quotes and commas go out unchanged
             return Value::char_of(text, p.width);
         }
@@ -59,15 +60,15 @@ Value fixture_value(const DocColumn& p, int i) {
             if (i == 2) return Value::null_of(sql::Type::Date);
             return Value(sql::Date::from_ymd(2020 + i % 7, 1 + i % 12, 1 + i % 28));
         case sql::Type::Decimal: {
-            static const char* const kAmounts[] = {"12345.67", "0.5",   "0",    "",
+            static const char* const kAmounts[] = {"12345.67", "0.5",   "0",     "",
                                                    "99999999", "-12.5", "1.005", "1234567.891"};
             std::string a = kAmounts[i % 8];
             if (a.empty()) return Value::null_of(sql::Type::Decimal);
             return Value(*sql::Decimal::parse(a));
         }
         default: {
-            static const std::int32_t kNumbers[] = {7, 0, 1234567890, sql::kNullInteger, 42,
-                                                    123456789};
+            static const std::int32_t kNumbers[] = {7,  0,        1234567890, sql::kNullInteger,
+                                                    42, 123456789};
             return Value(kNumbers[i % 6]);
         }
     }
@@ -126,9 +127,9 @@ protected:
         return {};
     }
 
-    fs::path                             dir_;
-    std::unique_ptr<pc::Machine>         machine_;
-    std::unique_ptr<pc::MachineBinding>  binding_;
+    fs::path dir_;
+    std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<pc::MachineBinding> binding_;
 };
 
 void compare_golden(const std::string& name, const std::string& output) {
@@ -183,9 +184,9 @@ TEST_F(ReportFiles, EveryTypeMatchesItsGoldenFiles) {
 TEST_F(ReportFiles, PageBreakCases) {
     struct Case {
         rt::Function report;
-        int          rows;
-        const char*  golden;  // nullptr: only the line count is checked
-        int          lines;
+        int rows;
+        const char* golden;  // nullptr: only the line count is checked
+        int lines;
     };
     const Case cases[] = {
         {kInvoices.listing, 0, "inv_listing_0.txt", 66},
@@ -256,9 +257,9 @@ TEST_F(ReportFiles, FileOutsideCurrentDirectoryIsRefused) {
 TEST_F(ReportFiles, ProtocolStops) {
     struct Case {
         const TypeCase& type;
-        const char*     module;
-        int             listing_line;    // rpt_qbe
-        int             interface_line;  // rpt_qbe2
+        const char* module;
+        int listing_line;    // rpt_qbe
+        int interface_line;  // rpt_qbe2
     };
     const Case cases[] = {
         {kTypes[0], "QVINVRPT", 165, 137}, {kTypes[1], "QVCHKRPT", 160, 134},

@@ -3,16 +3,16 @@
 
 namespace doctypes {
 
-std::int32_t build_report_query(const DocType& type, const sql::Char<300>& where,
-                                std::int16_t seq, char order_by, sql::Char<300>& query_text) {
+std::int32_t build_report_query(const DocType& type, const sql::Char<300>& where, std::int16_t seq,
+                                char order_by, sql::Char<300>& query_text) {
     sql::Char<300> condition;
-    std::int32_t   rc = rt::AssignConcat(condition, {sql::Value(seq_text(type)), sql::Value(seq)});
+    std::int32_t rc = rt::AssignConcat(condition, {sql::Value(seq_text(type)), sql::Value(seq)});
     if (rc < 0) return rc;
     const char order_text[2] = {order_by, '\0'};
-    return rt::AssignConcat(query_text,
-                            {sql::Value(report_select(type)), rt::clipped(sql::Value(where)),
-                             sql::Value(" "), rt::clipped(sql::Value(condition)),
-                             sql::Value(" order by "), sql::Value(order_text)});
+    return rt::AssignConcat(
+        query_text,
+        {sql::Value(report_select(type)), rt::clipped(sql::Value(where)), sql::Value(" "),
+         rt::clipped(sql::Value(condition)), sql::Value(" order by "), sql::Value(order_text)});
 }
 
 bool order_answer_ok(const DocType& type, const sql::Char<1>& answer) {

@@ -13,9 +13,9 @@
 
 #include "doctypes/doc_type.h"
 #include "doctypes/types/records.h"
+#include "globals/qvglobal.h"
 #include "platform/runtime/test_support.h"
 #include "platform/sql/test_support.h"
-#include "globals/qvglobal.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(sql::testing::create_installation_database(dir() / "quorvane.db"));
         struct Row {
             std::int16_t seq;
-            const char * number, *name;
+            const char *number, *name;
         };
         for (const Row& r : {Row{1, "I-3", "Adams"}, Row{1, "I-1", "Baker"}, Row{1, "I-2", "Allen"},
                              Row{2, "I-9", "Abbot"}}) {
@@ -77,12 +77,13 @@ protected:
 // stay out; a key that is no field number asks again.
 TEST_F(ReportFlow, CriteriaOrderAndDestinations) {
     struct Case {
-        char        dest;
+        char dest;
         const char* file;
         const char* rows;  // the document lines, in order
     };
     const Case cases[] = {
-        // Number at column 1, name at 13, the date at 52 (the empty customer number prints nothing).
+        // Number at column 1, name at 13, the date at 52 (the empty customer number prints
+        // nothing).
         {'F', "rflow.prn",
          "I-3         Adams                                  05/17/2024\r\n"
          "I-2         Allen                                  05/17/2024\r\n"},

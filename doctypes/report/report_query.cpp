@@ -64,7 +64,7 @@ void report_query(const DocType& type, rt::Function listing, rt::Function interf
     rt::check(module);
 
     // The report and its destination, tested in the order P, I, F; anything else is the screen.
-    rt::Window   w_rscr;
+    rt::Window w_rscr;
     rt::Function report = listing;
     switch (out_dest[0]) {
         case 'P':
@@ -72,10 +72,12 @@ void report_query(const DocType& type, rt::Function listing, rt::Function interf
             break;
         case 'I':
             report = interface;
-            call_report(interface, kModeStart, 1, {sql::Value(std::int16_t{0}), sql::Value(out_file)});
+            call_report(interface, kModeStart, 1,
+                        {sql::Value(std::int16_t{0}), sql::Value(out_file)});
             break;
         case 'F':
-            call_report(listing, kModeStart, 1, {sql::Value(std::int16_t{0}), sql::Value(out_file)});
+            call_report(listing, kModeStart, 1,
+                        {sql::Value(std::int16_t{0}), sql::Value(out_file)});
             break;
         default:
             rt::OpenFormWindow(w_rscr, 1, 1, 24, 79, rt::WindowOptions{});
@@ -86,7 +88,8 @@ void report_query(const DocType& type, rt::Function listing, rt::Function interf
 
     // Rows: the own columns are fetched; total_pages is selected but not fetched.
     std::vector<sql::Value> values;
-    for (const DocColumn& c : type.own_columns) values.push_back(sql::Value::null_of(c.type, c.width));
+    for (const DocColumn& c : type.own_columns)
+        values.push_back(sql::Value::null_of(c.type, c.width));
     sql::Outputs outputs;
     for (auto& v : values) outputs.emplace_back(v);
 

@@ -11,10 +11,10 @@ namespace {
 TEST(ReportQuery, QueryTextByType) {
     struct Case {
         const DocType* type;
-        const char*               where;
-        std::int16_t              seq;
-        char                      order_by;
-        const char*               expected;
+        const char* where;
+        std::int16_t seq;
+        char order_by;
+        const char* expected;
     };
     const Case cases[] = {
         {&doctypes::kInv, " 1=1", 12, '2',
@@ -50,10 +50,10 @@ TEST(ReportQuery, QueryTextTooLongIsStringOverflow) {
 TEST(ReportQuery, OrderAnswers) {
     struct Case {
         const DocType* type;
-        const char*               answer;
-        bool                      ok;
+        const char* answer;
+        bool ok;
     };
-// clang-format off
+    // clang-format off
     const Case cases[] = {
         {&doctypes::kInv, "1", true},  {&doctypes::kInv, "4", true},
         {&doctypes::kInv, "0", false}, {&doctypes::kInv, "5", false},
@@ -61,7 +61,7 @@ TEST(ReportQuery, OrderAnswers) {
         {&doctypes::kStm, "3", true},  {&doctypes::kStm, "4", false},
         {&doctypes::kUb8, "4", false}, {&doctypes::kGrp, "4", true},
     };
-// clang-format on
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         EXPECT_EQ(doctypes::order_answer_ok(*c.type, sql::Char<1>(c.answer)), c.ok);

@@ -54,7 +54,8 @@ std::string rest_after_words(std::string_view line, int count) {
     }
     std::string_view r = line.substr(std::min(i, line.size()));
     while (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.remove_prefix(1);
-    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.remove_suffix(1);
+    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r'))
+        r.remove_suffix(1);
     return std::string(r);
 }
 
@@ -91,7 +92,8 @@ char drive_letter(std::string_view s) {
 
 Config load_config(const fs::path& file) {
     std::error_code dir_ec;
-    if (fs::is_directory(file, dir_ec)) throw ConfigError(file.string() + ": is a directory, not a machine configuration file");
+    if (fs::is_directory(file, dir_ec))
+        throw ConfigError(file.string() + ": is a directory, not a machine configuration file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ConfigError(file.string() + ": cannot be opened");
     fs::path base = file.parent_path();
@@ -116,7 +118,8 @@ Config load_config(const fs::path& file) {
             DriveConfig d;
             d.letter = drive_letter(w[1]);
             if (!d.letter) fail(file, n, "not a drive letter: " + w[1]);
-            if (!letters.insert(d.letter).second) fail(file, n, std::string("drive ") + d.letter + " is given twice");
+            if (!letters.insert(d.letter).second)
+                fail(file, n, std::string("drive ") + d.letter + " is given twice");
             if (w[2] != "-") d.host_dir = host_path(w[2]);
             for (std::size_t i = 3; i < w.size(); ++i) {
                 std::string u = upper_ascii(w[i]);
@@ -126,20 +129,26 @@ Config load_config(const fs::path& file) {
                     d.removable = true;
                 } else if (u.starts_with("LABEL=")) {
                     d.label = w[i].substr(6);
-                    if (d.label.size() > 11) fail(file, n, "a volume label has at most 11 characters");
+                    if (d.label.size() > 11)
+                        fail(file, n, "a volume label has at most 11 characters");
                 } else if (u.starts_with("FREE=")) {
                     std::uint64_t bytes = 0;
-                    if (!number(std::string_view(w[i]).substr(5), bytes)) fail(file, n, "free= needs a number of bytes");
+                    if (!number(std::string_view(w[i]).substr(5), bytes))
+                        fail(file, n, "free= needs a number of bytes");
                     d.free_bytes = bytes;
                 } else {
                     fail(file, n, "unknown drive setting: " + w[i]);
                 }
             }
             if (d.removable && (d.not_ready || !d.label.empty()))
-                fail(file, n, "a removable drive is ready while it holds a disk and takes the disk's label: not-ready and label= do not apply");
+                fail(file, n,
+                     "a removable drive is ready while it holds a disk and takes the disk's label: "
+                     "not-ready and label= do not apply");
             std::error_code ec;
             if (!d.not_ready && (d.host_dir.empty() || !fs::is_directory(d.host_dir, ec)))
-                fail(file, n, "the directory of drive " + std::string(1, d.letter) + " does not exist: " + d.host_dir.string());
+                fail(file, n,
+                     "the directory of drive " + std::string(1, d.letter) +
+                         " does not exist: " + d.host_dir.string());
             c.drives.push_back(std::move(d));
         } else if (key == "CURRENT") {
             if (w.size() != 2) fail(file, n, "current needs one DOS directory such as C:\\QV");
@@ -167,7 +176,8 @@ Config load_config(const fs::path& file) {
             d.name = upper_ascii(w[1]);
             // PRN and LPT1 are one device, and so are AUX and COM1.
             std::string canon = d.name == "LPT1" ? "PRN" : d.name == "COM1" ? "AUX" : d.name;
-            if (!devices.insert(canon).second) fail(file, n, "device " + d.name + " is given twice");
+            if (!devices.insert(canon).second)
+                fail(file, n, "device " + d.name + " is given twice");
             std::string kind = upper_ascii(w[2]);
             if (kind == "FILE") {
                 if (w.size() != 4) fail(file, n, "device file takes one host file");
@@ -182,20 +192,29 @@ Config load_config(const fs::path& file) {
             c.devices.push_back(std::move(d));
         } else if (key == "ADAPTER") {
             std::string a = w.size() == 2 ? upper_ascii(w[1]) : "";
-            if (a == "EGA") c.ega_bios = true;
-            else if (a == "CGA") c.ega_bios = false;
-            else fail(file, n, "adapter is EGA or CGA");
+            if (a == "EGA")
+                c.ega_bios = true;
+            else if (a == "CGA")
+                c.ega_bios = false;
+            else
+                fail(file, n, "adapter is EGA or CGA");
         } else if (key == "MULTITASKER") {
-            if (w.size() != 2 || !yes_no(w[1], c.multitasker)) fail(file, n, "multitasker is yes or no");
+            if (w.size() != 2 || !yes_no(w[1], c.multitasker))
+                fail(file, n, "multitasker is yes or no");
         } else if (key == "START-MODE") {
-            if (w.size() != 2 || !hex_byte(w[1], c.start_mode)) fail(file, n, "start-mode needs a hexadecimal mode");
+            if (w.size() != 2 || !hex_byte(w[1], c.start_mode))
+                fail(file, n, "start-mode needs a hexadecimal mode");
         } else {
             fail(file, n, "unknown setting: " + w[0]);
         }
     }
-    if (!find_mode(c, c.start_mode)) throw ConfigError(file.string() + ": the start mode is not a known mode");
-    if (c.drives.empty()) throw ConfigError(file.string() + ": gives no drive (a machine configuration names at least drive C)");
-    if (!have_current && !c.drives.empty()) c.current_drive = letters.count('C') ? 'C' : c.drives.front().letter;
+    if (!find_mode(c, c.start_mode))
+        throw ConfigError(file.string() + ": the start mode is not a known mode");
+    if (c.drives.empty())
+        throw ConfigError(file.string() +
+                          ": gives no drive (a machine configuration names at least drive C)");
+    if (!have_current && !c.drives.empty())
+        c.current_drive = letters.count('C') ? 'C' : c.drives.front().letter;
     if (!letters.count(c.current_drive) && !c.drives.empty())
         throw ConfigError(file.string() + ": the current drive is not in the drive table");
     return c;
@@ -212,11 +231,11 @@ Config config_from_environment() {
     }
     Config c;
     DriveConfig drive_c;
-    drive_c.letter   = 'C';
+    drive_c.letter = 'C';
     drive_c.host_dir = fs::current_path();
     c.drives.push_back(drive_c);
     c.current_drive = 'C';
-    c.current_dir   = '\\';
+    c.current_dir = '\\';
     return c;
 }
 

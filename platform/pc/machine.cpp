@@ -55,7 +55,7 @@ public:
 
 private:
     static constexpr double kStepSeconds = 0.001;
-    double                  now_;
+    double now_;
 };
 
 }  // namespace
@@ -77,13 +77,13 @@ namespace {
 
 // A reading that comes within this time of the one before, with no DOS request between them,
 // is part of a run of readings: the program is waiting on the clock.
-constexpr double        kQuickReadingSeconds = 50e-6;
+constexpr double kQuickReadingSeconds = 50e-6;
 // After this many such readings in a row each further reading first sleeps kBusyPauseSeconds.
 // A wait on the clock then ends at most that much later than it would; a loop that works longer
 // than kQuickReadingSeconds between its readings, or makes a DOS request between them (a report
 // row written, a line of a file read), is never slowed.
-constexpr std::uint32_t kBusyWaitReadings    = 1000;
-constexpr double        kBusyPauseSeconds    = 0.001;
+constexpr std::uint32_t kBusyWaitReadings = 1000;
+constexpr double kBusyPauseSeconds = 0.001;
 
 }  // namespace
 
@@ -110,6 +110,7 @@ double Machine::Impl::read_clock(Machine& m) {
 namespace {
 
 // BIOS data area addresses the video services keep up to date.
+// clang-format off
 constexpr std::uint32_t kBiosVideoMode   = linear(0x0040, 0x0049);
 constexpr std::uint32_t kBiosColumns     = linear(0x0040, 0x004A);  // word
 constexpr std::uint32_t kBiosPageSize    = linear(0x0040, 0x004C);  // word
@@ -117,6 +118,7 @@ constexpr std::uint32_t kBiosCursorPos   = linear(0x0040, 0x0050);  // 8 words: 
 constexpr std::uint32_t kBiosCursorShape = linear(0x0040, 0x0060);  // end line, start line
 constexpr std::uint32_t kBiosActivePage  = linear(0x0040, 0x0062);
 constexpr std::uint32_t kBiosRowsLess1   = linear(0x0040, 0x0084);
+// clang-format on
 
 // Each video region is 32 KiB: the largest mode must fit in it.
 constexpr std::uint32_t kVideoRegionBytes = 0x8000;
@@ -124,10 +126,10 @@ constexpr std::uint32_t kVideoRegionBytes = 0x8000;
 // The value the BIOS sends to the CGA mode-control register for each standard mode.
 Byte mode_control_value(Byte mode) {
     switch (mode) {
-    case 0x00: return 0x2C;
-    case 0x01: return 0x28;
-    case 0x02: return 0x2D;
-    default:   return 0x29;  // mode 3, mode 7 and the installation's modes
+        case 0x00: return 0x2C;
+        case 0x01: return 0x28;
+        case 0x02: return 0x2D;
+        default: return 0x29;  // mode 3, mode 7 and the installation's modes
     }
 }
 
@@ -190,7 +192,9 @@ bool Machine::cursor_visible() const {
     return cursor_start_ <= cursor_end_ && (cursor_start_ & 0x20) == 0;
 }
 
-CursorInfo Machine::cursor() const { return {cursor_row_, cursor_col_, cursor_start_, cursor_end_}; }
+CursorInfo Machine::cursor() const {
+    return {cursor_row_, cursor_col_, cursor_start_, cursor_end_};
+}
 
 const Byte* Machine::displayed_memory() const {
     return impl_->shadow_in_use ? memory(linear(kShadowSegment, 0)) : video_memory();
@@ -281,9 +285,7 @@ Cell Machine::bios_read_cell(Byte page) const {
     return cell(c.row, c.col);
 }
 
-ModeInfo Machine::bios_get_mode() const {
-    return {mode_.mode, static_cast<Byte>(mode_.cols), 0};
-}
+ModeInfo Machine::bios_get_mode() const { return {mode_.mode, static_cast<Byte>(mode_.cols), 0}; }
 
 // Service 12h, BL = 10h. An EGA BIOS answers BH = 0 colour / 1 mono, BL = 3 (256 KiB), CX the
 // feature bits and switch settings; an older BIOS leaves both registers as they were.

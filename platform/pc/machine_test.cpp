@@ -22,7 +22,7 @@ Machine make_machine(Config c = {}) { return Machine(std::move(c), pc::make_simu
 
 struct ModeCase {
     Byte mode;
-    int  cols, rows;
+    int cols, rows;
     bool mono;
 };
 
@@ -31,8 +31,8 @@ TEST(MachineVideo, ModesSetTheirGeometryMemoryAndBiosData) {
     c.extra_modes = {{0x23, 132, 25, false}, {0x54, 132, 43, false}};
     Machine m = make_machine(c);
     const ModeCase cases[] = {
-        {0x00, 40, 25, false}, {0x01, 40, 25, false}, {0x02, 80, 25, false},
-        {0x03, 80, 25, false}, {0x07, 80, 25, true},  {0x23, 132, 25, false},
+        {0x00, 40, 25, false},  {0x01, 40, 25, false}, {0x02, 80, 25, false},
+        {0x03, 80, 25, false},  {0x07, 80, 25, true},  {0x23, 132, 25, false},
         {0x54, 132, 43, false},
     };
     for (const ModeCase& t : cases) {
@@ -87,7 +87,7 @@ TEST(MachineVideo, CursorShapesAndVisibility) {
         bool visible;
     };
     const Case cases[] = {
-        {6, 7, true}, {0, 7, true}, {11, 12, true}, {0, 14, true}, {7, 7, true},
+        {6, 7, true},   {0, 7, true},     {11, 12, true},      {0, 14, true}, {7, 7, true},
         {16, 0, false}, {0x20, 7, false}, {0x26, 0x07, false}, {8, 7, false},
     };
     Machine m = make_machine();
@@ -174,10 +174,10 @@ TEST(MachinePorts, RetraceBitComesAndGoesAndModeWritesAreRecorded) {
 // refresh interval it asks for (the terminal's kind of console), 0 the headless kind.
 class ScriptConsole : public pc::Console {
 public:
-    std::deque<Key>                      keys;
-    int                                  presents = 0;
-    int                                  polls = 0;
-    int                                  interval_ms = 0;
+    std::deque<Key> keys;
+    int presents = 0;
+    int polls = 0;
+    int interval_ms = 0;
     std::function<void(const Machine&)> on_present;  // looks at each picture presented
     void present(const Machine& m) override {
         ++presents;
@@ -237,7 +237,9 @@ TEST(MachineKeyboard, KeyTestsAskAConsoleWithAnIntervalOncePerInterval) {
     m.attach(&con);
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < 100'000; ++i) ASSERT_FALSE(m.dos_key_waiting());
-    const auto spent_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    const auto spent_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - begin)
+                              .count();
     EXPECT_LE(con.polls, 2 + spent_ms / 30);
     EXPECT_EQ(con.presents, con.polls);
     m.push_key(Key{'q', 0});
@@ -245,7 +247,8 @@ TEST(MachineKeyboard, KeyTestsAskAConsoleWithAnIntervalOncePerInterval) {
     EXPECT_EQ(m.dos_read_key(), 'q');
     con.keys = {Key{27, 1}};
     const auto typed = std::chrono::steady_clock::now();
-    while (!m.dos_key_waiting()) ASSERT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(2));
+    while (!m.dos_key_waiting())
+        ASSERT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(2));
     EXPECT_EQ(m.dos_read_key(), 27);
 }
 
@@ -318,7 +321,8 @@ TEST(MachineClock, PresentsOfLongWorkFollowTheIntervalAndKeepALeftScreenLeft) {
     m.attach(&con);
     con.presents = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (con.presents < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) m.present_if_due();
+    while (con.presents < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+        m.present_if_due();
     EXPECT_EQ(con.presents, 3);
     // Three presents lie two intervals apart, less the steps of the coarse clock.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
@@ -347,7 +351,7 @@ TEST(Labels, EightThreeFormOfVolumeLabels) {
         {"ABCDEFGHI", "ABCDEFGH.I"},
         {"A_LONG_NAME", "A_LONG_N.AME"},
         {"OD 0001 X", "OD 0001 .X"},
-        {"DISK1      ", "DISK1"},         // kept blank-padded to 11: the padding is no part
+        {"DISK1      ", "DISK1"},  // kept blank-padded to 11: the padding is no part
         {"ABCDEFGHI  ", "ABCDEFGH.I"},
     };
     for (auto [label, want] : cases) EXPECT_EQ(pc::label_as_83(label), want) << label;

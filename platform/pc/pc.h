@@ -48,6 +48,7 @@ constexpr std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
     return (static_cast<std::uint32_t>(segment) << 4) + offset;
 }
 
+// clang-format off
 constexpr std::uint16_t kColourSegment     = 0xB800;  // colour text video memory
 constexpr std::uint16_t kMonoSegment       = 0xB000;  // monochrome text video memory
 constexpr std::uint16_t kShadowSegment     = 0x9000;  // where a multitasker keeps its shadow buffer
@@ -56,6 +57,7 @@ constexpr std::uint32_t kMemoryBytes       = 0x110000;                // 1 MiB a
 constexpr std::uint16_t kPortCgaModeCtrl   = 0x3D8;
 constexpr std::uint16_t kPortCgaStatus     = 0x3DA;
 constexpr Byte          kStatusRetraceBit  = 0x08;  // bit 3 of 3DAh: vertical retrace
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // 2. Installation configuration
@@ -63,10 +65,10 @@ constexpr Byte          kStatusRetraceBit  = 0x08;  // bit 3 of 3DAh: vertical r
 
 // A text display mode: its BIOS number and geometry.
 struct DisplayMode {
-    Byte         mode;   // BIOS video mode number
-    std::int16_t cols;   // characters per row
-    std::int16_t rows;   // rows
-    bool         mono;   // true: monochrome memory at B000:0000
+    Byte mode;          // BIOS video mode number
+    std::int16_t cols;  // characters per row
+    std::int16_t rows;  // rows
+    bool mono;          // true: monochrome memory at B000:0000
 };
 
 // The standard text modes 0 to 3 and 7.
@@ -80,15 +82,15 @@ inline constexpr std::array<DisplayMode, 5> kStandardModes{{
 
 // One drive letter of the drive table.
 struct DriveConfig {
-    char                         letter = 'C';   // A to Z, upper case
-    std::filesystem::path        host_dir;       // the host directory that is the drive's root
-    std::string                  label;          // volume label, up to 11 characters; empty: none
-    bool                         not_ready = false;  // every request meets "drive not ready"
-    std::optional<std::uint64_t> free_bytes;     // free space to report and to allow for writes
+    char letter = 'C';                        // A to Z, upper case
+    std::filesystem::path host_dir;           // the host directory that is the drive's root
+    std::string label;                        // volume label, up to 11 characters; empty: none
+    bool not_ready = false;                   // every request meets "drive not ready"
+    std::optional<std::uint64_t> free_bytes;  // free space to report and to allow for writes
     // A drive for removable disks: host_dir is its slot, and a directory in the slot is the disk
     // in the drive (its root). The drive is ready exactly while the slot holds one; the label
     // comes from the disk (kMediumLabelFile or its file system's label), not from `label`.
-    bool                         removable = false;
+    bool removable = false;
 };
 
 // The file at the root of a removable disk that holds its volume label, when the host does not
@@ -98,22 +100,22 @@ inline constexpr std::string_view kMediumLabelFile = ".label";
 // A printer device name and where its output goes.
 struct DeviceConfig {
     enum class Kind { File, Command };
-    std::string name;    // upper case: PRN, LPT1, LPT2, COM1, or any name DBPRINT may give
-    Kind        kind = Kind::File;
+    std::string name;  // upper case: PRN, LPT1, LPT2, COM1, or any name DBPRINT may give
+    Kind kind = Kind::File;
     std::string target;  // host file (appended to) or shell command fed on its standard input
 };
 
 // The whole installation as the emulated PC sees it. Read from a file by load_config (format in
 // platform/pc/CONFIG.md), or built directly by tests.
 struct Config {
-    std::vector<DriveConfig>  drives;              // the drive table
-    char                      current_drive = 'C'; // current drive letter
-    std::string               current_dir = "\\";  // current directory of that drive, DOS form
-    std::vector<DisplayMode>  extra_modes;         // further text modes the installation names
-    std::vector<DeviceConfig> devices;             // printers; PRN and LPT1 name one device
-    bool                      ega_bios = true;     // false: a CGA without an EGA BIOS
-    bool                      multitasker = false; // true: service FEh answers with a shadow buffer
-    Byte                      start_mode = 0x03;   // video mode at power-on
+    std::vector<DriveConfig> drives;       // the drive table
+    char current_drive = 'C';              // current drive letter
+    std::string current_dir = "\\";        // current directory of that drive, DOS form
+    std::vector<DisplayMode> extra_modes;  // further text modes the installation names
+    std::vector<DeviceConfig> devices;     // printers; PRN and LPT1 name one device
+    bool ega_bios = true;                  // false: a CGA without an EGA BIOS
+    bool multitasker = false;              // true: service FEh answers with a shadow buffer
+    Byte start_mode = 0x03;                // video mode at power-on
 };
 
 // Reads a configuration file. Throws ConfigError with a message naming the file and line; a
@@ -136,7 +138,7 @@ class Machine;
 
 // One key as the PC keyboard gives it: a character, or 0 and a scan code for an extended key.
 struct Key {
-    Byte ch   = 0;  // the character; 0 for an extended key
+    Byte ch = 0;    // the character; 0 for an extended key
     Byte scan = 0;  // the scan code (for extended keys; 0 when unknown for plain keys)
     bool operator==(const Key&) const = default;
 };
@@ -185,8 +187,8 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual double now_seconds() = 0;           // seconds since 1970, with fraction
-    virtual void   sleep_seconds(double s) = 0; // block (real) or advance (simulated)
+    virtual double now_seconds() = 0;          // seconds since 1970, with fraction
+    virtual void sleep_seconds(double s) = 0;  // block (real) or advance (simulated)
 };
 std::unique_ptr<Clock> make_real_clock();
 std::unique_ptr<Clock> make_simulated_clock(double start_seconds = 1'800'000'000.0);
@@ -217,13 +219,14 @@ struct ModeInfo {
 // returns them in AL and AH). The one cell type of the system: video memory, the run-time's
 // window images and every picture read back from the screen are made of these.
 struct Cell {
-    Byte ch   = ' ';   // CP437 character
+    Byte ch = ' ';     // CP437 character
     Byte attr = 0x07;  // PC text attribute
     bool operator==(const Cell&) const = default;
 };
 
 // DOS error codes (the values DOS returns in AX with the carry set).
 namespace doserr {
+// clang-format off
 inline constexpr int kNone          = 0;
 inline constexpr int kInvalidFunc   = 1;
 inline constexpr int kFileNotFound  = 2;
@@ -239,12 +242,13 @@ inline constexpr int kWriteFault    = 29;
 inline constexpr int kReadFault     = 30;
 inline constexpr int kDiskFull      = 39;  // also what a short write reports
 inline constexpr int kFailOnInt24   = 83;
+// clang-format on
 }  // namespace doserr
 
 // What a critical-error handler is told (interrupt 24h) and what it answers.
 struct CriticalError {
     std::uint16_t device_word;  // bit 7 clear for a disk; bit 0 set for a write
-    Byte          drive;        // 0 = A
+    Byte drive;                 // 0 = A
     std::uint16_t error_code;   // 0 write-protected, 2 not ready, 0Ch general failure
 };
 enum class CriticalAction { Ignore = 0, Retry = 1, Abort = 2, Fail = 3 };
@@ -252,18 +256,20 @@ using CriticalErrorHandler = std::function<CriticalAction(const CriticalError&)>
 
 // An entry found by find-first / find-next.
 struct FindData {
-    Byte          attrib = 0;   // attribute of the entry (08h for a volume label, 10h directory)
-    std::uint32_t size = 0;     // file size in bytes
-    std::string   name;         // 8.3 name as DOS shows it ("README.TXT", "A_LONG_N.AME")
+    Byte attrib = 0;         // attribute of the entry (08h for a volume label, 10h directory)
+    std::uint32_t size = 0;  // file size in bytes
+    std::string name;        // 8.3 name as DOS shows it ("README.TXT", "A_LONG_N.AME")
     // State for find-next: the remaining matches.
     std::vector<std::pair<std::string, std::uint32_t>> rest;
     std::vector<Byte> rest_attrib;  // the attribute of each entry of `rest`
 };
 
 // Attributes for find-first.
+// clang-format off
 inline constexpr Byte kAttrNormal = 0x00;
 inline constexpr Byte kAttrVolume = 0x08;
 inline constexpr Byte kAttrDir    = 0x10;
+// clang-format on
 
 // Free space as DOS reports it (capped at about 2 GB so that the product fits in 32 bits).
 struct DiskFree {
@@ -289,36 +295,36 @@ public:
     const Config& config() const { return config_; }
 
     // --- memory ---
-    Byte*       memory(std::uint32_t linear_address);              // bounds: kMemoryBytes
+    Byte* memory(std::uint32_t linear_address);  // bounds: kMemoryBytes
     const Byte* memory(std::uint32_t linear_address) const;
-    Byte*       colour_memory() { return memory(linear(kColourSegment, 0)); }
-    Byte*       mono_memory() { return memory(linear(kMonoSegment, 0)); }
+    Byte* colour_memory() { return memory(linear(kColourSegment, 0)); }
+    Byte* mono_memory() { return memory(linear(kMonoSegment, 0)); }
     // The video memory the display shows in the current mode (B000 in mode 7, else B800).
-    Byte*       video_memory();
+    Byte* video_memory();
     const Byte* video_memory() const;
     // The multitasker's shadow buffer (present only when config().multitasker).
-    Byte*       shadow_buffer();
+    Byte* shadow_buffer();
 
     // --- display state, as the presenter needs it ---
     const DisplayMode& display_mode() const { return mode_; }
-    bool               cursor_visible() const;  // start line <= end line and bit 5 clear
-    CursorInfo         cursor() const;          // page 0 position and shape
+    bool cursor_visible() const;  // start line <= end line and bit 5 clear
+    CursorInfo cursor() const;    // page 0 position and shape
     // The cell at a 0-based row and column of the displayed picture (the shadow buffer when a
     // multitasker is active, else video memory).
-    Cell        cell(int row, int col) const;
+    Cell cell(int row, int col) const;
     // The memory that picture is taken from, rows x cols cells of the mode: the shadow buffer
     // once service FEh has handed it out under a multitasker, else video memory.
     const Byte* displayed_memory() const;
 
     // --- BIOS video services (interrupt 10h) ---
-    void     bios_set_mode(Byte mode);                         // 00h; clears the screen
-    void     bios_set_cursor_shape(Byte start, Byte end);      // 01h
-    void     bios_set_cursor_pos(Byte page, Byte row, Byte col);  // 02h
-    CursorInfo bios_get_cursor(Byte page) const;               // 03h
-    Cell     bios_read_cell(Byte page) const;                  // 08h
-    ModeInfo bios_get_mode() const;                            // 0Fh
-    void     bios_ega_info(std::uint16_t& bx, std::uint16_t& cx) const;  // 12h, BL = 10h
-    void     bios_video_buffer(Byte*& es_di) const;            // FEh: shadow buffer or unchanged
+    void bios_set_mode(Byte mode);                                   // 00h; clears the screen
+    void bios_set_cursor_shape(Byte start, Byte end);                // 01h
+    void bios_set_cursor_pos(Byte page, Byte row, Byte col);         // 02h
+    CursorInfo bios_get_cursor(Byte page) const;                     // 03h
+    Cell bios_read_cell(Byte page) const;                            // 08h
+    ModeInfo bios_get_mode() const;                                  // 0Fh
+    void bios_ega_info(std::uint16_t& bx, std::uint16_t& cx) const;  // 12h, BL = 10h
+    void bios_video_buffer(Byte*& es_di) const;  // FEh: shadow buffer or unchanged
 
     // --- ports ---
     Byte port_in(std::uint16_t port);
@@ -329,7 +335,7 @@ public:
     std::uint64_t status_port_reads() const { return status_reads_; }
 
     // --- keyboard ---
-    void attach(Console* console);                             // nullptr: detached
+    void attach(Console* console);  // nullptr: detached
     Console* console() const { return console_; }
     // Queue keys ahead of the console (tests, and keys pushed back by the run-time).
     void push_key(Key key);
@@ -347,12 +353,12 @@ public:
     void present();
 
     // --- clock (each reading presents the screen when it is due) ---
-    std::int64_t time_seconds();       // DOS clock: whole seconds since 1970
-    double       now_seconds();        // with fraction
-    void         sleep_seconds(double seconds);  // presents first
+    std::int64_t time_seconds();         // DOS clock: whole seconds since 1970
+    double now_seconds();                // with fraction
+    void sleep_seconds(double seconds);  // presents first
     // Presents the picture when the console's refresh interval has passed since the last time;
     // the machine calls it during long work (clock readings, file reads and writes).
-    void         present_if_due();
+    void present_if_due();
 
     // --- console pass-through ---
     void leave_screen();
@@ -361,8 +367,8 @@ public:
     bool stdout_is_console() const;
 
     // --- DOS (section 5) ---
-    char        current_drive() const { return current_drive_; }
-    std::string current_dir() const { return current_dir_; }   // "\\" or "\\QV\\FRM"
+    char current_drive() const { return current_drive_; }
+    std::string current_dir() const { return current_dir_; }  // "\\" or "\\QV\\FRM"
     // Resolves a DOS path ("\QV\FRM\X.SET", "D:\QV\FRM\X.FOV", "E:DIR\F.ODT", "OUT.PRN") to the
     // host path of an existing entry, matching each name without regard to case; for a name
     // that does not exist yet, the existing directory and the last name as given, in upper case.
@@ -388,7 +394,9 @@ public:
     int disk_free(int drive_number, DiskFree& out);
     // Installs the interrupt 24h handler (replaces any earlier one; nullptr: none). Without a
     // handler a critical error fails the request silently.
-    void set_critical_error_handler(CriticalErrorHandler handler) { crit_handler_ = std::move(handler); }
+    void set_critical_error_handler(CriticalErrorHandler handler) {
+        crit_handler_ = std::move(handler);
+    }
     // A drive's state may change while the program runs (a disk inserted): tests and the demo.
     // A removable drive is ready only while it also holds a disk.
     void set_drive_ready(char letter, bool ready);
@@ -403,22 +411,22 @@ public:
 private:
     friend class File;
     struct Impl;
-    Config                 config_;
+    Config config_;
     std::unique_ptr<Clock> clock_;
-    std::vector<Byte>      memory_;
-    DisplayMode            mode_{};
-    Byte                   cursor_row_ = 0, cursor_col_ = 0, cursor_start_ = 6, cursor_end_ = 7;
-    std::vector<Byte>      mode_control_writes_;
-    std::uint64_t          status_reads_ = 0;
-    Console*               console_ = nullptr;
-    std::vector<Key>       queue_;           // keys pushed ahead of the console
-    std::optional<Byte>    pending_scan_;    // second byte of an extended key
-    int                    console_interval_ms_ = 0;  // the console's refresh interval
-    std::int64_t           console_due_ms_ = 0;  // coarse host time when the console is due again
-    char                   current_drive_ = 'C';
-    std::string            current_dir_ = "\\";
-    CriticalErrorHandler   crit_handler_;
-    std::unique_ptr<Impl>  impl_;
+    std::vector<Byte> memory_;
+    DisplayMode mode_{};
+    Byte cursor_row_ = 0, cursor_col_ = 0, cursor_start_ = 6, cursor_end_ = 7;
+    std::vector<Byte> mode_control_writes_;
+    std::uint64_t status_reads_ = 0;
+    Console* console_ = nullptr;
+    std::vector<Key> queue_;            // keys pushed ahead of the console
+    std::optional<Byte> pending_scan_;  // second byte of an extended key
+    int console_interval_ms_ = 0;       // the console's refresh interval
+    std::int64_t console_due_ms_ = 0;   // coarse host time when the console is due again
+    char current_drive_ = 'C';
+    std::string current_dir_ = "\\";
+    CriticalErrorHandler crit_handler_;
+    std::unique_ptr<Impl> impl_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -440,15 +448,15 @@ public:
     }
     // C-library style reads: one byte (-1 at the end), and a line of at most max_chars
     // characters including its line end (fgets); nullopt at the end of the file.
-    virtual int                        get_byte() = 0;
+    virtual int get_byte() = 0;
     virtual std::optional<std::string> get_line(std::size_t max_chars) = 0;
-    virtual bool          at_end() const = 0;      // the last read reached the end
-    virtual std::int64_t  tell() = 0;              // byte offset (binary position)
-    virtual bool          seek(std::int64_t offset) = 0;  // from the start
-    virtual std::int64_t  length() = 0;
-    virtual bool          flush() = 0;             // false: the data could not be written out
-    virtual int           close() = 0;             // 0 or a DOS error; idempotent
-    virtual int           error() const = 0;       // last DOS error on this file
+    virtual bool at_end() const = 0;             // the last read reached the end
+    virtual std::int64_t tell() = 0;             // byte offset (binary position)
+    virtual bool seek(std::int64_t offset) = 0;  // from the start
+    virtual std::int64_t length() = 0;
+    virtual bool flush() = 0;       // false: the data could not be written out
+    virtual int close() = 0;        // 0 or a DOS error; idempotent
+    virtual int error() const = 0;  // last DOS error on this file
 };
 
 // What keeps a name that a user types for a file from naming a file of the current directory.
@@ -470,9 +478,9 @@ FileNameFault file_name_fault(const Machine& machine, std::string_view name);
 
 // The system's code (window library, viewer, run-time) reaches the machine it runs on through
 // this binding: the program binds its one machine at start, each test binds a fresh one.
-Machine& machine();              // the bound machine; aborts with a message when none is bound
-bool     machine_bound();
-void     bind_machine(Machine* machine);
+Machine& machine();  // the bound machine; aborts with a message when none is bound
+bool machine_bound();
+void bind_machine(Machine* machine);
 
 // Binds a machine for a scope and restores the earlier binding afterwards.
 class MachineBinding {
@@ -504,14 +512,16 @@ CursorShape cursor_shape(Byte start, Byte end);
 // The screen as it is shown: the cells of the active mode (or of the shadow buffer under a
 // multitasker) and the hardware cursor. The terminal presents pictures; tests compare them.
 struct Picture {
-    int               rows = 0;                      // rows of the mode
-    int               cols = 0;                      // columns of the mode
-    std::vector<Cell> cells;                         // rows x cols, row after row
-    CursorShape       cursor = CursorShape::Hidden;  // shape, from the scan lines
-    int               cursor_row = 0;                // 0-based
-    int               cursor_col = 0;
+    int rows = 0;                              // rows of the mode
+    int cols = 0;                              // columns of the mode
+    std::vector<Cell> cells;                   // rows x cols, row after row
+    CursorShape cursor = CursorShape::Hidden;  // shape, from the scan lines
+    int cursor_row = 0;                        // 0-based
+    int cursor_col = 0;
 
-    const Cell& at(int row, int col) const { return cells[static_cast<std::size_t>(row) * cols + col]; }
+    const Cell& at(int row, int col) const {
+        return cells[static_cast<std::size_t>(row) * cols + col];
+    }
     bool operator==(const Picture&) const = default;
 
     // A 0-based row's characters as CP437 bytes, trailing blanks kept ("" outside the screen).
@@ -568,22 +578,22 @@ private:
 
     // A fault on one file.
     struct FileFault {
-        std::string  key;                 // drive letter and names as DOS compares them: "E:\DOCS\X.ODT"
+        std::string key;  // drive letter and names as DOS compares them: "E:\DOCS\X.ODT"
         std::int64_t read_fails_at = -1;  // byte offset where reading fails; -1: reads succeed
-        bool         vanishes = false;    // opening it to read finds nothing
+        bool vanishes = false;            // opening it to read finds nothing
     };
     // A fault on one drive.
     struct DriveFault {
-        char                         letter = 'C';  // upper case
-        std::optional<std::uint64_t> bytes_left;    // bytes that may still be written to it
-        std::optional<std::uint64_t> requests_left; // requests it still answers
+        char letter = 'C';                           // upper case
+        std::optional<std::uint64_t> bytes_left;     // bytes that may still be written to it
+        std::optional<std::uint64_t> requests_left;  // requests it still answers
     };
-    FileFault&  file(std::string_view dos_path);
+    FileFault& file(std::string_view dos_path);
     DriveFault& drive(char letter);
 
-    Machine&                machine_;  // whose current drive and directory paths are taken against
-    std::vector<FileFault>  files_;    // faults on files
-    std::vector<DriveFault> drives_;   // faults on drives
+    Machine& machine_;                // whose current drive and directory paths are taken against
+    std::vector<FileFault> files_;    // faults on files
+    std::vector<DriveFault> drives_;  // faults on drives
 };
 
 }  // namespace pc

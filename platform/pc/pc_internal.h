@@ -29,29 +29,29 @@ enum class Access { Read, Write };
 enum class DiskArea { System = 0, Fat = 1, Directory = 2, Data = 3 };
 // What a request does on a drive, as the critical-error handler is told it.
 struct DriveRequest {
-    Access   access = Access::Read;         // reading or writing
-    DiskArea area   = DiskArea::Directory;  // where on the disk
+    Access access = Access::Read;         // reading or writing
+    DiskArea area = DiskArea::Directory;  // where on the disk
 };
 
 // The disk in a removable drive: where its root is, and which host directory that is, so that
 // an open file notices when its disk is taken out.
 struct Medium {
-    std::filesystem::path root;    // the disk's root: a directory in the drive's slot
-    dev_t                 device;  // the host device that holds that directory
-    ino_t                 inode;   // the directory's inode on it
+    std::filesystem::path root;  // the disk's root: a directory in the drive's slot
+    dev_t device;                // the host device that holds that directory
+    ino_t inode;                 // the directory's inode on it
 };
 
 struct Machine::Impl {
-    bool                                   shadow_in_use = false;  // FEh has handed it out
-    std::array<std::pair<Byte, Byte>, 8>   page_cursor{};          // row, column of pages 1-7
-    std::map<char, DriveState>             drive_state;            // by upper-case letter
-    std::unique_ptr<File>                  std_out;                // fd 1
-    std::unique_ptr<File>                  std_err;                // fd 2
-    std::unique_ptr<Faults>                faults;                 // what tests make fail
-    bool                                   screen_left = false;    // the program left the screen
-    std::int64_t                           present_due_ms = 0;     // next present of long work
-    double                                 last_reading = 0;       // the last clock reading
-    std::uint32_t                          quick_readings = 0;     // close readings in a row
+    bool shadow_in_use = false;                          // FEh has handed it out
+    std::array<std::pair<Byte, Byte>, 8> page_cursor{};  // row, column of pages 1-7
+    std::map<char, DriveState> drive_state;              // by upper-case letter
+    std::unique_ptr<File> std_out;                       // fd 1
+    std::unique_ptr<File> std_err;                       // fd 2
+    std::unique_ptr<Faults> faults;                      // what tests make fail
+    bool screen_left = false;                            // the program left the screen
+    std::int64_t present_due_ms = 0;                     // next present of long work
+    double last_reading = 0;                             // the last clock reading
+    std::uint32_t quick_readings = 0;                    // close readings in a row
 
     class HostFile;    // a file of a drive
     class DeviceFile;  // a printer device: a host file or a print command
@@ -86,10 +86,10 @@ struct Machine::Impl {
     static std::optional<Medium> medium(const DriveConfig& d);
     // The fault set on a file (by its key) or a drive, if any.
     static const Faults::FileFault* file_fault(const Machine& m, std::string_view key);
-    static Faults::DriveFault*      drive_fault(Machine& m, char letter);
+    static Faults::DriveFault* drive_fault(Machine& m, char letter);
 };
 
-char        upper_ascii(char c);
+char upper_ascii(char c);
 std::string upper_ascii(std::string_view s);
 // A DOS directory in canonical form: leading backslash, no trailing one ("\" or "\QV\FRM").
 std::string normalise_dir(std::string_view dir);

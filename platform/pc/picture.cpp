@@ -18,7 +18,7 @@ Picture capture(const Machine& machine) {
     const Byte* mem = machine.displayed_memory();
     for (std::size_t i = 0; i < p.cells.size(); ++i) p.cells[i] = {mem[2 * i], mem[2 * i + 1]};
     const CursorInfo cur = machine.cursor();
-    p.cursor     = cursor_shape(cur.start, cur.end);
+    p.cursor = cursor_shape(cur.start, cur.end);
     p.cursor_row = cur.row;
     p.cursor_col = cur.col;
     // A cursor placed off the screen shows nowhere.

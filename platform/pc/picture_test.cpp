@@ -11,15 +11,16 @@ using pc::CursorShape;
 
 TEST(Pictures, CursorShapesFromScanLines) {
     struct Case {
-        Byte        start, end;
+        Byte start, end;
         CursorShape shape;
     };
     const Case cases[] = {
-        {6, 7, CursorShape::Underline},  {11, 12, CursorShape::Underline},
-        {0, 7, CursorShape::Block},      {0, 14, CursorShape::Block},
-        {16, 0, CursorShape::Hidden},    {0x20, 0x07, CursorShape::Hidden},
+        {6, 7, CursorShape::Underline}, {11, 12, CursorShape::Underline},
+        {0, 7, CursorShape::Block},     {0, 14, CursorShape::Block},
+        {16, 0, CursorShape::Hidden},   {0x20, 0x07, CursorShape::Hidden},
     };
-    for (const Case& t : cases) EXPECT_EQ(pc::cursor_shape(t.start, t.end), t.shape) << int(t.start);
+    for (const Case& t : cases)
+        EXPECT_EQ(pc::cursor_shape(t.start, t.end), t.shape) << int(t.start);
 }
 
 // A small mode makes the whole expected screen short enough to write out.
@@ -31,7 +32,7 @@ TEST(Pictures, RenderGivesTextAndAttributeMapRowByRow) {
     Byte* vm = m.video_memory();
     const char text[] = "ab  cdxyz   ";
     for (int i = 0; i < 12; ++i) {
-        vm[2 * i]     = static_cast<Byte>(text[i]);
+        vm[2 * i] = static_cast<Byte>(text[i]);
         vm[2 * i + 1] = i < 2 ? 0x70 : i == 6 ? 0x1E : 0x07;
     }
     m.bios_set_cursor_pos(0, 1, 2);

@@ -36,7 +36,8 @@ struct Installation {
 
     Installation() {
         fs::remove_all(root);
-        for (const char* dir : {"c/QV/FRM", "c/DOCS", "d/QV", "e/DISK0001/DIR"}) fs::create_directories(root / dir);
+        for (const char* dir : {"c/QV/FRM", "c/DOCS", "d/QV", "e/DISK0001/DIR"})
+            fs::create_directories(root / dir);
         std::ofstream(root / "c/QV/FRM/X.SET") << "x";
         std::ofstream(root / "e/DISK0001/.label") << "DISK0001";
         config.drives = {{'C', root / "c", "SYSTEM", false, {}}, {'D', root / "d", "", false, {}}};
@@ -50,9 +51,11 @@ struct Installation {
 
     // The host root of the drive a DOS path names (its letter, else the current drive).
     fs::path drive_root(std::string_view dos_path) const {
-        while (!dos_path.empty() && (dos_path.front() == ' ' || dos_path.front() == '\t')) dos_path.remove_prefix(1);
+        while (!dos_path.empty() && (dos_path.front() == ' ' || dos_path.front() == '\t'))
+            dos_path.remove_prefix(1);
         char letter = 'C';
-        if (dos_path.size() >= 2 && dos_path[1] == ':') letter = static_cast<char>(dos_path[0] & ~0x20);
+        if (dos_path.size() >= 2 && dos_path[1] == ':')
+            letter = static_cast<char>(dos_path[0] & ~0x20);
         if (letter == 'D') return root / "d";
         if (letter == 'E') return root / "e/DISK0001";
         return root / "c";
@@ -82,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc::FindData found;
     for (int rc = machine.find_first(dos_path, pc::kAttrNormal | pc::kAttrDir, found); rc == 0;
          rc = machine.find_next(found)) {
-        if (found.name == ".." || found.name.find_first_of("/\\") != std::string::npos) escaped(dos_path, found.name);
+        if (found.name == ".." || found.name.find_first_of("/\\") != std::string::npos)
+            escaped(dos_path, found.name);
     }
     return 0;
 }

@@ -8,16 +8,16 @@
 namespace rt {
 
 struct ArrayDisplay::State {
-    std::span<const ArrayRow> rows;         // the program array
-    std::vector<int>          keys;         // keys returned to the caller
-    std::vector<FormField>    fields;       // the first record's fields, in record order
-    int                       page = 1;     // records of the screen array
-    int                       count = 0;    // filled rows
-    int                       current = 1;  // current row, from 1
-    int                       top = 1;      // the row shown in the first record
-    int                       window_id = 0;
-    bool                      valid = false;   // the screen array was found
-    bool                      running = false; // registered as a running display
+    std::span<const ArrayRow> rows;  // the program array
+    std::vector<int> keys;           // keys returned to the caller
+    std::vector<FormField> fields;   // the first record's fields, in record order
+    int page = 1;                    // records of the screen array
+    int count = 0;                   // filled rows
+    int current = 1;                 // current row, from 1
+    int top = 1;                     // the row shown in the first record
+    int window_id = 0;
+    bool valid = false;    // the screen array was found
+    bool running = false;  // registered as a running display
 };
 
 namespace {
@@ -40,18 +40,20 @@ bool draw(ArrayDisplay::State& s, bool highlight) {
         const int r = s.top + k;  // program row, from 1
         const bool filled = r <= s.count;
         const bool current = highlight && filled && r == s.current;
+        const pc::Byte a = current ? rev : own;
+        const ArrayRow* values = filled ? &s.rows[static_cast<std::size_t>(r - 1)] : nullptr;
         for (std::size_t j = 0; j < s.fields.size(); ++j) {
             const FormField& f = s.fields[j];
-            std::string text;
-            if (filled && j < s.rows[static_cast<std::size_t>(r - 1)].size())
-                text = detail::field_text(s.rows[static_cast<std::size_t>(r - 1)][j], f.width);
+            const int row0 = f.row - 1 + k, col0 = f.col - 1;
+            if (values && j < values->size())
+                detail::put_text(*w, row0, col0, detail::field_text((*values)[j], f.width), a);
             else
-                text.assign(static_cast<std::size_t>(f.width), ' ');
-            detail::put_text(*w, f.row - 1 + k, f.col - 1, text, current ? rev : own);
+                detail::put_blanks(*w, row0, col0, f.width, a);
         }
     }
     if (!s.fields.empty())
-        detail::cursor_to(*w, s.fields.front().row - 1 + (s.current - s.top), s.fields.front().col - 1);
+        detail::cursor_to(*w, s.fields.front().row - 1 + (s.current - s.top),
+                          s.fields.front().col - 1);
     return true;
 }
 
@@ -80,8 +82,9 @@ ArrayDisplay::ArrayDisplay(std::string_view screen_array, std::span<const ArrayR
         }
     }
     if (!s.valid) {
-        detail::note_failure(code::kNoField, "The form of the current window has no screen array \"" +
-                                                  std::string(screen_array) + "\".");
+        detail::note_failure(code::kNoField,
+                             "The form of the current window has no screen array \"" +
+                                 std::string(screen_array) + "\".");
         status = code::kNoField;
         return;
     }
@@ -149,14 +152,9 @@ int DisplayArrayStep(ArrayDisplay& display) {
                     s.current = 1;
                 }
                 break;
-            case key::kHome:
-                s.current = 1;
-                break;
-            case key::kEnd:
-                s.current = s.count;
-                break;
-            default:
-                break;
+            case key::kHome: s.current = 1; break;
+            case key::kEnd: s.current = s.count; break;
+            default: break;
         }
         if (s.current < s.top) s.top = s.current;
         if (s.current >= s.top + s.page) s.top = s.current - s.page + 1;

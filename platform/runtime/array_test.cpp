@@ -11,7 +11,8 @@ protected:
         copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "DEMO.frm");
         ::setenv("DBDATE", "MDY4/", 1);
         for (int i = 1; i <= 12; ++i)
-            rows.push_back({Value(std::int32_t{i * 10}), Value(Char<20>("name " + std::to_string(i))),
+            rows.push_back({Value(std::int32_t{i * 10}),
+                            Value(Char<20>("name " + std::to_string(i))),
                             Value(Date::from_ymd(1990, 1, i))});
         WindowOptions o;
         o.border = true;
@@ -49,17 +50,12 @@ TEST_F(ArrayTest, ScrollsByRowsAndByPages) {
     ArrayDisplay d("s_tbl", rows, {key::kF10});
     struct Step {
         const char* script;
-        int         current;
-        int         first;    // the row in the first record
+        int current;
+        int first;  // the row in the first record
     };
-    for (Step s : {Step{"<Down><Down><Down><Down><Down>", 6, 2},
-                   Step{"<PgDn>", 11, 7},
-                   Step{"<PgDn>", 12, 8},
-                   Step{"<PgUp>", 7, 3},
-                   Step{"<Up><Up><Up><Up><Up>", 2, 2},
-                   Step{"<PgUp>", 1, 1},
-                   Step{"<End>", 12, 8},
-                   Step{"<Home>", 1, 1}}) {
+    for (Step s : {Step{"<Down><Down><Down><Down><Down>", 6, 2}, Step{"<PgDn>", 11, 7},
+                   Step{"<PgDn>", 12, 8}, Step{"<PgUp>", 7, 3}, Step{"<Up><Up><Up><Up><Up>", 2, 2},
+                   Step{"<PgUp>", 1, 1}, Step{"<End>", 12, 8}, Step{"<Home>", 1, 1}}) {
         keys(std::string(s.script) + "<F10>");
         EXPECT_EQ(DisplayArrayStep(d), key::kF10);
         EXPECT_EQ(CurrentArrayRow(), s.current) << s.script;

@@ -3,11 +3,11 @@
 // machine, every text, field and screen array inside that size, every array naming known
 // fields); a form it refuses gets the damaged-form status with a message that names the file
 // and the line. Anything else aborts.
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/pc/pc.h"
 #include "platform/runtime/runtime.h"
@@ -31,9 +31,9 @@ struct Drive {
         c.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir});
         return c;
     }
-    std::filesystem::path dir;      // the host directory of drive C
-    pc::Machine           machine;  // the PC the loader reads through
-    pc::MachineBinding    binding;  // makes it pc::machine()
+    std::filesystem::path dir;   // the host directory of drive C
+    pc::Machine machine;         // the PC the loader reads through
+    pc::MachineBinding binding;  // makes it pc::machine()
 };
 
 // Ends the run when what the loader promised does not hold.
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(drive.dir / "FUZZ.frm", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    rt::Form          form;
-    std::string       message;
+    rt::Form form;
+    std::string message;
     const std::int32_t rc = rt::ReadForm("FUZZ", form, message);
     if (rc != 0) {
         require(rc == rt::code::kFormBad);

@@ -1,14 +1,15 @@
 // Reading compiled form files, and windows opened with a form.
 #include "platform/runtime/test_support.h"
 
+#include <chrono>
+#include <functional>
+
 namespace rt {
 namespace {
 
 class FormTest : public testing::RuntimeTest {
 protected:
-    FormTest() {
-        copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "QV/FRM/DEMO.frm");
-    }
+    FormTest() { copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "QV/FRM/DEMO.frm"); }
 };
 
 TEST_F(FormTest, ReadsTheExampleForm) {
@@ -31,7 +32,7 @@ TEST_F(FormTest, ReadsTheExampleForm) {
 TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
     struct Case {
         const char* content;  // nullptr: no file
-        int         expected;
+        int expected;
         const char* in_message;
     };
     const Case cases[] = {
@@ -50,11 +51,15 @@ TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
         {"\x01\x02\xff garbage\n", code::kFormBad, "line 1"},
         // Numbers far out of range are refused, never added up into an overflow.
         {"form f 5 20\ntext 1 2147483647 \"x\"\n", code::kFormBad, "line 2: the text lies outside"},
-        {"form f 5 20\ntext -2147483648 1 \"x\"\n", code::kFormBad, "line 2: the text lies outside"},
-        {"form f 5 20\nfield a 1 1 2147483647 char\n", code::kFormBad, "line 2: the field lies outside"},
-        {"form f 5 20\nfield a 1 2147483647 2 char\n", code::kFormBad, "line 2: the field lies outside"},
+        {"form f 5 20\ntext -2147483648 1 \"x\"\n", code::kFormBad,
+         "line 2: the text lies outside"},
+        {"form f 5 20\nfield a 1 1 2147483647 char\n", code::kFormBad,
+         "line 2: the field lies outside"},
+        {"form f 5 20\nfield a 1 2147483647 2 char\n", code::kFormBad,
+         "line 2: the field lies outside"},
         {"form f 5 20\nfield a 1 20 0 char\n", code::kFormBad, "line 2: the field lies outside"},
-        {"form f 5 20\nfield a 2 1 5 char\narray s 2147483647 a\n", code::kFormBad, "line 3: the array runs past"},
+        {"form f 5 20\nfield a 2 1 5 char\narray s 2147483647 a\n", code::kFormBad,
+         "line 3: the array runs past"},
         {"form f 5 20\nfield a 1 1 5 char\narray s 0 a\n", code::kFormBad, "line 3"},
         {"form f 2147483647 20\n", code::kFormBad, "line 1: the form's size"},
         {"form f 5 99999999999\n", code::kFormBad, "form NAME ROWS COLS"},
@@ -83,7 +88,7 @@ TEST_F(FormTest, EverythingUpToTheEdgesIsInside) {
                "field whole 1 1 80 char\n"
                "field last 20 75 6 smallint\n"
                "array s 6 last\n");
-    Form        f;
+    Form f;
     std::string message;
     ASSERT_EQ(ReadForm("EDGE", f, message), 0) << message;
     EXPECT_EQ(f.rows, 25);
@@ -117,6 +122,108 @@ TEST_F(FormTest, AWindowTakesItsFormsSizeAndTexts) {
     // The fatal-error exit names the file as well as the code.
     EXPECT_EXIT(check("QVMAIN"), ::testing::ExitedWithCode(1),
                 "-1110 in QVMAIN.*\\\\QV\\\\FRM\\\\NOSUCH\\.frm cannot be opened");
+}
+
+// A run reads a form file once and takes the form again while the file is unchanged: an
+// installed form, modified long ago. Whatever happens to the file, a read gives what it holds.
+class FormCacheTest : public FormTest {
+protected:
+    // An hour ago: a time that the loader trusts a file's stamp to change from.
+    const std::filesystem::file_time_type long_ago =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+
+    // Writes a form of one text and dates its modification long ago.
+    void write_form(const std::string& relative, std::string_view text) {
+        write_file(relative, "form f 2 20\ntext 1 1 \"" + std::string(text) + "\"\n");
+        std::filesystem::last_write_time(dir() / relative, long_ago);
+    }
+    // The text of the form ReadForm gives, or its message.
+    std::string read_text(std::string_view dos_path) {
+        Form f;
+        std::string message;
+        if (ReadForm(dos_path, f, message) != 0) return message;
+        return f.texts.empty() ? "" : f.texts.front().second;
+    }
+};
+
+TEST_F(FormCacheTest, ASettledFormIsTakenAgainWhole) {
+    copy_to_drive(std::string(QV_RUNTIME_TESTDATA) + "/DEMO.frm", "QV/FRM/DEMO.frm");
+    std::filesystem::last_write_time(dir() / "QV/FRM/DEMO.frm", long_ago);
+    Form first, again;
+    std::string message;
+    ASSERT_EQ(ReadForm("\\qv\\frm\\demo", first, message), 0) << message;
+    ASSERT_EQ(ReadForm("\\QV\\FRM\\DEMO", again, message), 0) << message;
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(again.name, first.name);
+    EXPECT_EQ(again.texts, first.texts);
+    ASSERT_EQ(again.fields.size(), first.fields.size());
+    for (std::size_t i = 0; i < first.fields.size(); ++i)
+        EXPECT_EQ(again.fields[i].name + " " + std::to_string(again.fields[i].width),
+                  first.fields[i].name + " " + std::to_string(first.fields[i].width));
+    ASSERT_EQ(again.arrays.size(), 1u);
+    EXPECT_EQ(again.arrays[0].fields, first.arrays[0].fields);
+    // Two windows of the form show it the same.
+    Window w;
+    for (int i = 0; i < 2; ++i) {
+        OpenFormWindow(w, 2, 2, "\\QV\\FRM\\DEMO", {});
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(text_at(1, 1, 33), "Enter criteria, then press <F10>.");
+        CloseFormWindow(w);
+    }
+}
+
+TEST_F(FormCacheTest, AChangedFileIsReadAgain) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        const char* expected;  // the text read afterwards, or part of the message
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"rewritten in place",             [this] { write_file("X.frm", "form f 2 20\ntext 1 1 \"two\"\n"); },
+                                           "two"},
+        {"rewritten longer, dated back",    [this] { write_form("X.frm", "three"); },
+                                           "three"},
+        {"replaced by another, same size", [this] { write_form("Y.frm", "six");
+                                                    fs::rename(dir() / "Y.frm", dir() / "X.frm"); },
+                                           "six"},
+        {"removed",                        [this] { fs::remove(dir() / "X.frm"); },
+                                           "cannot be opened"},
+        {"damaged",                        [this] { write_file("X.frm", "form f 2 20\nbutton\n"); },
+                                           "unknown statement"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        write_form("X.frm", "one");
+        ASSERT_EQ(read_text("X"), "one");
+        ASSERT_EQ(read_text("X"), "one");  // from the cache
+        c.apply();
+        EXPECT_NE(read_text("X").find(c.expected), std::string::npos) << c.change;
+    }
+}
+
+// A file modified just now may be modified again within its file system's clock step, with the
+// same size and stamp: it is read anew every time. (A file system with fine-grained stamps tells
+// these changes apart by themselves; one with a coarse clock does not.)
+TEST_F(FormCacheTest, AFreshFileIsReadEveryTime) {
+    for (const char* text : {"aaa", "bbb", "ccc"}) {
+        write_file("F.frm", "form f 2 20\ntext 1 1 \"" + std::string(text) + "\"\n");
+        EXPECT_EQ(read_text("F"), text);
+    }
+}
+
+// The faults a test sets act on the opens and reads themselves, also of a form read before.
+TEST_F(FormCacheTest, FaultsStillAct) {
+    write_form("X.frm", "one");
+    ASSERT_EQ(read_text("X"), "one");
+    machine().faults().vanishes_before_open("X.frm");
+    EXPECT_NE(read_text("X").find("cannot be opened (DOS error 2)"), std::string::npos);
+    machine().faults().clear();
+    EXPECT_EQ(read_text("X"), "one");
+    // A drive that is not ready is asked, not passed by.
+    machine().set_drive_ready('C', false);
+    EXPECT_NE(read_text("X").find("cannot be opened (DOS error 21)"), std::string::npos);
 }
 
 }  // namespace

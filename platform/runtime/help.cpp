@@ -27,7 +27,8 @@ std::optional<std::vector<std::string>> help_lines(const std::string& dos_path) 
     int error = 0;
     if (std::unique_ptr<pc::File> f =
             pc::machine().open(dos_path, pc::OpenMode::Read, pc::Translation::Text, error)) {
-        while (std::optional<std::string> line = f->get_line(4096)) lines.push_back(trimmed_right(*line));
+        while (std::optional<std::string> line = f->get_line(4096))
+            lines.push_back(trimmed_right(*line));
         return lines;
     }
     const std::size_t cut = dos_path.find_last_of("\\:");
@@ -53,12 +54,14 @@ std::optional<std::vector<std::string>> help_lines(const std::string& dos_path) 
 }
 
 // Text `number` of a help file's lines; nullopt when the file has no such text.
-std::optional<std::vector<std::string>> help_text(const std::vector<std::string>& lines, int number) {
+std::optional<std::vector<std::string>> help_text(const std::vector<std::string>& lines,
+                                                  int number) {
     const std::string head = '.' + std::to_string(number);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] != head) continue;
         std::vector<std::string> text;
-        for (std::size_t j = i + 1; j < lines.size() && (lines[j].empty() || lines[j][0] != '.'); ++j)
+        for (std::size_t j = i + 1; j < lines.size() && (lines[j].empty() || lines[j][0] != '.');
+             ++j)
             text.push_back(lines[j]);
         while (!text.empty() && text.back().empty()) text.pop_back();
         return text;
@@ -110,9 +113,10 @@ void ShowHelpMessage(int number) {
             detail::put_text(*r, i, 1, (*text)[first + static_cast<std::size_t>(i)],
                              detail::own_attribute(*r));
         const bool more = first + static_cast<std::size_t>(per_page) < total;
-        detail::put_text(*r, kTextRows - 1, 1,
-                         more ? "Press any key for more help . . ." : "Press any key to continue . . .",
-                         pc_attribute(attr::kYellow));
+        detail::put_text(
+            *r, kTextRows - 1, 1,
+            more ? "Press any key for more help . . ." : "Press any key to continue . . .",
+            pc_attribute(attr::kYellow));
         detail::cursor_to(*r, kTextRows - 1, 1);
         detail::read_key();
         if (!more) break;

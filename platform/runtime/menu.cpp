@@ -11,23 +11,23 @@ namespace rt {
 namespace {
 
 struct ShownItem {
-    int         key;
+    int key;
     std::string name;
     std::string description;
-    int         help;
+    int help;
     bool hidden() const { return name.empty() && description.empty(); }
 };
 
 // The menu last shown: what GetMenuChoice works on.
 struct MenuState {
-    bool                   shown = false;   // ShowMenu drew it
-    bool                   failed = false;  // it could not be drawn
-    int                    window_id = -1;  // where it stands
-    std::string            title;
+    bool shown = false;   // ShowMenu drew it
+    bool failed = false;  // it could not be drawn
+    int window_id = -1;   // where it stands
+    std::string title;
     std::vector<ShownItem> items;
-    std::vector<int>       visible;         // indexes of the items with a name
-    std::vector<int>       page_start;      // index into `visible` where each page begins
-    int                    current = 0;     // index into `visible`
+    std::vector<int> visible;     // indexes of the items with a name
+    std::vector<int> page_start;  // index into `visible` where each page begins
+    int current = 0;              // index into `visible`
 };
 MenuState menu_state;
 
@@ -44,7 +44,9 @@ bool lay_out(MenuState& m, int cols) {
         int x = start + (i > 0 ? static_cast<int>(kMore.size()) + 1 : 0);
         int j = i;
         while (j < n) {
-            const int width = static_cast<int>(m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(j)])].name.size());
+            const int width = static_cast<int>(
+                m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(j)])]
+                    .name.size());
             const int reserve = j == n - 1 ? 0 : static_cast<int>(kMore.size()) + 2;
             if (x + width + reserve > cols) {
                 if (j == i && x + width > cols) return false;
@@ -87,13 +89,15 @@ void draw(MenuState& m) {
     }
     int cursor_col = x;
     for (int v = first; v < last; ++v) {
-        const ShownItem& item = m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(v)])];
+        const ShownItem& item =
+            m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(v)])];
         if (v == m.current) cursor_col = x;
         detail::put_text(*w, 0, x, item.name, v == m.current ? rev : own);
         x += static_cast<int>(item.name.size()) + 2;
     }
     if (last < static_cast<int>(m.visible.size())) detail::put_text(*w, 0, x, kMore, own);
-    const ShownItem& cur = m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(m.current)])];
+    const ShownItem& cur =
+        m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(m.current)])];
     detail::put_text(*w, 1, 0, cur.description, own);
     detail::cursor_to(*w, 0, std::min(cursor_col, w->cols - 1));
 }
@@ -147,16 +151,20 @@ int GetMenuChoice() {
             draw(m);
         } else if (n > 0 && k == key::kEnter) {
             status = 0;
-            return m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(m.current)])].key;
+            return m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(m.current)])]
+                .key;
         } else if (n > 0 && k == s.help_key) {
-            const int help = m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(m.current)])].help;
+            const int help =
+                m.items[static_cast<std::size_t>(m.visible[static_cast<std::size_t>(m.current)])]
+                    .help;
             ShowHelpMessage(help);
             draw(m);
         } else {
             for (std::size_t i = 0; i < m.items.size(); ++i) {
                 if (!same_key(m.items[i].key, k)) continue;
                 for (int v = 0; v < n; ++v)
-                    if (m.visible[static_cast<std::size_t>(v)] == static_cast<int>(i)) m.current = v;
+                    if (m.visible[static_cast<std::size_t>(v)] == static_cast<int>(i))
+                        m.current = v;
                 status = 0;
                 return m.items[i].key;
             }

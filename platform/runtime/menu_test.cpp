@@ -41,14 +41,14 @@ TEST_F(MenuTest, MenuLineWithTheCurrentItemInReverse) {
 TEST_F(MenuTest, ChoosingItems) {
     struct Case {
         const char* script;
-        int         last_choice;
-        int         expected;
+        int last_choice;
+        int expected;
     };
-    for (Case c : {Case{"<Enter>", -1, 'r'}, Case{"<Right><Enter>", -1, 'o'},
-                   Case{" <Right><Enter>", -1, 'e'}, Case{"<Left><Enter>", -1, 'e'},
-                   Case{"<Right><Right><Right><Enter>", -1, 'r'}, Case{"O", -1, 'o'},
-                   Case{"e", -1, 'e'}, Case{"<Esc>", -1, 27}, Case{"x<F5><Enter>", -1, 'r'},
-                   Case{"<Enter>", 'o', 'o'}}) {
+    for (Case c :
+         {Case{"<Enter>", -1, 'r'}, Case{"<Right><Enter>", -1, 'o'},
+          Case{" <Right><Enter>", -1, 'e'}, Case{"<Left><Enter>", -1, 'e'},
+          Case{"<Right><Right><Right><Enter>", -1, 'r'}, Case{"O", -1, 'o'}, Case{"e", -1, 'e'},
+          Case{"<Esc>", -1, 27}, Case{"x<F5><Enter>", -1, 'r'}, Case{"<Enter>", 'o', 'o'}}) {
         ShowMenu(main_menu, c.last_choice);
         keys(c.script);
         EXPECT_EQ(GetMenuChoice(), c.expected) << c.script;
@@ -71,8 +71,12 @@ TEST_F(MenuTest, ItemsThatDoNotFitGoOnAFurtherPage) {
     WindowOptions o;
     OpenFormWindow(narrow, 23, 41, 2, 40, o);
     const Menu m{"Menu",
-                 {{'a', "Alpha", "first", 0}, {'b', "Bravo", "second", 0}, {'c', "Charlie", "third", 0},
-                  {'d', "Delta", "fourth", 0}, {'e', "Echo", "fifth", 0}, {'f', "Foxtrot", "sixth", 0}}};
+                 {{'a', "Alpha", "first", 0},
+                  {'b', "Bravo", "second", 0},
+                  {'c', "Charlie", "third", 0},
+                  {'d', "Delta", "fourth", 0},
+                  {'e', "Echo", "fifth", 0},
+                  {'f', "Foxtrot", "sixth", 0}}};
     ShowMenu(m, -1);
     ASSERT_EQ(status, 0);
     const std::string first = text_at(22, 40, 40);

@@ -78,7 +78,7 @@ namespace {
 // pattern.
 struct Operands {
     std::vector<std::string> values;
-    bool                     pattern = false;
+    bool pattern = false;
 };
 
 // The condition of one value that is no list: an operator, a range, a pattern or a plain value.
@@ -187,7 +187,7 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
                 if (f.name == name) found = &f;
         if (!found || columns.size() != fields.size()) {
             detail::note_failure(code::kNoField, "The criteria entry names the field \"" + name +
-                                                      "\", which the current form does not have.");
+                                                     "\", which the current form does not have.");
             status = code::kNoField;
             return status;
         }

@@ -54,13 +54,12 @@ protected:
         run("create table invoice ( number integer , name char ( 20 ) , inv_date date )");
         struct Row {
             std::int32_t number;
-            const char*  name;
-            Date         date;
+            const char* name;
+            Date date;
         };
         for (Row r : {Row{1, "Smith", Date::from_ymd(1990, 1, 15)},
                       Row{2, "Smythe", Date::from_ymd(1990, 2, 1)},
-                      Row{3, "O\"Brien", Date::from_ymd(1991, 3, 1)},
-                      Row{4, "", Date{}},
+                      Row{3, "O\"Brien", Date::from_ymd(1991, 3, 1)}, Row{4, "", Date{}},
                       Row{12, "Jones", Date::from_ymd(1992, 12, 24)}})
             run("insert into invoice values ( ? , ? , ? )",
                 {Value(r.number), Value(Char<20>(r.name)), Value(r.date)});
@@ -76,16 +75,18 @@ protected:
     // The numbers of the invoices the criteria select, in order; "error" when the SQL fails.
     static std::string numbers(std::string_view criteria) {
         sql::Cursor c("qcurs");
-        const std::string text = "select number from invoice where " + std::string(criteria) +
-                                 " order by number";
-        if (c.declare(text) != 0 || c.open() != 0) return "error " + std::to_string(sql::sqlca.sqlcode);
+        const std::string text =
+            "select number from invoice where " + std::string(criteria) + " order by number";
+        if (c.declare(text) != 0 || c.open() != 0)
+            return "error " + std::to_string(sql::sqlca.sqlcode);
         std::string out;
         std::int32_t n = 0;
         while (c.fetch_next({n}) == 0) {
             if (!out.empty()) out += ',';
             out += std::to_string(n);
         }
-        if (sql::sqlca.sqlcode != sql::kNotFound) return "error " + std::to_string(sql::sqlca.sqlcode);
+        if (sql::sqlca.sqlcode != sql::kNotFound)
+            return "error " + std::to_string(sql::sqlca.sqlcode);
         c.close();
         return out;
     }
@@ -98,8 +99,9 @@ TEST_F(QueryTest, EntryMovesBetweenFieldsAndEndsWithTheAcceptKey) {
     Char<300> where;
     keys("12<Tab>Sm*<Up><BS><BS>3<Down><Enter>=<S-Tab>J<F10>");
     ASSERT_EQ(ConstructQuery(where, columns, fields), 0);
-    EXPECT_EQ(where.clipped(),
-              "invoice.number = \"3\" and invoice.name matches \"Sm*J\" and invoice.inv_date is null");
+    EXPECT_EQ(
+        where.clipped(),
+        "invoice.number = \"3\" and invoice.name matches \"Sm*J\" and invoice.inv_date is null");
     EXPECT_EQ(where.view().size(), 300u);
 
     keys("<F10>");
@@ -113,7 +115,7 @@ TEST_F(QueryTest, EntryMovesBetweenFieldsAndEndsWithTheAcceptKey) {
 TEST(Criteria, ValuesANumberOrDateFieldCannotHold) {
     ::setenv("DBDATE", "MDY4/", 1);
     struct Case {
-        sql::Type   type;
+        sql::Type type;
         const char* typed;
         const char* notice;  // empty: the value can stand
     };
@@ -237,7 +239,8 @@ TEST_F(QueryTest, OperatorsPatternsAndEscapesThroughTheSqlLayer) {
 
 TEST_F(QueryTest, EightBitCharactersAreTypedAndCompared) {
     // Names in code page 437 as the installation stores them: é 82h, ü 81h, α E0h.
-    for (auto [n, name] : {std::pair{20, "Caf\x82"}, {21, "\xE0lpha"}, {22, "M\x81ller"}, {23, "Muller"}})
+    for (auto [n, name] :
+         {std::pair{20, "Caf\x82"}, {21, "\xE0lpha"}, {22, "M\x81ller"}, {23, "Muller"}})
         run("insert into invoice values ( ? , ? , ? )",
             {Value(std::int32_t{n}), Value(Char<20>(name)), Value(Date{})});
     struct Case {
@@ -246,12 +249,13 @@ TEST_F(QueryTest, EightBitCharactersAreTypedAndCompared) {
         const char* numbers;
     };
     const Case cases[] = {
-        {"<Tab>Café<F10>",       "invoice.name = \"Caf\x82\"",       "20"},
-        {"<Tab>αlpha<F10>",      "invoice.name = \"\xE0lpha\"",      "21"},
-        {"<Tab>Müller<F10>",     "invoice.name = \"M\x81ller\"",     "22"},
-        {"<Tab>M?ller<F10>",     "invoice.name matches \"M?ller\"",  "22,23"},
-        {"<Tab>*é|α*<F10>",      "(invoice.name matches \"*\x82\" or invoice.name matches \"\xE0*\")", "20,21"},
-        {"<Tab>Cafe<BS>é<F10>",  "invoice.name = \"Caf\x82\"",       "20"},
+        {"<Tab>Café<F10>", "invoice.name = \"Caf\x82\"", "20"},
+        {"<Tab>αlpha<F10>", "invoice.name = \"\xE0lpha\"", "21"},
+        {"<Tab>Müller<F10>", "invoice.name = \"M\x81ller\"", "22"},
+        {"<Tab>M?ller<F10>", "invoice.name matches \"M?ller\"", "22,23"},
+        {"<Tab>*é|α*<F10>", "(invoice.name matches \"*\x82\" or invoice.name matches \"\xE0*\")",
+         "20,21"},
+        {"<Tab>Cafe<BS>é<F10>", "invoice.name = \"Caf\x82\"", "20"},
     };
     for (const Case& c : cases) {
         Char<300> where;
@@ -274,12 +278,9 @@ TEST_F(QueryTest, DatesAreTypedInTheDbdateForm) {
         const char* numbers;
     };
     const Case cases[] = {
-        {"DMY4-", "15-01-1990", "1"},
-        {"DMY4-", ">=01-03-1991", "3,12"},
-        {"DMY2/", "15/01/90|24/12/92", "1,12"},
-        {"Y4MD.", "1990.01.01:1990.12.31", "1,2"},
-        {"MDY40", "<Lt>02011990", "1"},
-        {"Y2DM0", "900102|922412", "2,12"},
+        {"DMY4-", "15-01-1990", "1"},           {"DMY4-", ">=01-03-1991", "3,12"},
+        {"DMY2/", "15/01/90|24/12/92", "1,12"}, {"Y4MD.", "1990.01.01:1990.12.31", "1,2"},
+        {"MDY40", "<Lt>02011990", "1"},         {"Y2DM0", "900102|922412", "2,12"},
     };
     for (const Case& c : cases) {
         ::setenv("DBDATE", c.dbdate, 1);

@@ -36,17 +36,17 @@ namespace rt {
 constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 
 struct ReportWriter::State {
-    PageSettings              settings;            // page length, margins, trailer lines
-    std::unique_ptr<pc::File> file;                // the printer or file destination
-    std::string               pending;             // output not yet written out
-    sql::DateFormat           date_format;         // DBDATE as the report started
-    bool                      to_stdout = false;   // no destination: standard output
-    bool                      left_screen = false; // the run-time's screen was left for it
-    bool                      started = false;     // between start and finish
-    bool                      no_break = false;    // inside the header or the trailer
-    int                       line_count = 0;      // finished lines of the current page
-    std::string               line;                // the current line, margin included
-    bool                      line_open = false;   // the current line holds a print item
+    PageSettings settings;           // page length, margins, trailer lines
+    std::unique_ptr<pc::File> file;  // the printer or file destination
+    std::string pending;             // output not yet written out
+    sql::DateFormat date_format;     // DBDATE as the report started
+    bool to_stdout = false;          // no destination: standard output
+    bool left_screen = false;        // the run-time's screen was left for it
+    bool started = false;            // between start and finish
+    bool no_break = false;           // inside the header or the trailer
+    int line_count = 0;              // finished lines of the current page
+    std::string line;                // the current line, margin included
+    bool line_open = false;          // the current line holds a print item
 
     int last_usable() const {
         return settings.page_length - settings.bottom_margin - settings.trailer_lines;
@@ -79,8 +79,7 @@ void write_out(ReportWriter::State& s, std::string_view bytes) {
 std::string print_text(const Value& v) {
     switch (v.type) {
         case sql::Type::Char:
-        case sql::Type::Date:
-            return {};
+        case sql::Type::Date: return {};
         case sql::Type::SmallInt:
         case sql::Type::Integer:
         case sql::Type::Serial: {
@@ -89,8 +88,7 @@ std::string print_text(const Value& v) {
             if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
             return digits;
         }
-        case sql::Type::Decimal:
-            return v.decimal.to_string();
+        case sql::Type::Decimal: return v.decimal.to_string();
     }
     return {};
 }
@@ -174,15 +172,12 @@ void ReportWriter::text(std::string_view s) {
 
 void ReportWriter::value(const Value& v, bool clip) {
     switch (v.type) {
-        case sql::Type::Char:
-            text(clip ? trim_right(v.text) : std::string_view(v.text));
-            return;
+        case sql::Type::Char: text(clip ? trim_right(v.text) : std::string_view(v.text)); return;
         case sql::Type::Date:
             text(sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
                                   state->date_format));
             return;
-        default:
-            text(print_text(v));
+        default: text(print_text(v));
     }
 }
 
@@ -283,7 +278,7 @@ public:
 
 private:
     struct sigaction previous_ {};  // what handled SIGINT before the pause
-    bool             installed_ = false;  // ours is in place until the destructor
+    bool installed_ = false;        // ours is in place until the destructor
 };
 
 }  // namespace

@@ -28,9 +28,12 @@ protected:
         fs::create_directories(dir_ / "c");
         pc::Config config;
         config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c"});
-        config.drives.push_back(pc::DriveConfig{.letter = 'E', .host_dir = dir_, .not_ready = true});
-        config.devices.push_back({"LPT1", pc::DeviceConfig::Kind::File, (dir_ / "lpt1.out").string()});
-        config.devices.push_back({"MYPRN", pc::DeviceConfig::Kind::File, (dir_ / "myprn.out").string()});
+        config.drives.push_back(
+            pc::DriveConfig{.letter = 'E', .host_dir = dir_, .not_ready = true});
+        config.devices.push_back(
+            {"LPT1", pc::DeviceConfig::Kind::File, (dir_ / "lpt1.out").string()});
+        config.devices.push_back(
+            {"MYPRN", pc::DeviceConfig::Kind::File, (dir_ / "myprn.out").string()});
         machine_ = std::make_unique<pc::Machine>(config, pc::make_simulated_clock());
         binding_ = std::make_unique<pc::MachineBinding>(*machine_);
         ::unsetenv("DBPRINT");
@@ -54,8 +57,8 @@ protected:
         return {};
     }
 
-    fs::path                            dir_;
-    std::unique_ptr<pc::Machine>        machine_;
+    fs::path dir_;
+    std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<pc::MachineBinding> binding_;
 };
 
@@ -68,7 +71,7 @@ std::string crlf(std::initializer_list<const char*> lines) {
 // An 8-line page: top and bottom margin 1, a 2-line header, last usable line 7.
 TEST_F(Writer, PageBreakRuleOnASmallPage) {
     rt::ReportWriter w;
-    int              trailers = 0;
+    int trailers = 0;
     w.page_header = [](rt::ReportWriter& r) {
         r.text("H1");
         r.line_end();
@@ -76,8 +79,12 @@ TEST_F(Writer, PageBreakRuleOnASmallPage) {
         r.line_end();
     };
     w.page_trailer = [&trailers](rt::ReportWriter&) { ++trailers; };
-    w.start({.page_length = 8, .top_margin = 1, .bottom_margin = 1, .left_margin = 0,
-             .right_margin = 80, .trailer_lines = 0},
+    w.start({.page_length = 8,
+             .top_margin = 1,
+             .bottom_margin = 1,
+             .left_margin = 0,
+             .right_margin = 80,
+             .trailer_lines = 0},
             rt::Destination{0, "small.prn"});
     w.print_top_margin_and_header();
     EXPECT_EQ(w.line_count(), 3);
@@ -96,8 +103,12 @@ TEST_F(Writer, PageBreakRuleOnASmallPage) {
 
 TEST_F(Writer, PrintItems) {
     rt::ReportWriter w;
-    w.start({.page_length = 4, .top_margin = 0, .bottom_margin = 0, .left_margin = 2,
-             .right_margin = 80, .trailer_lines = 0},
+    w.start({.page_length = 4,
+             .top_margin = 0,
+             .bottom_margin = 0,
+             .left_margin = 2,
+             .right_margin = 80,
+             .trailer_lines = 0},
             rt::Destination{0, "items.prn"});
     w.value(Value::char_of("ab", 5));
     w.text("|");
@@ -129,12 +140,18 @@ TEST_F(Writer, PrinterDeviceFromDbprint) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device_file);
-        if (c.dbprint) ::setenv("DBPRINT", c.dbprint, 1);
-        else ::unsetenv("DBPRINT");
+        if (c.dbprint)
+            ::setenv("DBPRINT", c.dbprint, 1);
+        else
+            ::unsetenv("DBPRINT");
         fs::remove(dir_ / c.device_file);
         rt::ReportWriter w;
-        w.start({.page_length = 2, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
-                 .right_margin = 80, .trailer_lines = 0},
+        w.start({.page_length = 2,
+                 .top_margin = 0,
+                 .bottom_margin = 0,
+                 .left_margin = 0,
+                 .right_margin = 80,
+                 .trailer_lines = 0},
                 rt::Destination{1, c.name});
         w.text("x");
         w.line_end();
@@ -171,8 +188,8 @@ TEST_F(Writer, AFailedWriteOutStops) {
     constexpr std::uint64_t kRoomBytes = 100 * 1024;
     struct Case {
         const char* name;
-        bool        full_disk;  // else the file-size limit
-        int         lines;      // lines printed before the finish
+        bool full_disk;  // else the file-size limit
+        int lines;       // lines printed before the finish
     };
     const Case cases[] = {
         {"full disk, at a write-out", true, 20000},
@@ -186,7 +203,7 @@ TEST_F(Writer, AFailedWriteOutStops) {
         pc::Config config;
         config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c"});
         if (c.full_disk) config.drives.back().free_bytes = kRoomBytes;
-        pc::Machine        small(config, pc::make_simulated_clock());
+        pc::Machine small(config, pc::make_simulated_clock());
         pc::MachineBinding bind(small);
         const auto report = [&c] {
             if (!c.full_disk) {
@@ -195,8 +212,12 @@ TEST_F(Writer, AFailedWriteOutStops) {
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             rt::ReportWriter w;
-            w.start({.page_length = 66, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
-                     .right_margin = 80, .trailer_lines = 0},
+            w.start({.page_length = 66,
+                     .top_margin = 0,
+                     .bottom_margin = 0,
+                     .left_margin = 0,
+                     .right_margin = 80,
+                     .trailer_lines = 0},
                     rt::Destination{0, "full.prn"});
             for (int i = 0; i < c.lines; ++i) {
                 w.text(std::string(40, 'x'));
@@ -205,8 +226,7 @@ TEST_F(Writer, AFailedWriteOutStops) {
             if (c.lines < 20000) w.finish();
             std::_Exit(0);  // the failure did not stop the report
         };
-        EXPECT_EXIT(report(),
-            ::testing::ExitedWithCode(1), "4507");
+        EXPECT_EXIT(report(), ::testing::ExitedWithCode(1), "4507");
         EXPECT_LE(fs::file_size(dir_ / "c" / "FULL.PRN"), kRoomBytes);
     }
 }
@@ -216,8 +236,12 @@ TEST_F(Writer, AFailedWriteOutStops) {
 TEST_F(Writer, OutputIsWrittenOutInLargePieces) {
     constexpr int kPageLines = 9000;
     rt::ReportWriter w;
-    w.start({.page_length = kPageLines, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
-             .right_margin = 80, .trailer_lines = 0},
+    w.start({.page_length = kPageLines,
+             .top_margin = 0,
+             .bottom_margin = 0,
+             .left_margin = 0,
+             .right_margin = 80,
+             .trailer_lines = 0},
             rt::Destination{0, "big.prn"});
     std::string expected;
     const auto line = [&](int i) {
@@ -244,8 +268,12 @@ TEST_F(Writer, StandardOutputWithoutConsoleDoesNotPause) {
     {
         rt::ReportWriter w;
         w.page_trailer = [](rt::ReportWriter& r) { r.pause("Press <Enter> to continue..."); };
-        w.start({.page_length = 2, .top_margin = 0, .bottom_margin = 0, .left_margin = 0,
-                 .right_margin = 80, .trailer_lines = 0},
+        w.start({.page_length = 2,
+                 .top_margin = 0,
+                 .bottom_margin = 0,
+                 .left_margin = 0,
+                 .right_margin = 80,
+                 .trailer_lines = 0},
                 std::nullopt);
         w.text("line");
         w.line_end();

@@ -36,13 +36,13 @@ void open_database() {
     sql_check();
     struct Row {
         std::int32_t number;
-        const char*  name;
-        int          y, m, d;
+        const char* name;
+        int y, m, d;
     };
-    const Row rows[] = {{1001, "Smith", 1990, 1, 15}, {1002, "Smythe", 1990, 2, 1},
-                        {1003, "Jones", 1991, 3, 1},  {1004, "Brown", 1991, 6, 30},
+    const Row rows[] = {{1001, "Smith", 1990, 1, 15},     {1002, "Smythe", 1990, 2, 1},
+                        {1003, "Jones", 1991, 3, 1},      {1004, "Brown", 1991, 6, 30},
                         {1005, "Smithers", 1992, 12, 24}, {1006, "Baker", 1993, 1, 2},
-                        {1007, "Carter", 1993, 5, 5}, {1008, "Smalley", 1994, 7, 7}};
+                        {1007, "Carter", 1993, 5, 5},     {1008, "Smalley", 1994, 7, 7}};
     for (const Row& r : rows) {
         sql::execute("insert into invoice values ( ? , ? , ? )",
                      {sql::Value(r.number), sql::Value(sql::Char<20>(r.name)),
@@ -78,8 +78,9 @@ void query() {
     if (rt::status != sql::kNotFound) rt::check(kModule);
     c.close();
 
-    rt::DisplayAt(1, 1, {"Rows found: ", rt::Value(static_cast<std::int16_t>(rows.size())),
-                         "  <F10> show, <Esc> leave     "});
+    rt::DisplayAt(1, 1,
+                  {"Rows found: ", rt::Value(static_cast<std::int16_t>(rows.size())),
+                   "  <F10> show, <Esc> leave     "});
     rt::check(kModule);
     rt::SetArrayCount(static_cast<int>(rows.size()));
     rt::ArrayDisplay display("s_tbl", rows, {rt::key::kF10, rt::key::kEsc});
@@ -141,9 +142,12 @@ int main(int argc, char** argv) {
         rt::ShowMenu(menu, choice);
         rt::check(kModule);
         choice = rt::GetMenuChoice();
-        if (choice == 'q') query();
-        else if (choice == 'p') prompt();
-        else if (choice == 'e' || choice == 27 || choice == -2) break;
+        if (choice == 'q')
+            query();
+        else if (choice == 'p')
+            prompt();
+        else if (choice == 'e' || choice == 27 || choice == -2)
+            break;
     }
     rt::EndMenu();
     rt::CloseFormWindow(w_main);

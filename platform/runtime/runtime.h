@@ -48,6 +48,7 @@ extern std::int32_t status;
 
 // Run-time error codes the programs can meet.
 namespace code {
+// clang-format off
 inline constexpr int kConversion     = -4500;  // a value does not convert (message, no stop)
 inline constexpr int kStringOverflow = -4401;  // a concatenation does not fit its CHAR target
 inline constexpr int kArgCount       = -4501;  // a function got another number of arguments
@@ -67,6 +68,7 @@ inline constexpr int kNoField        = -1129;  // no field of that name in the f
 inline constexpr int kNoWindow       = -1143;  // the window handle is not open
 inline constexpr int kMenuFailed     = -1150;  // the menu does not fit its window
 inline constexpr int kHelpMissing    = -1161;  // the help file or text cannot be found
+// clang-format on
 }  // namespace code
 
 // The message text for a run-time or SQL code (our own wording).
@@ -129,10 +131,10 @@ std::int32_t AssignConcat(Char<N>& target, std::initializer_list<Value> parts) {
 Value clipped(const Value& v);
 
 // Built-ins.
-int         length(const Value& v);          // characters up to the last non-blank; NULL: 0
+int length(const Value& v);                  // characters up to the last non-blank; NULL: 0
 std::string upshift(std::string_view text);  // a-z to A-Z
 // "/" on two integers gives a decimal; MOD on integers (NULL operands give NULL).
-Decimal      divide(std::int32_t a, std::int32_t b);
+Decimal divide(std::int32_t a, std::int32_t b);
 std::int32_t mod(std::int32_t a, std::int32_t b);
 // Storing a decimal into a SMALLINT drops the fraction.
 std::int16_t to_smallint(const Decimal& d);
@@ -143,9 +145,9 @@ std::optional<bool> less(const Value& a, const Value& b);
 
 // The typed value stack and the calling protocol: the caller pushes the arguments and passes
 // their count; the callee pops them (last pushed first) and returns how many values it pushed.
-void  push(Value v);
+void push(Value v);
 Value pop();
-int   stack_depth();
+int stack_depth();
 using Function = int (*)(int nargs);
 // Calls a function whose results are not used; the stack depth before the pushes of the
 // arguments (`depth_before`) is restored afterwards.
@@ -201,13 +203,13 @@ pc::Byte pc_attribute(int attribute_word);
 
 // A window handle: empty until its window is open, empty again after it is closed.
 struct Window {
-    int  id = 0;
+    int id = 0;
     bool is_open() const { return id != 0; }
 };
 
 struct WindowOptions {
-    bool               border = false;
-    int                attribute = attr::kWhite;
+    bool border = false;
+    int attribute = attr::kWhite;
     std::optional<int> message_line;  // the current option when not given
     std::optional<int> prompt_line;
     std::optional<int> comment_line;
@@ -230,7 +232,7 @@ void CurrentFormWindow(Window& w);
 // One item of a DISPLAY: a value, full width or clipped.
 struct Item {
     Value v;
-    bool  clip = false;
+    bool clip = false;
     Item(Value value) : v(std::move(value)) {}  // NOLINT
     Item(const char* text) : v(text) {}         // NOLINT: a text as it stands
     Item(std::string_view text) : v(text) {}    // NOLINT
@@ -261,20 +263,20 @@ int PromptStep(std::string_view text, const sql::Out& answer, PromptKind kind,
 // ---------------------------------------------------------------------------------------------
 
 struct MenuItem {
-    int              key;          // command key ('r') or a key code (27); chosen with it
-    std::string_view name;         // empty with the description: a hidden item
+    int key;                // command key ('r') or a key code (27); chosen with it
+    std::string_view name;  // empty with the description: a hidden item
     std::string_view description;
-    int              help;         // help number, 0 for none
+    int help;  // help number, 0 for none
 };
 struct Menu {
-    std::string_view      title;
+    std::string_view title;
     std::vector<MenuItem> items;
 };
 // Shows the menu in the current window (title and names on its first line, the description of
 // the current item below) with `last_choice` highlighted (-1: the first item).
 void ShowMenu(const Menu& menu, int last_choice);
 // Waits for a choice: the chosen item's key; -2 when the menu could not be shown.
-int  GetMenuChoice();
+int GetMenuChoice();
 void EndMenu();
 
 // ---------------------------------------------------------------------------------------------
@@ -294,20 +296,20 @@ void EndMenu();
 
 struct FormField {
     std::string name;
-    int         row = 0, col = 0, width = 0;
-    sql::Type   type = sql::Type::Char;
+    int row = 0, col = 0, width = 0;
+    sql::Type type = sql::Type::Char;
 };
 struct ScreenArray {
-    std::string              name;
-    int                      rows = 0;
+    std::string name;
+    int rows = 0;
     std::vector<std::string> fields;
 };
 struct Form {
-    std::string                                 name;
-    int                                         rows = 0, cols = 0;
+    std::string name;
+    int rows = 0, cols = 0;
     std::vector<std::pair<std::pair<int, int>, std::string>> texts;  // (row, col), text
-    std::vector<FormField>                      fields;
-    std::vector<ScreenArray>                    arrays;
+    std::vector<FormField> fields;
+    std::vector<ScreenArray> arrays;
 };
 // Reads a form file (the DOS path plus ".frm"); kFormOpen or kFormBad with a message.
 std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& message);
@@ -351,10 +353,10 @@ public:
 };
 // Shows (or goes on showing) the rows: returns the key of the key list that was pressed, so the
 // caller runs its action and calls again; -1 when the accept key or the interrupt ended it.
-int  DisplayArrayStep(ArrayDisplay& display);
+int DisplayArrayStep(ArrayDisplay& display);
 void EndDisplayArray(ArrayDisplay& display);
 // The current row (from 1) of the innermost running array display; 1 on an empty list.
-int  CurrentArrayRow();
+int CurrentArrayRow();
 
 // Help text n of the help file in a window until a key; a missing text or file gives a notice
 // on the message line and the program goes on.
@@ -369,15 +371,15 @@ void ShowHelpMessage(int number);
 // 8. Dates and money
 // ---------------------------------------------------------------------------------------------
 
-Date        CurrentDate();                                      // TODAY
-std::string FormatDate(Date d);                                 // in the DBDATE form
-std::string FormatDate(Date d, std::string_view pattern);       // "mm/dd/yy", "mm/dd/yyyy" ...
+Date CurrentDate();                                        // TODAY
+std::string FormatDate(Date d);                            // in the DBDATE form
+std::string FormatDate(Date d, std::string_view pattern);  // "mm/dd/yy", "mm/dd/yyyy" ...
 // DBMONEY: the currency symbol in front (default "$"), the decimal and thousands separators.
 struct MoneyFormat {
     std::string front = "$";
     std::string back;
-    char        decimal = '.';
-    char        thousands = ',';
+    char decimal = '.';
+    char thousands = ',';
     static MoneyFormat from_environment();
 };
 // A number under a USING picture ("#", "&", "*", "<", ",", ".", "-", "+", "(", ")", "$").
@@ -401,7 +403,7 @@ struct PageSettings {
 // "lpt1"), a file in the current directory (kind 0, created or emptied), or, without a
 // destination, standard output (the screen).
 struct Destination {
-    int         kind = 0;
+    int kind = 0;
     std::string name;
 };
 
@@ -424,15 +426,15 @@ public:
     bool started() const;
     // PRINT items on the current line.
     void text(std::string_view s);
-    void value(const Value& v, bool clip = false);    // CHAR full width or clipped; DATE DBDATE
-    void column(int n);                               // blanks up to column n - 1
+    void value(const Value& v, bool clip = false);  // CHAR full width or clipped; DATE DBDATE
+    void column(int n);                             // blanks up to column n - 1
     void using_picture(const Value& v, std::string_view picture);
-    void line_end();                                  // ends the line; may break the page
+    void line_end();  // ends the line; may break the page
     // Prints empty lines until the line count reaches `line_count`, without breaking the page
     // (the fill of the last page at the finish).
     void empty_lines_until(int line_count);
-    int  line_count() const;                          // finished lines of the page
-    void print_top_margin_and_header();               // the first page's top and header
+    int line_count() const;              // finished lines of the page
+    void print_top_margin_and_header();  // the first page's top and header
     // The page trailer's pause: waits for Enter only when the report goes to standard output and
     // standard input and output are the console.
     void pause(std::string_view prompt);

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <type_traits>
 
 namespace rt {
 
@@ -65,34 +68,75 @@ void ensure_base() {
     s.windows.push_back(std::move(base));
 }
 
-bool contains(const WindowRecord& w, int r0, int c0) {
+// A rectangle of screen cells, 0-based, with its end row and column outside it.
+struct Rect {
+    int top = 0, left = 0;      // the first row and column
+    int bottom = 0, right = 0;  // one past the last row and column
+    bool empty() const { return top >= bottom || left >= right; }
+};
+
+// The cells a window covers on the screen, border included.
+Rect outer_rect(const WindowRecord& w) {
     const int top = w.outer_top() - 1, left = w.outer_left() - 1;
-    return r0 >= top && r0 < top + w.outer_rows() && c0 >= left && c0 < left + w.outer_cols();
+    return {top, left, top + w.outer_rows(), left + w.outer_cols()};
 }
 
-void write_video(int r0, int c0, Cell cell) {
-    if (r0 < 0 || c0 < 0 || r0 >= screen_rows() || c0 >= screen_cols()) return;
-    pc::Byte* vm = pc::machine().video_memory();
-    const std::size_t at = (static_cast<std::size_t>(r0) * static_cast<std::size_t>(screen_cols()) +
-                            static_cast<std::size_t>(c0)) * 2;
-    vm[at] = cell.ch;
-    vm[at + 1] = cell.attr;
+// The cells two rectangles share (an empty rectangle when none).
+Rect intersection(const Rect& a, const Rect& b) {
+    return {std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+            std::min(a.right, b.right)};
+}
+
+// Whether every cell of `inner` lies in `outer`.
+bool covers(const Rect& outer, const Rect& inner) {
+    return outer.top <= inner.top && outer.left <= inner.left && outer.bottom >= inner.bottom &&
+           outer.right >= inner.right;
+}
+
+// A window cell is two bytes, the character and then the attribute, exactly as video memory
+// holds a cell, so runs of cells are copied into video memory as they are.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+
+// Writes `count` cells to video memory from a 0-based screen position, which the caller has
+// clipped to the screen.
+void write_video(pc::Machine& m, int r0, int c0, const Cell* cells, int count) {
+    pc::Byte* vm = m.video_memory();
+    const std::size_t at = grid_index(r0, c0, m.display_mode().cols) * 2;
+    std::memcpy(vm + at, cells, static_cast<std::size_t>(count) * sizeof(Cell));
 }
 
 // The window's cell at a 0-based screen position (which the window contains).
-Cell& cell_at(WindowRecord& w, int r0, int c0) {
+const Cell* cell_at(const WindowRecord& w, int r0, int c0) {
     const int top = w.outer_top() - 1, left = w.outer_left() - 1;
-    return w.cells[grid_index(r0 - top, c0 - left, w.outer_cols())];
+    return &w.cells[grid_index(r0 - top, c0 - left, w.outer_cols())];
 }
 
-// Whether a window's cell at a 0-based screen position is the one the screen shows.
-bool visible(const WindowRecord& w, int r0, int c0) {
+// Sends cells [first, last) of a 0-based inner row of a window to video memory where no window
+// above it covers them; nothing when the window is not on the stack.
+void show_row(WindowRecord& w, int row0, int first, int last) {
     const std::vector<WindowRecord>& ws = state().windows;
-    auto it = std::find_if(ws.begin(), ws.end(), [&](const WindowRecord& x) { return &x == &w; });
-    if (it == ws.end()) return false;
-    for (++it; it != ws.end(); ++it)
-        if (contains(*it, r0, c0)) return false;
-    return true;
+    const std::less<const WindowRecord*> before;
+    if (ws.empty() || before(&w, ws.data()) || before(&ws.back(), &w)) return;
+    pc::Machine& m = pc::machine();
+    const pc::DisplayMode& mode = m.display_mode();
+    const int sr = w.row - 1 + row0;
+    if (sr < 0 || sr >= mode.rows) return;
+    const int left = std::max(w.col - 1 + first, 0);
+    const int right = std::min<int>(w.col - 1 + last, mode.cols);
+    // The columns of the run that the windows above cover, as a list of spans.
+    std::vector<std::pair<int, int>> hidden;
+    for (const WindowRecord* above = &w + 1; above <= &ws.back(); ++above) {
+        const Rect r = outer_rect(*above);
+        if (sr < r.top || sr >= r.bottom || r.right <= left || r.left >= right) continue;
+        hidden.emplace_back(std::max(r.left, left), std::min(r.right, right));
+    }
+    std::sort(hidden.begin(), hidden.end());
+    int c = left;
+    for (const auto& [from, to] : hidden) {
+        if (from > c) write_video(m, sr, c, cell_at(w, sr, c), from - c);
+        c = std::max(c, to);
+    }
+    if (c < right) write_video(m, sr, c, cell_at(w, sr, c), right - c);
 }
 
 // Fills a new window's cells: blanks in its attribute, the border, the form's texts.
@@ -149,37 +193,66 @@ WindowRecord* find_window(int id) {
 
 void repaint(int top0, int left0, int rows, int cols) {
     const std::vector<WindowRecord>& ws = state().windows;
-    for (int r = top0; r < top0 + rows; ++r)
-        for (int c = left0; c < left0 + cols; ++c) {
-            Cell cell{' ', kScreenAttribute};
-            for (auto it = ws.rbegin(); it != ws.rend(); ++it)
-                if (contains(*it, r, c)) {
-                    cell = cell_at(const_cast<WindowRecord&>(*it), r, c);
-                    break;
-                }
-            write_video(r, c, cell);
-        }
+    const Rect area = intersection({top0, left0, top0 + rows, left0 + cols},
+                                   {0, 0, screen_rows(), screen_cols()});
+    if (area.empty()) return;
+    pc::Machine& m = pc::machine();
+    // The windows are painted bottom-up, each over the ones below, starting from the highest
+    // window that covers the whole area (nothing beneath it shows); where none does, from the
+    // blank screen.
+    std::size_t first = ws.size();
+    while (first > 0 && !covers(outer_rect(ws[first - 1]), area)) --first;
+    if (first == 0) {
+        const std::vector<Cell> blanks(static_cast<std::size_t>(area.right - area.left),
+                                       Cell{' ', kScreenAttribute});
+        for (int r = area.top; r < area.bottom; ++r)
+            write_video(m, r, area.left, blanks.data(), area.right - area.left);
+    } else {
+        --first;
+    }
+    for (std::size_t i = first; i < ws.size(); ++i) {
+        const Rect part = intersection(outer_rect(ws[i]), area);
+        if (part.empty()) continue;
+        for (int r = part.top; r < part.bottom; ++r)
+            write_video(m, r, part.left, cell_at(ws[i], r, part.left), part.right - part.left);
+    }
 }
 
 void repaint_all() { repaint(0, 0, screen_rows(), screen_cols()); }
 
-void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::Byte attr) {
-    if (row0 < 0 || row0 >= w.rows) return;
+namespace {
+
+// The part of a run of `length` cells from a 0-based inner position that lies inside the
+// window: columns [first, last) of the row, whose cells it returns; nullptr when none does.
+Cell* inner_run(WindowRecord& w, int row0, int col0, long long length, int& first, int& last) {
+    if (row0 < 0 || row0 >= w.rows || length <= 0) return nullptr;
+    first = std::max(col0, 0);
+    last = static_cast<int>(std::min<long long>(col0 + length, w.cols));
+    if (first >= last) return nullptr;
     const int b = w.border ? 1 : 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int c = col0 + static_cast<int>(i);
-        if (c < 0) continue;
-        if (c >= w.cols) break;
-        const Cell cell{static_cast<pc::Byte>(text[i]), attr};
-        w.cells[grid_index(row0 + b, c + b, w.outer_cols())] = cell;
-        const int sr = w.row - 1 + row0, sc = w.col - 1 + c;
-        if (visible(w, sr, sc)) write_video(sr, sc, cell);
-    }
+    return &w.cells[grid_index(row0 + b, b, w.outer_cols())];
 }
 
-void clear_line(WindowRecord& w, int row0) {
-    put_text(w, row0, 0, std::string(static_cast<std::size_t>(w.cols), ' '), own_attribute(w));
+}  // namespace
+
+void put_text(WindowRecord& w, int row0, int col0, std::string_view text, pc::Byte attr) {
+    int first = 0, last = 0;
+    Cell* row = inner_run(w, row0, col0, static_cast<long long>(text.size()), first, last);
+    if (!row) return;
+    for (int c = first; c < last; ++c)
+        row[c] = Cell{static_cast<pc::Byte>(text[static_cast<std::size_t>(c - col0)]), attr};
+    show_row(w, row0, first, last);
 }
+
+void put_blanks(WindowRecord& w, int row0, int col0, int count, pc::Byte attr) {
+    int first = 0, last = 0;
+    Cell* row = inner_run(w, row0, col0, count, first, last);
+    if (!row) return;
+    std::fill(row + first, row + last, Cell{' ', attr});
+    show_row(w, row0, first, last);
+}
+
+void clear_line(WindowRecord& w, int row0) { put_blanks(w, row0, 0, w.cols, own_attribute(w)); }
 
 pc::Byte own_attribute(const WindowRecord& w) {
     if (w.id == 0) return kScreenAttribute;
@@ -202,7 +275,7 @@ namespace {
 // Extended keys (0 and a scan code) as run-time key codes.
 struct ScanKey {
     pc::Byte scan;
-    int      code;
+    int code;
 };
 // clang-format off
 constexpr ScanKey kScanKeys[] = {
@@ -304,9 +377,9 @@ namespace {
 
 // The attribute word's colours as PC colours (the bright foreground and the plain background).
 struct Colour {
-    std::string_view name;     // as DBCOLOR names it
-    pc::Byte         bright;   // foreground with the intensity bit
-    pc::Byte         plain;    // the three colour bits
+    std::string_view name;  // as DBCOLOR names it
+    pc::Byte bright;        // foreground with the intensity bit
+    pc::Byte plain;         // the three colour bits
 };
 // clang-format off
 constexpr Colour kColours[8] = {
@@ -352,7 +425,7 @@ pc::Byte pc_attribute(int word) {
 namespace {
 
 void open_window(Window& w, int row, int col, int rows, int cols, const WindowOptions& o,
-                 std::optional<Form> form) {
+                 std::shared_ptr<const Form> form) {
     State& s = detail::state();
     detail::ensure_screen();
     if (w.is_open() && detail::find_window(w.id)) {
@@ -389,7 +462,7 @@ void open_window(Window& w, int row, int col, int rows, int cols, const WindowOp
 }  // namespace
 
 void OpenFormWindow(Window& w, int row, int col, int rows, int cols, const WindowOptions& options) {
-    open_window(w, row, col, rows, cols, options, std::nullopt);
+    open_window(w, row, col, rows, cols, options, nullptr);
 }
 
 void OpenFormWindow(Window& w, int row, int col, std::string_view form_path,
@@ -399,15 +472,15 @@ void OpenFormWindow(Window& w, int row, int col, std::string_view form_path,
         status = code::kWindowOpen;
         return;
     }
-    Form form;
     std::string message;
-    const std::int32_t rc = ReadForm(form_path, form, message);
-    if (rc < 0) {
+    std::int32_t rc = 0;
+    std::shared_ptr<const Form> form = detail::load_form(form_path, message, rc);
+    if (!form) {
         detail::note_failure(rc, message);
         status = rc;
         return;
     }
-    const int rows = form.rows, cols = form.cols;
+    const int rows = form->rows, cols = form->cols;
     open_window(w, row, col, rows, cols, options, std::move(form));
 }
 
@@ -521,7 +594,9 @@ int PromptStep(std::string_view text, const sql::Out& answer, PromptKind kind,
     int width = std::max(0, w.cols - field_col);
     if (answer.type() == sql::Type::Char && answer.width() > 0)
         width = std::min(width, answer.width());
-    auto listed = [&](int k) { return std::find(on_keys.begin(), on_keys.end(), k) != on_keys.end(); };
+    auto listed = [&](int k) {
+        return std::find(on_keys.begin(), on_keys.end(), k) != on_keys.end();
+    };
     // The prompt's window stays the same record while keys are read (nothing else runs).
     auto window = [&]() -> WindowRecord& {
         WindowRecord* r = detail::find_window(id);

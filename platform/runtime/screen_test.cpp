@@ -2,7 +2,10 @@
 #include "platform/runtime/test_support.h"
 
 #include <cstdlib>
+#include <random>
 #include <sstream>
+
+#include "platform/runtime/internal.h"
 
 namespace rt {
 namespace {
@@ -19,18 +22,17 @@ WindowOptions bordered(int attribute = attr::kWhite) {
 TEST(Attributes, AttributeWordsAsPcAttributes) {
     ::unsetenv("DBCOLOR");
     struct Case {
-        int      word;
+        int word;
         pc::Byte expected;
     };
     for (Case c : {Case{attr::kWhite, 0x0F}, Case{attr::kYellow, 0x0E}, Case{attr::kMagenta, 0x0D},
                    Case{attr::kRed, 0x0C}, Case{attr::kCyan, 0x0B}, Case{attr::kGreen, 0x0A},
-                   Case{attr::kBlue, 0x09}, Case{attr::kBlack, 0x08},
-                   Case{attr::kReverse, 0x70}, Case{attr::kYellow | attr::kReverse, 0x60},
-                   Case{attr::kDbColor, 0x08}})
+                   Case{attr::kBlue, 0x09}, Case{attr::kBlack, 0x08}, Case{attr::kReverse, 0x70},
+                   Case{attr::kYellow | attr::kReverse, 0x60}, Case{attr::kDbColor, 0x08}})
         EXPECT_EQ(pc_attribute(c.word), c.expected) << std::hex << c.word;
     struct Env {
         const char* value;
-        pc::Byte    expected;
+        pc::Byte expected;
     };
     for (Env e : {Env{"cyan", 0x0B}, Env{"RED/BLUE", 0x0C}, Env{"Green blue", 0x0A},
                   Env{"GRAY", 0x08}, Env{"", 0x08}}) {
@@ -51,7 +53,9 @@ TEST_F(ScreenTest, WindowWithBorderOutsideItsArea) {
     EXPECT_EQ(attr(1, 3), 0x0C);
     DisplayAt(1, 1, {Value("abcdef")});
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(text_at(2, 3, 7), "\xB3" "abcd\xB3 ");  // cut at the window's edge
+    EXPECT_EQ(text_at(2, 3, 7),
+              "\xB3"
+              "abcd\xB3 ");  // cut at the window's edge
 
     Window again = w;
     OpenFormWindow(again, 10, 10, 2, 2, bordered());
@@ -64,9 +68,11 @@ TEST_F(ScreenTest, WindowsThatDoNotFitTheScreen) {
         bool border;
         int expected;
     };
-    for (Case c : {Case{2, 2, 23, 78, true, 0}, Case{1, 1, 25, 80, false, 0},
-                   Case{1, 1, 24, 79, true, code::kWindowFit}, Case{2, 2, 24, 78, true, code::kWindowFit},
-                   Case{1, 1, 26, 80, false, code::kWindowFit}, Case{1, 1, 0, 10, false, code::kWindowFit}}) {
+    for (Case c :
+         {Case{2, 2, 23, 78, true, 0}, Case{1, 1, 25, 80, false, 0},
+          Case{1, 1, 24, 79, true, code::kWindowFit}, Case{2, 2, 24, 78, true, code::kWindowFit},
+          Case{1, 1, 26, 80, false, code::kWindowFit},
+          Case{1, 1, 0, 10, false, code::kWindowFit}}) {
         Window w;
         WindowOptions o;
         o.border = c.border;
@@ -82,7 +88,9 @@ TEST_F(ScreenTest, ClosingRepaintsWhatLayBeneathAlsoOverDirectVideoWrites) {
     DisplayAt(3, 3, {Value("underneath")});
     OpenFormWindow(high, 3, 4, 5, 20, bordered(attr::kCyan));
     DisplayAt(1, 1, {Value("on top")});
-    EXPECT_EQ(text_at(2, 2, 8), "\xB3" "on top ");
+    EXPECT_EQ(text_at(2, 2, 8),
+              "\xB3"
+              "on top ");
     // The viewer side writes straight into video memory over the area.
     pc::Byte* vm = machine().video_memory();
     for (int c = 0; c < 80; ++c) vm[(3 * 80 + c) * 2] = 'X';
@@ -98,6 +106,73 @@ TEST_F(ScreenTest, ClosingRepaintsWhatLayBeneathAlsoOverDirectVideoWrites) {
     EXPECT_EQ(status, code::kNoWindow);
 }
 
+// The screen the window stack stands for, worked out cell by cell: each cell of the highest
+// window that covers it, elsewhere a blank of the bare screen.
+std::vector<pc::Cell> stacked_screen(int rows, int cols) {
+    std::vector<pc::Cell> screen(static_cast<std::size_t>(rows * cols), pc::Cell{' ', 0x07});
+    for (const detail::WindowRecord& w : detail::state().windows)  // bottom-up
+        for (int r = 0; r < w.outer_rows(); ++r)
+            for (int c = 0; c < w.outer_cols(); ++c) {
+                const int sr = w.outer_top() - 1 + r, sc = w.outer_left() - 1 + c;
+                if (sr < rows && sc < cols)
+                    screen[static_cast<std::size_t>(sr * cols + sc)] =
+                        w.cells[static_cast<std::size_t>(r * w.outer_cols() + c)];
+            }
+    return screen;
+}
+
+// Whatever the windows go through (opened anywhere, written to while others cover them, brought
+// to the top, closed in any order), video memory holds exactly the stack's cells.
+TEST_F(ScreenTest, TheScreenAlwaysShowsTheWindowStack) {
+    std::mt19937 random(14);
+    auto below = [&](std::size_t n) { return static_cast<int>(random() % n); };
+    std::vector<Window> open;
+    for (int step = 0; step < 600; ++step) {
+        const int what = open.empty() ? 0 : below(6);
+        if (what == 0 && open.size() < 7) {
+            const bool border = below(2) == 0;
+            const int b = border ? 1 : 0;
+            const int rows = 1 + below(23 - 2 * b), cols = 1 + below(78 - 2 * b);
+            Window w;
+            OpenFormWindow(w, 1 + b + below(static_cast<std::size_t>(26 - rows - 2 * b)),
+                           1 + b + below(static_cast<std::size_t>(81 - cols - 2 * b)), rows, cols,
+                           {.border = border, .attribute = below(8) << 8});
+            ASSERT_EQ(status, 0) << "step " << step;
+            open.push_back(w);
+        } else if (what == 1 || what == 2) {
+            // Any window, the whole screen too, at any position, also partly outside its area.
+            const std::size_t pick = static_cast<std::size_t>(below(open.size() + 1));
+            detail::WindowRecord& w = pick == open.size() ? detail::state().windows.front()
+                                                          : *detail::find_window(open[pick].id);
+            const int row0 = below(static_cast<std::size_t>(w.rows + 2)) - 1;
+            const int col0 = below(static_cast<std::size_t>(w.cols + 10)) - 5;
+            const auto attribute = static_cast<pc::Byte>(random());
+            const int length = below(40);
+            if (what == 1)
+                detail::put_text(w, row0, col0,
+                                 std::string(static_cast<std::size_t>(length),
+                                             static_cast<char>('a' + step % 26)),
+                                 attribute);
+            else
+                detail::put_blanks(w, row0, col0, length, attribute);
+        } else if (what == 3) {
+            CurrentFormWindow(open[static_cast<std::size_t>(below(open.size()))]);
+        } else {
+            const auto at = open.begin() + below(open.size());
+            CloseFormWindow(*at);
+            open.erase(at);
+        }
+        const std::vector<pc::Cell> expected = stacked_screen(25, 80);
+        const pc::Byte* vm = machine().video_memory();
+        for (int cell = 0; cell < 25 * 80; ++cell) {
+            const pc::Cell shown{vm[2 * cell], vm[2 * cell + 1]};
+            ASSERT_EQ(shown, expected[static_cast<std::size_t>(cell)])
+                << "step " << step << " (" << what << "): row " << cell / 80 << ", column "
+                << cell % 80;
+        }
+    }
+}
+
 TEST_F(ScreenTest, ClosingAWindowThatIsNotOnTop) {
     Window a, b;
     OpenFormWindow(a, 2, 2, 5, 30, bordered());
@@ -105,9 +180,9 @@ TEST_F(ScreenTest, ClosingAWindowThatIsNotOnTop) {
     OpenFormWindow(b, 4, 10, 5, 30, bordered());
     DisplayAt(1, 1, {Value("window b")});
     CloseFormWindow(a);
-    EXPECT_EQ(text_at(2, 1, 7), "       ");            // a's text is gone
-    EXPECT_EQ(text_at(3, 9, 8), "window b");          // b stays whole
-    DisplayAt(2, 1, {Value("still b")});                // b is current
+    EXPECT_EQ(text_at(2, 1, 7), "       ");   // a's text is gone
+    EXPECT_EQ(text_at(3, 9, 8), "window b");  // b stays whole
+    DisplayAt(2, 1, {Value("still b")});      // b is current
     EXPECT_EQ(text_at(4, 9, 7), "still b");
 }
 
@@ -125,7 +200,9 @@ TEST_F(ScreenTest, CurrentWindowComesToTheTopAndIsRepainted) {
 TEST_F(ScreenTest, DisplayItems) {
     Window w;
     OpenFormWindow(w, 2, 2, 5, 60, bordered());
-    DisplayAt(1, 1, {Value("Total: "), Value(std::int16_t{250}), Clipped(Value(Char<10>("ab"))), Value("|")});
+    DisplayAt(
+        1, 1,
+        {Value("Total: "), Value(std::int16_t{250}), Clipped(Value(Char<10>("ab"))), Value("|")});
     EXPECT_EQ(text_at(1, 1, 14), "Total: 250ab| ");
     DisplayAt(2, 1, {Value(Char<6>("ab")), Value("|")});
     EXPECT_EQ(text_at(2, 1, 8), "ab    | ");
@@ -148,7 +225,7 @@ TEST_F(ScreenTest, MessageAndPromptLinesFollowTheOptions) {
     Window a;
     OpenFormWindow(a, 2, 2, 10, 50, bordered());
     ShowMessage("hello");
-    EXPECT_EQ(text_at(10, 1, 5), "hello");           // the window's last line
+    EXPECT_EQ(text_at(10, 1, 5), "hello");  // the window's last line
     ShowMessage("");
     EXPECT_EQ(text_at(10, 1, 5), "     ");
 
@@ -163,8 +240,8 @@ TEST_F(ScreenTest, MessageAndPromptLinesFollowTheOptions) {
     WindowOptions own = bordered();
     own.prompt_line = 3;
     Window b, c;
-    OpenFormWindow(b, 14, 2, 5, 50, own);           // keeps its own line
-    OpenFormWindow(c, 14, 60, 5, 10, bordered());   // takes the option: line 1
+    OpenFormWindow(b, 14, 2, 5, 50, own);          // keeps its own line
+    OpenFormWindow(c, 14, 60, 5, 10, bordered());  // takes the option: line 1
     keys("y");
     PromptStep("Q?", answer, PromptKind::OneKey);
     bool on_line_1 = false;
@@ -186,11 +263,11 @@ TEST_F(ScreenTest, PromptForOneKeyAndForALine) {
     struct OneKeyCase {
         const char* script;
         const char* answer;
-        int         result;
+        int result;
     };
-    for (OneKeyCase c : {OneKeyCase{"p", "p", 0}, OneKeyCase{"<Enter>", " ", 0},
-                         OneKeyCase{"<F3>q", "q", 0}, OneKeyCase{"<Esc>", "q", 27},
-                         OneKeyCase{"é", "\x82", 0}, OneKeyCase{"α", "\xE0", 0}}) {
+    for (OneKeyCase c :
+         {OneKeyCase{"p", "p", 0}, OneKeyCase{"<Enter>", " ", 0}, OneKeyCase{"<F3>q", "q", 0},
+          OneKeyCase{"<Esc>", "q", 27}, OneKeyCase{"é", "\x82", 0}, OneKeyCase{"α", "\xE0", 0}}) {
         keys(c.script);
         EXPECT_EQ(PromptStep("Send Output to: ", one, PromptKind::OneKey, {key::kEsc}), c.result);
         EXPECT_EQ(one.view(), c.answer) << c.script;
@@ -256,7 +333,8 @@ TEST_F(ScreenTest, KeyCodes) {
         got.push_back(PromptStep("", c, PromptKind::OneKey,
                                  {key::kF1, key::kF10, key::kEsc, key::kUp, key::kPgDn,
                                   key::kShiftTab, 'a', key::kEnter, 0xE0}));
-    EXPECT_EQ(got, (std::vector<int>{3000, 3009, 27, key::kUp, key::kPgDn, key::kShiftTab, 'a', 13, 0xE0}));
+    EXPECT_EQ(got, (std::vector<int>{3000, 3009, 27, key::kUp, key::kPgDn, key::kShiftTab, 'a', 13,
+                                     0xE0}));
 }
 
 }  // namespace

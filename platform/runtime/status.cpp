@@ -15,7 +15,7 @@ std::int32_t status = 0;
 namespace {
 
 struct CodeText {
-    int              code;
+    int code;
     std::string_view text;
 };
 
@@ -109,7 +109,8 @@ void StartProgram(int argc, char** argv, pc::Machine& machine) {
 
 Value arg_val(int n) {
     const detail::State& s = detail::state();
-    if (n < 1 || static_cast<std::size_t>(n) > s.args.size()) return Value::null_of(sql::Type::Char);
+    if (n < 1 || static_cast<std::size_t>(n) > s.args.size())
+        return Value::null_of(sql::Type::Char);
     return Value(std::string_view(s.args[static_cast<std::size_t>(n) - 1]));
 }
 

@@ -9,12 +9,12 @@ namespace {
 using testing::RuntimeTest;
 
 TEST(MessageTable, EveryRunTimeCodeHasItsOwnText) {
-    const int codes[] = {code::kConversion, code::kStringOverflow, code::kArgCount,
-                         code::kNoAggregate, code::kResultCount, code::kFileCreate,
-                         code::kPrinterOpen, code::kReportFlush, code::kReportNotStarted,
-                         code::kOutsideWindow, code::kCriteriaTooLong, code::kWindowOpen,
-                         code::kWindowFit, code::kFormOpen, code::kFormBad, code::kNoField,
-                         code::kNoWindow, code::kMenuFailed, code::kHelpMissing};
+    const int codes[] = {
+        code::kConversion,       code::kStringOverflow, code::kArgCount,        code::kNoAggregate,
+        code::kResultCount,      code::kFileCreate,     code::kPrinterOpen,     code::kReportFlush,
+        code::kReportNotStarted, code::kOutsideWindow,  code::kCriteriaTooLong, code::kWindowOpen,
+        code::kWindowFit,        code::kFormOpen,       code::kFormBad,         code::kNoField,
+        code::kNoWindow,         code::kMenuFailed,     code::kHelpMissing};
     std::set<std::string_view> texts;
     for (int c : codes) {
         EXPECT_FALSE(message_for(c).empty()) << c;

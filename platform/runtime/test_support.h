@@ -41,7 +41,7 @@ protected:
     }
     std::string row(int r) { return picture().row_text(r); }
     std::string text_at(int r, int c, int width) { return picture().text_at(r, c, width); }
-    pc::Byte    attr(int r, int c) { return picture().at(r, c).attr; }
+    pc::Byte attr(int r, int c) { return picture().at(r, c).attr; }
     // A file on drive C (a DOS path such as "\\QV\\FRM\\X.frm" is given as "QV/FRM/X.frm").
     void write_file(const std::string& relative, std::string_view content) {
         const std::filesystem::path p = dir_ / relative;
@@ -50,7 +50,7 @@ protected:
     }
     // A host file (such as one of the test data) copied onto drive C, named as for write_file.
     void copy_to_drive(const std::filesystem::path& from, const std::string& relative) {
-        std::ifstream     in(from, std::ios::binary);
+        std::ifstream in(from, std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();
         write_file(relative, all.str());
@@ -62,8 +62,9 @@ protected:
 private:
     static std::filesystem::path make_dir() {
         static int n = 0;
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("rt_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        std::filesystem::path p =
+            std::filesystem::temp_directory_path() /
+            ("rt_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
         std::filesystem::create_directories(p);
         return p;
     }
@@ -75,9 +76,9 @@ private:
         c.drives.push_back(d);
         return c;
     }
-    std::filesystem::path  dir_;
-    pc::Machine            machine_;
-    term::HeadlessConsole  console_;
+    std::filesystem::path dir_;
+    pc::Machine machine_;
+    term::HeadlessConsole console_;
 };
 
 }  // namespace rt::testing

@@ -26,7 +26,7 @@ namespace {
 
 // A number as its sign and its decimal digits, split at the point.
 struct Digits {
-    bool        negative = false;
+    bool negative = false;
     std::string integer;   // no leading zeros; empty for a value below 1
     std::string fraction;  // exactly the decimals asked for
 };
@@ -40,10 +40,8 @@ std::optional<std::string> plain_number(const Value& v) {
         case sql::Type::SmallInt:
         case sql::Type::Integer:
         case sql::Type::Serial:
-        case sql::Type::Date:
-            return std::to_string(v.number);
-        case sql::Type::Decimal:
-            return v.decimal.to_string();
+        case sql::Type::Date: return std::to_string(v.number);
+        case sql::Type::Decimal: return v.decimal.to_string();
         case sql::Type::Char: {
             auto d = Decimal::parse(v.clipped());
             if (!d || d->is_null()) return std::nullopt;
@@ -67,7 +65,7 @@ Digits split_rounded(std::string_view text, int decimals) {
     // Digits kept, then the first digit dropped decides the rounding.
     std::string all = whole + frac;
     std::size_t keep = whole.size() + static_cast<std::size_t>(decimals);
-    bool        round_up = keep < all.size() && all[keep] >= '5';
+    bool round_up = keep < all.size() && all[keep] >= '5';
     if (keep < all.size()) all.resize(keep);
     while (all.size() < keep) all.push_back('0');
     if (round_up) {
@@ -128,8 +126,8 @@ std::string FormatUsing(const Value& v, std::string_view picture, const MoneyFor
 
     auto point = picture.find('.');
     std::string_view left = picture.substr(0, point);
-    std::string_view right = point == std::string_view::npos ? std::string_view{}
-                                                              : picture.substr(point + 1);
+    std::string_view right =
+        point == std::string_view::npos ? std::string_view{} : picture.substr(point + 1);
     int decimals = 0;
     for (char c : right)
         if (is_digit_position(c)) ++decimals;
@@ -167,9 +165,12 @@ std::string FormatUsing(const Value& v, std::string_view picture, const MoneyFor
                 out = std::string(1, d.integer[--next]);
             } else if (!sign_done) {
                 sign_done = true;
-                if (c == '+') out = d.negative ? '-' : '+';
-                else if (c == '(') out = d.negative ? '(' : ' ';
-                else out = d.negative ? '-' : ' ';
+                if (c == '+')
+                    out = d.negative ? '-' : '+';
+                else if (c == '(')
+                    out = d.negative ? '(' : ' ';
+                else
+                    out = d.negative ? '-' : ' ';
             } else {
                 out = ' ';
             }
@@ -187,11 +188,16 @@ std::string FormatUsing(const Value& v, std::string_view picture, const MoneyFor
         result += money.decimal;
         std::size_t f = 0;
         for (char c : right) {
-            if (is_digit_position(c)) result += d.fraction[f++];
-            else if (c == ')') result += d.negative ? ")" : " ";
-            else if (c == '-' || c == '+' || c == '(' || c == '$') result += ' ';
-            else if (c == ',') result += money.thousands;
-            else result += c;
+            if (is_digit_position(c))
+                result += d.fraction[f++];
+            else if (c == ')')
+                result += d.negative ? ")" : " ";
+            else if (c == '-' || c == '+' || c == '(' || c == '$')
+                result += ' ';
+            else if (c == ',')
+                result += money.thousands;
+            else
+                result += c;
         }
     }
     if (has_currency && !money.back.empty()) result += money.back;

@@ -15,7 +15,7 @@ Value null_dec() { return Value::null_of(sql::Type::Decimal); }
 TEST(FormatUsing, PicturesOfTheReports) {
     struct Case {
         const char* picture;
-        Value       value;
+        Value value;
         const char* expected;
     };
     const rt::MoneyFormat money;  // "$", "." and ","
@@ -85,16 +85,16 @@ TEST(FormatUsing, MoneySymbolsFromDbmoney) {
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, "$###,####.##", "$  1,2345.67"},
-        {"", "$###,####.##", "$  1,2345.67"},
-        {"DM,", "$###,####.##", "DM  1.2345,67"},
-        {"DM,", "#######.##", "  12345,67"},
+        {nullptr, "$###,####.##", "$  1,2345.67"}, {"", "$###,####.##", "$  1,2345.67"},
+        {"DM,", "$###,####.##", "DM  1.2345,67"},  {"DM,", "#######.##", "  12345,67"},
         {"$.", "$###,####.##", "$  1,2345.67"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dbmoney ? c.dbmoney : "(unset)");
-        if (c.dbmoney) ::setenv("DBMONEY", c.dbmoney, 1);
-        else ::unsetenv("DBMONEY");
+        if (c.dbmoney)
+            ::setenv("DBMONEY", c.dbmoney, 1);
+        else
+            ::unsetenv("DBMONEY");
         EXPECT_EQ(rt::FormatUsing(dec("12345.67"), c.picture), c.expected);
     }
     ::unsetenv("DBMONEY");

@@ -3,8 +3,8 @@
 #include "platform/runtime/internal.h"
 
 #include <algorithm>
-#include <compare>
 #include <cctype>
+#include <compare>
 #include <cstring>
 
 namespace rt {
@@ -93,10 +93,12 @@ std::int32_t AssignConcatTo(char* target, std::size_t width, std::initializer_li
             case sql::Type::Integer:
             case sql::Type::Serial: result += right_aligned(number_text(v), 11); break;
             case sql::Type::Date:
-                result += v.is_null() ? std::string(static_cast<std::size_t>(
-                                                        sql::DateFormat::from_environment().width()),
-                                                    ' ')
-                                      : as_text(v);
+                result +=
+                    v.is_null()
+                        ? std::string(
+                              static_cast<std::size_t>(sql::DateFormat::from_environment().width()),
+                              ' ')
+                        : as_text(v);
                 break;
             default: result += as_text(v); break;
         }

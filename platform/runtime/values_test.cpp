@@ -42,8 +42,8 @@ TEST_F(ValuesTest, AValueThatDoesNotConvertShowsTheMessageAndGoesOn) {
 TEST_F(ValuesTest, ConcatenationTable) {
     struct Case {
         std::vector<Value> parts;
-        std::string        expected;  // "" with fits = false: -4401
-        bool               fits;
+        std::string expected;  // "" with fits = false: -4401
+        bool fits;
     };
     Char<8> eight("ABCDEFGH");
     Char<9> nine("ABCDEFGHI");
@@ -132,7 +132,8 @@ TEST_F(ValuesTest, DatesUnderPatternsAndToday) {
     localtime_r(&t, &tm);
     EXPECT_EQ(CurrentDate(), Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday));
     machine().sleep_seconds(86400.0 * 3);
-    EXPECT_EQ(CurrentDate().day - Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday).day, 3);
+    EXPECT_EQ(CurrentDate().day - Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday).day,
+              3);
 }
 
 }  // namespace

@@ -76,27 +76,24 @@ int coltype_of(const Column& column) {
 
 int collength_of(const Column& column) {
     switch (column.type) {
-        case Type::Char:
-            return column.width;
-        case Type::SmallInt:
-            return 2;
+        case Type::Char: return column.width;
+        case Type::SmallInt: return 2;
         case Type::Decimal:
             return column.precision * 256 + (column.decimal_scale < 0 ? 255 : column.decimal_scale);
-        default:
-            return 4;
+        default: return 4;
     }
 }
 
 Column column_of(std::string_view name, int coltype, int collength) {
     Column c;
-    c.name     = lower(name);
+    c.name = lower(name);
     c.not_null = (coltype & 256) != 0;
-    c.type     = Type::Char;
+    c.type = Type::Char;
     for (const TypeCode& t : kTypeCodes)
         if (t.coltype == (coltype & 255)) c.type = t.type;
     if (c.type == Type::Char) c.width = collength;
     if (c.type == Type::Decimal) {
-        c.precision     = collength / 256;
+        c.precision = collength / 256;
         c.decimal_scale = collength % 256 == 255 ? -1 : collength % 256;
     }
     return c;
@@ -104,8 +101,7 @@ Column column_of(std::string_view name, int coltype, int collength) {
 
 std::string declared_type(const Column& column) {
     switch (column.type) {
-        case Type::Char:
-            return "CHAR(" + std::to_string(column.width) + ")";
+        case Type::Char: return "CHAR(" + std::to_string(column.width) + ")";
         case Type::Decimal:
             return "DECIMAL(" + std::to_string(column.precision) +
                    (column.decimal_scale >= 0 ? "," + std::to_string(column.decimal_scale) : "") +
@@ -119,27 +115,27 @@ std::string declared_type(const Column& column) {
 
 Column column_of_declared(std::string_view name, const char* declared) {
     Column c;
-    c.name  = lower(name);
+    c.name = lower(name);
     c.known = false;
     if (declared == nullptr) return c;
-    const std::string d    = lower(declared);
+    const std::string d = lower(declared);
     const std::size_t open = d.find('(');
     const std::string head = d.substr(0, open);
     for (const TypeCode& t : kTypeCodes) {
         if (head != lower(t.declared)) continue;
-        c.type  = t.type;
+        c.type = t.type;
         c.known = true;
     }
     if (!c.known) return c;
     if (open != std::string::npos) {
         int a = 0, b = -1;
-        const char* p   = d.c_str() + open + 1;
+        const char* p = d.c_str() + open + 1;
         const char* end = d.c_str() + d.size();
-        auto r          = std::from_chars(p, end, a);
+        auto r = std::from_chars(p, end, a);
         if (r.ptr < end && *r.ptr == ',') std::from_chars(r.ptr + 1, end, b);
         if (c.type == Type::Char) c.width = a;
         if (c.type == Type::Decimal) {
-            c.precision     = a;
+            c.precision = a;
             c.decimal_scale = b;
         }
     } else if (c.type == Type::Char) {
@@ -161,9 +157,7 @@ struct Token {
     std::string text;  // identifiers in lower case; a string literal's value; the symbol
 };
 
-bool is_ident_start(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
+bool is_ident_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_ident_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
 }
@@ -216,7 +210,7 @@ bool tokenize(std::string_view s, std::vector<Token>& out, std::string& bad) {
         } else if (c == '\'' || c == '"') {
             std::string value;
             std::size_t j = i + 1;
-            bool closed   = false;
+            bool closed = false;
             while (j < s.size()) {
                 if (s[j] == c) {
                     if (j + 1 < s.size() && s[j + 1] == c) {
@@ -242,7 +236,7 @@ bool tokenize(std::string_view s, std::vector<Token>& out, std::string& bad) {
             ++i;
         } else {
             static constexpr std::string_view kTwo[] = {"<=", ">=", "<>", "!=", "==", "||"};
-            bool two                                 = false;
+            bool two = false;
             for (std::string_view op : kTwo) {
                 if (s.substr(i, 2) == op) {
                     out.push_back({Tok::Op, std::string(op)});
@@ -268,12 +262,8 @@ bool tokenize(std::string_view s, std::vector<Token>& out, std::string& bad) {
     return true;
 }
 
-bool is(const Token& t, std::string_view word) {
-    return t.kind == Tok::Ident && t.text == word;
-}
-bool is_punct(const Token& t, std::string_view p) {
-    return t.kind == Tok::Punct && t.text == p;
-}
+bool is(const Token& t, std::string_view word) { return t.kind == Tok::Ident && t.text == word; }
+bool is_punct(const Token& t, std::string_view p) { return t.kind == Tok::Punct && t.text == p; }
 bool is_value(const Token& t) {
     return t.kind == Tok::String || t.kind == Tok::Number || t.kind == Tok::Param;
 }
@@ -323,23 +313,23 @@ struct TableRef {
 
 // The translator's work on one statement.
 class Translator {
-  public:
+public:
     Translator(std::vector<Token> tokens, Schema& schema, Translation& out)
         : t_(std::move(tokens)), schema_(schema), out_(out), ctx_(t_.size()) {}
 
     void run();
 
-  private:
+private:
     struct Context {
-        bool set             = false;
+        bool set = false;
         const Column* column = nullptr;
-        bool assign          = false;
-        bool pattern         = false;
+        bool assign = false;
+        bool pattern = false;
     };
 
     bool fail(std::int32_t code, std::string_view object = {}) {
         if (out_.error == 0) {
-            out_.error        = code;
+            out_.error = code;
             out_.error_object = std::string(object);
         }
         return false;
@@ -367,8 +357,8 @@ class Translator {
     Translation& out_;
     std::vector<Context> ctx_;
     std::vector<TableRef> tables_;
-    int next_param_                 = 1;
-    std::size_t serial_value_       = 0;  // token of an INSERT's first value, 0: none
+    int next_param_ = 1;
+    std::size_t serial_value_ = 0;        // token of an INSERT's first value, 0: none
     std::size_t serial_column_open_ = 0;  // "(" of a column list that lacks it
     std::size_t serial_values_open_ = 0;  // "(" of its values
 };
@@ -385,7 +375,7 @@ void Translator::collect_tables() {
             if (is(at(j), "outer")) ++j;
             if (at(j).kind != Tok::Ident) break;
             const Table* table = schema_.find_table(at(j).text);
-            std::string alias  = at(j).text;
+            std::string alias = at(j).text;
             ++j;
             if (is(at(j), "as")) ++j;
             if (at(j).kind == Tok::Ident && !is_clause_word(at(j))) alias = at(j++).text;
@@ -422,7 +412,7 @@ const Column* Translator::column_starting_at(std::size_t i, std::size_t* end) co
 
 void Translator::mark(std::size_t i, const Column* c, bool assign) {
     if (i >= t_.size() || !is_value(t_[i]) || c == nullptr || !c->known) return;
-    ctx_[i].set    = true;
+    ctx_[i].set = true;
     ctx_[i].column = c;
     ctx_[i].assign = assign;
 }
@@ -453,9 +443,9 @@ void Translator::mark_comparisons() {
             }
         } else if (is(op, "matches")) {
             if (is_value(at(i + 1))) {
-                ctx_[i + 1].set     = true;
+                ctx_[i + 1].set = true;
                 ctx_[i + 1].pattern = true;
-                ctx_[i + 1].column  = nullptr;
+                ctx_[i + 1].column = nullptr;
             }
         }
     }
@@ -465,7 +455,7 @@ void Translator::mark_comparisons() {
 // values must be that of the columns.
 void Translator::mark_insert() {
     const Table* table = tables_.empty() ? nullptr : tables_.front().table;
-    std::size_t i      = 3;
+    std::size_t i = 3;
     std::vector<const Column*> columns;
     bool listed = false;
     if (is_punct(at(i), "(")) {
@@ -487,8 +477,8 @@ void Translator::mark_insert() {
     if (!is(at(i), "values")) return;  // INSERT ... SELECT
     if (!is_punct(at(i + 1), "(")) return (void)fail(err::kSyntax, at(i + 1).text);
     // Walk the values at depth 1, noting where each begins and whether it is a single token.
-    std::size_t j     = i + 2;
-    int depth         = 0;
+    std::size_t j = i + 2;
+    int depth = 0;
     std::size_t index = 0, start = j;
     std::vector<std::pair<std::size_t, std::size_t>> values;  // first and last token
     for (; j < t_.size() && at(j).kind != Tok::End; ++j) {
@@ -514,7 +504,7 @@ void Translator::mark_insert() {
     if (table == nullptr || table->columns.empty() || table->columns.front().type != Type::Serial)
         return;
     const Column* serial = &table->columns.front();
-    out_.serial          = true;
+    out_.serial = true;
     for (std::size_t k = 0; k < columns.size(); ++k) {
         if (columns[k] != serial) continue;
         const auto [first, last] = values[k];
@@ -545,7 +535,7 @@ void Translator::mark_update() {
             is_punct(at(i + 3), ",") || is(at(i + 3), "where") || at(i + 3).kind == Tok::End;
         if (single) mark(i + 2, c, true);
         // On to the next assignment at depth 0.
-        int depth     = 0;
+        int depth = 0;
         std::size_t j = i + 2;
         for (; j < t_.size() && at(j).kind != Tok::End; ++j) {
             if (is_punct(t_[j], "(")) ++depth;
@@ -559,19 +549,19 @@ void Translator::mark_update() {
 
 // Writes one literal or placeholder for SQLite.
 bool Translator::emit_value(std::size_t i, std::string& s) {
-    const Token& tok   = t_[i];
+    const Token& tok = t_[i];
     const Context& ctx = ctx_[i];
     if (tok.kind == Tok::Param) {
         Slot slot;
         if (ctx.set && ctx.column != nullptr) {
             slot.has_column = true;
-            slot.column     = *ctx.column;
-            slot.assign     = ctx.assign;
+            slot.column = *ctx.column;
+            slot.assign = ctx.assign;
         }
         slot.pattern = ctx.pattern;
         if (i == serial_value_ && out_.serial) {
             out_.serial_input = static_cast<int>(out_.slots.size());
-            slot.param        = 0;
+            slot.param = 0;
             out_.slots.push_back(slot);
             out_.serial_param = next_param_++;
             s += "?" + std::to_string(out_.serial_param);
@@ -602,7 +592,7 @@ bool Translator::emit_value(std::size_t i, std::string& s) {
         s += quote_literal(tok.text);
         return true;
     }
-    const Column& c         = *ctx.column;
+    const Column& c = *ctx.column;
     const std::string value = trim_right(tok.text);
     if (c.type == Type::Date) {
         if (value.find_first_not_of(' ') == std::string::npos) {
@@ -654,9 +644,9 @@ std::string Translator::emit(std::size_t from, std::size_t to) {
             s += " \"" + table->columns.front().name + "\" ,";
         }
         if (out_.serial && serial_values_open_ != 0 && i == serial_values_open_) {
-            out_.serial_input   = -1;
+            out_.serial_input = -1;
             out_.serial_literal = 0;
-            out_.serial_param   = next_param_++;
+            out_.serial_param = next_param_++;
             s += " ?" + std::to_string(out_.serial_param) + " ,";
         }
     }
@@ -672,7 +662,7 @@ void Translator::select() {
     mark_comparisons();
     // INTO TEMP name [WITH NO LOG] at the end, outside any parentheses.
     std::size_t end = t_.size() - 1;  // the End token
-    int depth       = 0;
+    int depth = 0;
     for (std::size_t i = 0; i < end; ++i) {
         if (is_punct(t_[i], "(")) ++depth;
         if (is_punct(t_[i], ")")) --depth;
@@ -682,9 +672,9 @@ void Translator::select() {
         std::size_t tail = i + 3;
         if (is(at(tail), "with") && is(at(tail + 1), "no") && is(at(tail + 2), "log")) tail += 3;
         if (at(tail).kind != Tok::End) return (void)fail(err::kSyntax, at(tail).text);
-        out_.kind   = Kind::SelectIntoTemp;
+        out_.kind = Kind::SelectIntoTemp;
         out_.target = at(i + 2).text;
-        end         = i;
+        end = i;
         break;
     }
     out_.sqlite = emit(0, end);
@@ -692,7 +682,7 @@ void Translator::select() {
 
 void Translator::insert() {
     if (!is(at(1), "into") || at(2).kind != Tok::Ident) return (void)fail(err::kSyntax, at(1).text);
-    out_.kind   = Kind::Insert;
+    out_.kind = Kind::Insert;
     out_.target = at(2).text;
     collect_tables();
     if (tables_.empty() || tables_.front().alias != out_.target)
@@ -725,7 +715,7 @@ void Translator::create_table() {
     }
     ++i;  // "table"
     if (at(i).kind != Tok::Ident) return (void)fail(err::kSyntax, at(i).text);
-    out_.kind   = Kind::CreateTable;
+    out_.kind = Kind::CreateTable;
     out_.target = at(i).text;
     if (out_.target.size() > 18) return (void)fail(err::kSyntax, out_.target);
     ++i;
@@ -758,7 +748,7 @@ void Translator::create_table() {
             ++i;
         }
         if (type == "char" || type == "character") {
-            c.type  = Type::Char;
+            c.type = Type::Char;
             c.width = args.empty() ? 1 : args[0];
             if (args.size() > 1 || c.width < 1 || c.width > 32767)
                 return (void)fail(err::kSyntax, type);
@@ -772,8 +762,8 @@ void Translator::create_table() {
         } else if (type == "date") {
             c.type = Type::Date;
         } else if (type == "decimal" || type == "dec" || type == "numeric" || type == "money") {
-            c.type          = Type::Decimal;
-            c.precision     = args.empty() ? 16 : args[0];
+            c.type = Type::Decimal;
+            c.precision = args.empty() ? 16 : args[0];
             c.decimal_scale = args.size() > 1 ? args[1] : (type == "money" ? 2 : -1);
             if (c.precision < 1 || c.precision > 32 || c.decimal_scale > c.precision)
                 return (void)fail(err::kSyntax, type);
@@ -810,7 +800,7 @@ void Translator::create_table() {
 // CREATE [UNIQUE | DISTINCT] [CLUSTER] INDEX name ON table ( column [ASC | DESC], ... )
 void Translator::create_index() {
     std::size_t i = 1;
-    bool unique   = false;
+    bool unique = false;
     if (is(at(i), "unique") || is(at(i), "distinct")) {
         unique = true;
         ++i;
@@ -819,8 +809,8 @@ void Translator::create_index() {
     if (!is(at(i), "index") || at(i + 1).kind != Tok::Ident || !is(at(i + 2), "on") ||
         at(i + 3).kind != Tok::Ident || !is_punct(at(i + 4), "("))
         return (void)fail(err::kSyntax, at(i).text);
-    out_.kind              = Kind::CreateIndex;
-    out_.target            = at(i + 3).text;
+    out_.kind = Kind::CreateIndex;
+    out_.target = at(i + 3).text;
     const std::string name = at(i + 1).text;
     if (schema_.find_table(out_.target) == nullptr)
         return (void)fail(err::kTableNotFound, out_.target);
@@ -853,7 +843,7 @@ void Translator::drop() {
     if (is(at(1), "table")) {
         out_.kind = Kind::DropTable;
     } else if (is(at(1), "index")) {
-        out_.kind   = Kind::DropIndex;
+        out_.kind = Kind::DropIndex;
         out_.sqlite = "DROP INDEX \"" + out_.target + "\"";
     } else {
         fail(err::kSyntax, at(1).text);
@@ -868,7 +858,7 @@ void Translator::run() {
     } else if (is(first, "insert")) {
         insert();
     } else if (is(first, "update") || is(first, "delete")) {
-        out_.kind              = is(first, "update") ? Kind::Update : Kind::Delete;
+        out_.kind = is(first, "update") ? Kind::Update : Kind::Delete;
         const std::size_t name = is(first, "update") ? 1 : 2;
         if (is(first, "delete") && !is(at(1), "from")) return (void)fail(err::kSyntax, at(1).text);
         if (at(name).kind != Tok::Ident) return (void)fail(err::kSyntax, at(name).text);
@@ -892,7 +882,7 @@ void Translator::run() {
         std::size_t next = 2;
         if (is(at(next), "exclusive")) ++next;
         if (at(next).kind != Tok::End) return (void)fail(err::kSyntax, at(next).text);
-        out_.kind     = Kind::Database;
+        out_.kind = Kind::Database;
         out_.database = at(1).text;
     } else if (is(first, "close") && is(at(1), "database") && at(2).kind == Tok::End) {
         out_.kind = Kind::CloseDatabase;
@@ -913,7 +903,7 @@ Translation translate(std::string_view text, Schema& schema) {
     std::vector<Token> tokens;
     std::string bad;
     if (!tokenize(text, tokens, bad)) {
-        out.error        = err::kSyntax;
+        out.error = err::kSyntax;
         out.error_object = bad;
         return out;
     }
@@ -947,7 +937,7 @@ bool element_matches(std::string_view pat, std::size_t p, char c, std::size_t& n
     }
     if (e == '[') {
         std::size_t q = p + 1;
-        bool negate   = false;
+        bool negate = false;
         if (q < pat.size() && pat[q] == '^') {
             negate = true;
             ++q;
@@ -955,7 +945,7 @@ bool element_matches(std::string_view pat, std::size_t p, char c, std::size_t& n
         bool found = false;
         bool first = true;
         while (q < pat.size() && (pat[q] != ']' || first)) {
-            first   = false;
+            first = false;
             char lo = pat[q];
             if (lo == '\\' && q + 1 < pat.size()) lo = pat[++q];
             char hi = lo;

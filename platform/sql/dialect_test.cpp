@@ -11,12 +11,12 @@ namespace {
 
 // A catalogue of two tables, enough for the contexts the translator looks at.
 class TestSchema : public Schema {
-  public:
+public:
     TestSchema() {
         const auto col = [](const char* name, Type type, int width = 0) {
             Column c;
-            c.name  = name;
-            c.type  = type;
+            c.name = name;
+            c.type = type;
             c.width = width;
             return c;
         };
@@ -36,7 +36,7 @@ class TestSchema : public Schema {
         return it == tables_.end() ? nullptr : &it->second;
     }
 
-  private:
+private:
     std::map<std::string, Table> tables_;
 };
 
@@ -302,7 +302,7 @@ TEST(Catalogue, Codes) {
         EXPECT_EQ(coltype_of(col), c.coltype) << c.declared;
         EXPECT_EQ(collength_of(col), c.collength) << c.declared;
         EXPECT_EQ(declared_type(col), c.declared);
-        col.not_null      = true;
+        col.not_null = true;
         const Column back = column_of("x", coltype_of(col), collength_of(col));
         EXPECT_EQ(back.type, c.type);
         EXPECT_TRUE(back.not_null);

@@ -117,8 +117,8 @@ void reset_sqlca() {
 }
 
 std::int32_t fail(std::int32_t code, std::string_view object, std::string_view engine_message) {
-    sqlca.sqlcode        = code;
-    sqlca.sqlerrm        = std::string(object);
+    sqlca.sqlcode = code;
+    sqlca.sqlerrm = std::string(object);
     sqlca.engine_message = std::string(engine_message);
     return code;
 }

@@ -24,13 +24,13 @@ namespace sql::detail {
 
 // One column as the catalogue describes it.
 struct Column {
-    std::string name;                // lower case
-    Type type         = Type::Char;  // the dialect type
-    int width         = 0;           // CHAR width
-    bool not_null     = false;       // NOT NULL
-    bool known        = true;        // false: an expression column of a temp table, no type
-    int precision     = 16;          // DECIMAL precision
-    int decimal_scale = -1;          // DECIMAL scale, -1 floating
+    std::string name;        // lower case
+    Type type = Type::Char;  // the dialect type
+    int width = 0;           // CHAR width
+    bool not_null = false;   // NOT NULL
+    bool known = true;       // false: an expression column of a temp table, no type
+    int precision = 16;      // DECIMAL precision
+    int decimal_scale = -1;  // DECIMAL scale, -1 floating
 };
 
 // One table: a permanent table of the catalogue or a temporary table of this connection.
@@ -43,8 +43,8 @@ struct Table {
 
 // The tables the translator may look at.
 class Schema {
-  public:
-    virtual ~Schema()                                      = default;
+public:
+    virtual ~Schema() = default;
     virtual const Table* find_table(std::string_view name) = 0;  // nullptr: no such table
 };
 
@@ -80,10 +80,10 @@ enum class Kind {
 // How one "?" input is bound: the column it is compared with or assigned to, when the
 // translator could tell.
 struct Slot {
-    int param       = 0;      // SQLite parameter number; 0: not bound (the serial value)
+    int param = 0;            // SQLite parameter number; 0: not bound (the serial value)
     bool has_column = false;  // `column` holds the column of the context
     Column column;            // the context column
-    bool assign  = false;     // the value is stored into the column (INSERT, UPDATE SET)
+    bool assign = false;      // the value is stored into the column (INSERT, UPDATE SET)
     bool pattern = false;     // the value is a MATCHES pattern
 };
 
@@ -99,9 +99,9 @@ struct Translation {
     bool temp = false;            // CREATE TEMP TABLE
     std::vector<Column> columns;  // the new table's columns
     // INSERT into a table whose first column is SERIAL
-    bool serial                 = false;  // the layer assigns the SERIAL value
-    int serial_param            = 0;      // the SQLite parameter that carries it
-    int serial_input            = -1;     // the input that gave it, -1: `serial_literal`
+    bool serial = false;    // the layer assigns the SERIAL value
+    int serial_param = 0;   // the SQLite parameter that carries it
+    int serial_input = -1;  // the input that gave it, -1: `serial_literal`
     std::int64_t serial_literal = 0;
 };
 

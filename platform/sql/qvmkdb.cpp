@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path file = argv[1];
-    std::filesystem::path schema     = argc == 3 ? argv[2] : QV_SCHEMA_DEFAULT;
+    std::filesystem::path schema = argc == 3 ? argv[2] : QV_SCHEMA_DEFAULT;
     std::ifstream in(schema);
     if (!in) {
         std::fprintf(stderr, "qvmkdb: cannot read the schema %s\n", schema.c_str());

@@ -32,8 +32,8 @@ namespace sql {
 // 1. Host-variable types
 // ---------------------------------------------------------------------------------------------
 
-inline constexpr std::int16_t kNullSmallInt = -32768;       // SMALLINT NULL
-inline constexpr std::int32_t kNullInteger  = INT32_MIN;    // INTEGER, SERIAL and DATE NULL
+inline constexpr std::int16_t kNullSmallInt = -32768;    // SMALLINT NULL
+inline constexpr std::int32_t kNullInteger = INT32_MIN;  // INTEGER, SERIAL and DATE NULL
 
 // CHAR(N): N characters, blank-padded, with a terminating NUL. All blanks is NULL.
 template <std::size_t N>
@@ -59,15 +59,15 @@ struct Char {
         data[N] = '\0';
     }
     std::string_view view() const { return {data.data(), N}; }  // full width
-    std::string_view clipped() const {                             // trailing blanks cut
+    std::string_view clipped() const {                          // trailing blanks cut
         std::size_t n = N;
         while (n > 0 && data[n - 1] == ' ') --n;
         return {data.data(), n};
     }
-    bool        is_null() const { return clipped().empty(); }
+    bool is_null() const { return clipped().empty(); }
     const char* c_str() const { return data.data(); }
-    char&       operator[](std::size_t i) { return data[i]; }  // from 0
-    char        operator[](std::size_t i) const { return data[i]; }
+    char& operator[](std::size_t i) { return data[i]; }  // from 0
+    char operator[](std::size_t i) const { return data[i]; }
 };
 
 // DATE: a day number, 1 = 1 January 1900 (day 0 is 31 December 1899).
@@ -79,8 +79,8 @@ struct Date {
     struct Ymd {
         int year, month, day;
     };
-    Ymd  to_ymd() const;
-    int  weekday() const;  // 0 Sunday .. 6 Saturday
+    Ymd to_ymd() const;
+    int weekday() const;  // 0 Sunday .. 6 Saturday
     auto operator<=>(const Date&) const = default;
 };
 
@@ -89,19 +89,19 @@ struct Date {
 class Decimal {
 public:
     Decimal() = default;  // NULL
-    static Decimal                null() { return {}; }
-    static Decimal                from_int(std::int64_t value);
-    static Decimal                from_parts(std::int64_t mantissa, int scale);  // m × 10^-scale
-    static Decimal                from_double(double value);  // shortest form that round-trips
-    static std::optional<Decimal> parse(std::string_view text);  // "12345.67", "-0.5", "1e3"
+    static Decimal null() { return {}; }
+    static Decimal from_int(std::int64_t value);
+    static Decimal from_parts(std::int64_t mantissa, int scale);  // m × 10^-scale
+    static Decimal from_double(double value);                     // shortest form that round-trips
+    static std::optional<Decimal> parse(std::string_view text);   // "12345.67", "-0.5", "1e3"
 
-    bool         is_null() const { return null_; }
+    bool is_null() const { return null_; }
     std::int64_t mantissa() const { return mantissa_; }
-    int          scale() const { return scale_; }
-    double       to_double() const;
-    std::string  to_string() const;  // plain form, "12345.67", "-0.5", "0"; "" when NULL
+    int scale() const { return scale_; }
+    double to_double() const;
+    std::string to_string() const;  // plain form, "12345.67", "-0.5", "0"; "" when NULL
     // Rounded to `decimals` places, a half going away from zero.
-    Decimal      rounded(int decimals) const;
+    Decimal rounded(int decimals) const;
 
     // Arithmetic and comparison; a NULL operand gives NULL (compare: nullopt).
     friend Decimal operator+(const Decimal& a, const Decimal& b);
@@ -112,8 +112,8 @@ public:
 
 private:
     std::int64_t mantissa_ = 0;
-    int          scale_ = 0;
-    bool         null_ = true;
+    int scale_ = 0;
+    bool null_ = true;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -125,26 +125,26 @@ enum class Type : std::uint8_t { Char, SmallInt, Integer, Decimal, Date, Serial 
 // One typed value. CHAR values carry their width and are blank-padded to it; all blanks is
 // NULL. Numbers keep the NULL sentinels of their type.
 struct Value {
-    Type         type = Type::Char;
-    std::int16_t width = 0;     // CHAR width
-    std::string  text;          // CHAR: exactly `width` characters
-    std::int64_t number = 0;    // SMALLINT, INTEGER, SERIAL, DATE (day number)
-    Decimal      decimal;       // DECIMAL
+    Type type = Type::Char;
+    std::int16_t width = 0;   // CHAR width
+    std::string text;         // CHAR: exactly `width` characters
+    std::int64_t number = 0;  // SMALLINT, INTEGER, SERIAL, DATE (day number)
+    Decimal decimal;          // DECIMAL
 
     Value() = default;
     template <std::size_t N>
     Value(const Char<N>& c) : type(Type::Char), width(N), text(c.view()) {}  // NOLINT
-    Value(std::string_view s);   // NOLINT: CHAR of the text's own length
+    Value(std::string_view s);                            // NOLINT: CHAR of the text's own length
     Value(const char* s) : Value(std::string_view(s)) {}  // NOLINT
-    Value(std::int16_t v) : type(Type::SmallInt), number(v) {}  // NOLINT
-    Value(std::int32_t v) : type(Type::Integer), number(v) {}   // NOLINT
-    Value(Date d) : type(Type::Date), number(d.day) {}          // NOLINT
+    Value(std::int16_t v) : type(Type::SmallInt), number(v) {}    // NOLINT
+    Value(std::int32_t v) : type(Type::Integer), number(v) {}     // NOLINT
+    Value(Date d) : type(Type::Date), number(d.day) {}            // NOLINT
     Value(const Decimal& d) : type(Type::Decimal), decimal(d) {}  // NOLINT
 
     static Value char_of(std::string_view s, int width);  // cut or padded to width
     static Value null_of(Type type, int width = 0);
 
-    bool        is_null() const;
+    bool is_null() const;
     std::string clipped() const;  // CHAR without trailing blanks
 };
 
@@ -155,31 +155,32 @@ struct Value {
 // DBDATE: the order of month, day and year (MDY, DMY, YMD ...) with Y2 or Y4, then the separator
 // ("/", "-", "." or "0" for none). Default "MDY4/".
 struct DateFormat {
-    std::array<char, 3> order{'M', 'D', 'Y'};  // M, D and Y in their order
-    int                 year_digits = 4;        // 2 or 4
-    std::string         separator = "/";        // "" for none
-    static DateFormat   parse(std::string_view dbdate);  // unknown forms give the default
-    static DateFormat   from_environment();              // DBDATE, or the default
-    int                 width() const;                   // characters of a formatted date
+    std::array<char, 3> order{'M', 'D', 'Y'};          // M, D and Y in their order
+    int year_digits = 4;                               // 2 or 4
+    std::string separator = "/";                       // "" for none
+    static DateFormat parse(std::string_view dbdate);  // unknown forms give the default
+    static DateFormat from_environment();              // DBDATE, or the default
+    int width() const;                                 // characters of a formatted date
 };
-std::string          format_date(Date date, const DateFormat& format);  // NULL: width blanks
-std::optional<Date>  parse_date(std::string_view text, const DateFormat& format);
+std::string format_date(Date date, const DateFormat& format);  // NULL: width blanks
+std::optional<Date> parse_date(std::string_view text, const DateFormat& format);
 
 // ---------------------------------------------------------------------------------------------
 // 4. The communication area and the error codes
 // ---------------------------------------------------------------------------------------------
 
 struct Sqlca {
-    std::int32_t                sqlcode = 0;  // 0, 100 not found, negative error
-    std::array<std::int32_t, 6> sqlerrd{};    // [1]: SERIAL value of the last insert; [2]: rows
-    std::string                 sqlerrm;      // the object of the error (a table or column name)
-    std::string                 engine_message;  // SQLite's own text, for diagnostics
+    std::int32_t sqlcode = 0;               // 0, 100 not found, negative error
+    std::array<std::int32_t, 6> sqlerrd{};  // [1]: SERIAL value of the last insert; [2]: rows
+    std::string sqlerrm;                    // the object of the error (a table or column name)
+    std::string engine_message;             // SQLite's own text, for diagnostics
 };
 extern Sqlca sqlca;
 
 inline constexpr std::int32_t kNotFound = 100;
 
 namespace err {
+// clang-format off
 inline constexpr std::int32_t kSyntax           = -201;
 inline constexpr std::int32_t kTableNotFound    = -206;
 inline constexpr std::int32_t kColumnNotFound   = -217;
@@ -209,6 +210,7 @@ inline constexpr std::int32_t kConstraint       = -530;   // another constraint 
 inline constexpr std::int32_t kInTransaction    = -535;   // BEGIN WORK inside a transaction
 inline constexpr std::int32_t kNoTransaction    = -255;   // COMMIT or ROLLBACK outside one
 inline constexpr std::int32_t kEngine           = -999;   // any other failure of the engine
+// clang-format on
 }  // namespace err
 
 // The client's message text for an SQL code (our own wording).
@@ -234,18 +236,18 @@ std::int32_t create_database(const std::filesystem::path& file);
 // Connects the process's one connection to a database by name (find_database) or, when the name
 // holds a '/', by file path. The statement "database NAME" through execute does the same.
 std::int32_t connect(std::string_view database);
-void         disconnect();  // drops the temporary tables; no-op when not connected
-bool         connected();
+void disconnect();  // drops the temporary tables; no-op when not connected
+bool connected();
 
 // A binding of an output host variable: the fetched value is converted into it.
 class Out {
 public:
     template <std::size_t N>
     Out(Char<N>& c) : kind_(Type::Char), width_(N), target_(c.data.data()) {}  // NOLINT
-    Out(std::int16_t& v) : kind_(Type::SmallInt), target_(&v) {}  // NOLINT
-    Out(std::int32_t& v) : kind_(Type::Integer), target_(&v) {}   // NOLINT
-    Out(Date& d) : kind_(Type::Date), target_(&d) {}              // NOLINT
-    Out(Decimal& d) : kind_(Type::Decimal), target_(&d) {}        // NOLINT
+    Out(std::int16_t& v) : kind_(Type::SmallInt), target_(&v) {}               // NOLINT
+    Out(std::int32_t& v) : kind_(Type::Integer), target_(&v) {}                // NOLINT
+    Out(Date& d) : kind_(Type::Date), target_(&d) {}                           // NOLINT
+    Out(Decimal& d) : kind_(Type::Decimal), target_(&d) {}                     // NOLINT
     // A typed Value is converted into its type and width; an untyped Value() takes the value
     // whole.
     Out(Value& v) : kind_(v.type), width_(v.width), target_(&v), whole_value_(true) {}  // NOLINT
@@ -255,18 +257,18 @@ public:
     // of that value does, without making the value: the path of a fetched CHAR column.
     std::int32_t store_chars(std::string_view chars, int width) const;
     Type type() const { return kind_; }
-    int  width() const { return width_; }
+    int width() const { return width_; }
 
 private:
     Out(Type kind, int width, char* target) : kind_(kind), width_(width), target_(target) {}
 
-    Type  kind_;
-    int   width_ = 0;
+    Type kind_;
+    int width_ = 0;
     void* target_;
-    bool  whole_value_ = false;
+    bool whole_value_ = false;
 };
 
-using Inputs  = std::vector<Value>;
+using Inputs = std::vector<Value>;
 using Outputs = std::vector<Out>;
 
 // Executes one statement with "?" inputs (DDL, INSERT, UPDATE, DELETE, DROP TABLE, a SELECT ...
@@ -284,11 +286,11 @@ public:
     std::int32_t prepare(std::string_view statement);  // translates and checks the text
     std::int32_t execute(const Inputs& inputs = {});
     const std::string& text() const { return text_; }
-    bool               ready() const { return ready_; }
+    bool ready() const { return ready_; }
 
 private:
     std::string text_;
-    bool        ready_ = false;
+    bool ready_ = false;
 };
 
 enum class Fetch { Next, Prior, First, Last, Absolute, Relative, Current };
@@ -318,8 +320,8 @@ public:
 
 private:
     struct State;
-    std::string            name_;
-    bool                   scroll_;
+    std::string name_;
+    bool scroll_;
     std::unique_ptr<State> state_;
 };
 

@@ -31,18 +31,16 @@ namespace {
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2 ? 1 : 0;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe         = static_cast<unsigned>(y - era * 400);
-    const unsigned doy     = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe     = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 // Day 0 of the DATE type, 31 December 1899, in civil days.
 const std::int64_t kDayZero = days_from_civil(1899, 12, 31);
 
-bool is_leap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -61,22 +59,20 @@ Date Date::from_ymd(int year, int month, int day) {
 }
 
 Date::Ymd Date::to_ymd() const {
-    const std::int64_t z   = static_cast<std::int64_t>(day) + kDayZero + 719468;
+    const std::int64_t z = static_cast<std::int64_t>(day) + kDayZero + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe         = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe     = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy     = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp      = (5 * doy + 2) / 153;
-    const unsigned d       = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m       = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y   = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
     return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
 }
 
 // Day 0 (31 December 1899) was a Sunday.
-int Date::weekday() const {
-    return static_cast<int>(((day % 7) + 7) % 7);
-}
+int Date::weekday() const { return static_cast<int>(((day % 7) + 7) % 7); }
 
 // ---------------------------------------------------------------------------------------------
 // 2. Decimal
@@ -86,7 +82,7 @@ namespace {
 
 __extension__ using Wide = __int128;
 
-constexpr int kDigits         = 16;                      // significant digits kept
+constexpr int kDigits = 16;                              // significant digits kept
 constexpr std::int64_t kLimit = 10'000'000'000'000'000;  // 10^16: first mantissa too large
 
 Wide pow10_wide(int n) {
@@ -110,8 +106,8 @@ Wide shift_round(Wide m, int n) {
     if (n <= 0) return m;
     if (n > 38) return 0;
     const Wide p = pow10_wide(n);
-    Wide q       = m / p;
-    Wide r       = m % p;
+    Wide q = m / p;
+    Wide r = m % p;
     if (r < 0) r = -r;
     if (r * 2 >= p) q += m < 0 ? -1 : 1;
     return q;
@@ -124,7 +120,7 @@ static Decimal make_decimal(Wide m, int scale) {
     Wide limit = kLimit;
     if (m >= limit || m <= -limit) {
         const int excess = digit_count(m) - kDigits;
-        m                = shift_round(m, excess);
+        m = shift_round(m, excess);
         scale -= excess;
         if (m >= limit || m <= -limit) {  // rounding carried into a 17th digit: it is a 0
             m /= 10;
@@ -139,16 +135,14 @@ static Decimal make_decimal(Wide m, int scale) {
     return Decimal::from_parts(static_cast<std::int64_t>(m), scale);
 }
 
-Decimal Decimal::from_int(std::int64_t value) {
-    return make_decimal(value, 0);
-}
+Decimal Decimal::from_int(std::int64_t value) { return make_decimal(value, 0); }
 
 Decimal Decimal::from_parts(std::int64_t mantissa, int scale) {
     if (mantissa >= kLimit || mantissa <= -kLimit) return make_decimal(mantissa, scale);
     Decimal d;
     d.mantissa_ = mantissa;
-    d.scale_    = scale;
-    d.null_     = false;
+    d.scale_ = scale;
+    d.null_ = false;
     return d;
 }
 
@@ -175,17 +169,17 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     while (i < text.size() && text[i] == ' ') ++i;
     std::size_t end = text.size();
     while (end > i && text[end - 1] == ' ') --end;
-    text          = text.substr(i, end - i);
-    i             = 0;
+    text = text.substr(i, end - i);
+    i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    Wide m          = 0;
-    int scale       = 0;
+    Wide m = 0;
+    int scale = 0;
     int significant = 0;   // digits taken into m, leading zeros not counted
-    int dropped     = 0;   // digits before the point beyond the 16 kept
+    int dropped = 0;       // digits before the point beyond the 16 kept
     int round_digit = -1;  // the first digit dropped, for rounding
-    bool any_digit  = false;
-    bool point      = false;
+    bool any_digit = false;
+    bool point = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '.' && !point) {
@@ -193,7 +187,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             continue;
         }
         if (c < '0' || c > '9') break;
-        any_digit       = true;
+        any_digit = true;
         const int digit = c - '0';
         if (significant < kDigits) {
             if (digit != 0 || significant > 0) ++significant;
@@ -207,7 +201,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     if (!any_digit) return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        int exponent   = 0;
+        int exponent = 0;
         auto [ptr, ec] = std::from_chars(text.data() + i + (i < text.size() && text[i] == '+'),
                                          text.data() + text.size(), exponent);
         if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
@@ -230,7 +224,7 @@ double Decimal::to_double() const {
 std::string Decimal::to_string() const {
     if (null_) return {};
     std::string digits = std::to_string(mantissa_ < 0 ? -mantissa_ : mantissa_);
-    std::string out    = mantissa_ < 0 ? "-" : "";
+    std::string out = mantissa_ < 0 ? "-" : "";
     if (scale_ <= 0) {
         out += digits;
         if (mantissa_ != 0) out.append(static_cast<std::size_t>(-scale_), '0');
@@ -265,8 +259,8 @@ void align(const Decimal& a, const Decimal& b, Wide& ma, Wide& mb, int& scale) {
         s2 = s1 + 22;
     }
     scale = s1 > s2 ? s1 : s2;
-    ma    = m1 * pow10_wide(scale - s1);
-    mb    = m2 * pow10_wide(scale - s2);
+    ma = m1 * pow10_wide(scale - s1);
+    mb = m2 * pow10_wide(scale - s2);
 }
 
 }  // namespace
@@ -294,11 +288,11 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
     if (a.mantissa() == 0) return Decimal::from_int(0);
     // Enough places that the quotient carries at least 17 digits; truncating it and rounding by
     // its 17th digit rounds half away from zero.
-    const int k    = 17 + digit_count(b.mantissa()) - digit_count(a.mantissa());
-    const Wide q   = static_cast<Wide>(a.mantissa()) * pow10_wide(k) / b.mantissa();
-    Decimal d      = make_decimal(q, a.scale() - b.scale() + k);
+    const int k = 17 + digit_count(b.mantissa()) - digit_count(a.mantissa());
+    const Wide q = static_cast<Wide>(a.mantissa()) * pow10_wide(k) / b.mantissa();
+    Decimal d = make_decimal(q, a.scale() - b.scale() + k);
     std::int64_t m = d.mantissa();
-    int s          = d.scale();
+    int s = d.scale();
     while (s > 0 && m % 10 == 0) {
         m /= 10;
         --s;
@@ -338,35 +332,24 @@ Value Value::null_of(Type type, int width) {
     Value v;
     v.type = type;
     switch (type) {
-        case Type::Char:
-            return char_of("", width);
-        case Type::SmallInt:
-            v.number = kNullSmallInt;
-            break;
+        case Type::Char: return char_of("", width);
+        case Type::SmallInt: v.number = kNullSmallInt; break;
         case Type::Integer:
         case Type::Serial:
-        case Type::Date:
-            v.number = kNullInteger;
-            break;
-        case Type::Decimal:
-            v.decimal = Decimal::null();
-            break;
+        case Type::Date: v.number = kNullInteger; break;
+        case Type::Decimal: v.decimal = Decimal::null(); break;
     }
     return v;
 }
 
 bool Value::is_null() const {
     switch (type) {
-        case Type::Char:
-            return text.find_first_not_of(' ') == std::string::npos;
-        case Type::SmallInt:
-            return number == kNullSmallInt;
+        case Type::Char: return text.find_first_not_of(' ') == std::string::npos;
+        case Type::SmallInt: return number == kNullSmallInt;
         case Type::Integer:
         case Type::Serial:
-        case Type::Date:
-            return number == kNullInteger;
-        case Type::Decimal:
-            return decimal.is_null();
+        case Type::Date: return number == kNullInteger;
+        case Type::Decimal: return decimal.is_null();
     }
     return true;
 }
@@ -385,13 +368,13 @@ DateFormat DateFormat::parse(std::string_view dbdate) {
     DateFormat f;
     DateFormat out;
     std::size_t letters = 0;
-    bool seen[3]        = {false, false, false};  // M, D, Y
-    std::size_t i       = 0;
+    bool seen[3] = {false, false, false};  // M, D, Y
+    std::size_t i = 0;
     for (; i < dbdate.size() && letters < 3; ++i) {
-        const char c   = static_cast<char>(std::toupper(static_cast<unsigned char>(dbdate[i])));
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(dbdate[i])));
         const int slot = c == 'M' ? 0 : c == 'D' ? 1 : c == 'Y' ? 2 : -1;
         if (slot < 0 || seen[slot]) return f;
-        seen[slot]           = true;
+        seen[slot] = true;
         out.order[letters++] = c;
         if (c == 'Y') {
             if (i + 1 < dbdate.size() && (dbdate[i + 1] == '2' || dbdate[i + 1] == '4')) {
@@ -421,9 +404,7 @@ DateFormat DateFormat::from_environment() {
     return value == nullptr ? DateFormat{} : parse(value);
 }
 
-int DateFormat::width() const {
-    return 4 + year_digits + 2 * static_cast<int>(separator.size());
-}
+int DateFormat::width() const { return 4 + year_digits + 2 * static_cast<int>(separator.size()); }
 
 std::string format_date(Date date, const DateFormat& format) {
     if (date.is_null()) return std::string(static_cast<std::size_t>(format.width()), ' ');
@@ -447,12 +428,8 @@ std::string format_date(Date date, const DateFormat& format) {
     for (std::size_t k = 0; k < 3; ++k) {
         if (k > 0) out += format.separator;
         switch (format.order[k]) {
-            case 'M':
-                put(ymd.month, 2);
-                break;
-            case 'D':
-                put(ymd.day, 2);
-                break;
+            case 'M': put(ymd.month, 2); break;
+            case 'D': put(ymd.day, 2); break;
             default:
                 if (format.year_digits == 2)
                     put(ymd.year % 100, 2);
@@ -473,10 +450,10 @@ std::optional<Date> parse_date(std::string_view text, const DateFormat& format) 
     while (e > b && text[e - 1] == ' ') --e;
     text = text.substr(b, e - b);
     if (text.empty()) return std::nullopt;
-    int parts[3]             = {0, 0, 0};
-    int part_digits[3]       = {0, 0, 0};
+    int parts[3] = {0, 0, 0};
+    int part_digits[3] = {0, 0, 0};
     const bool has_separator = text.find_first_of("/-. ") != std::string_view::npos;
-    std::size_t i            = 0;
+    std::size_t i = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         if (k > 0 && has_separator) {
             if (i >= text.size() || std::strchr("/-. ", text[i]) == nullptr) return std::nullopt;
@@ -491,21 +468,16 @@ std::optional<Date> parse_date(std::string_view text, const DateFormat& format) 
             ++n;
         }
         if (n == 0 || (!has_separator && n != max_digits)) return std::nullopt;
-        parts[k]       = value;
+        parts[k] = value;
         part_digits[k] = n;
     }
     if (i != text.size()) return std::nullopt;
     int year = 0, month = 0, day = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         switch (format.order[k]) {
-            case 'M':
-                month = parts[k];
-                break;
-            case 'D':
-                day = parts[k];
-                break;
-            default:
-                year = part_digits[k] <= 2 ? 1900 + parts[k] : parts[k];
+            case 'M': month = parts[k]; break;
+            case 'D': day = parts[k]; break;
+            default: year = part_digits[k] <= 2 ? 1900 + parts[k] : parts[k];
         }
     }
     const Date d = Date::from_ymd(year, month, day);
@@ -538,12 +510,11 @@ std::optional<std::int64_t> integer_of(const Value& v, std::int32_t& error) {
         case Type::SmallInt:
         case Type::Integer:
         case Type::Serial:
-        case Type::Date:
-            return v.number;
+        case Type::Date: return v.number;
         case Type::Decimal: {
             // The fraction is dropped, not rounded.
             std::int64_t m = v.decimal.mantissa();
-            int s          = v.decimal.scale();
+            int s = v.decimal.scale();
             if (s > 18) return 0;
             while (s > 0) {
                 m /= 10;
@@ -566,7 +537,7 @@ std::optional<std::int64_t> integer_of(const Value& v, std::int32_t& error) {
                 error = err::kBadNumber;
                 return std::nullopt;
             }
-            std::int64_t out  = 0;
+            std::int64_t out = 0;
             const char* first = t.data() + b;
             if (*first == '+') ++first;
             auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
@@ -591,17 +562,14 @@ std::optional<std::int64_t> integer_of(const Value& v, std::int32_t& error) {
 
 std::string text_of(const Value& v) {
     switch (v.type) {
-        case Type::Char:
-            return v.text;
+        case Type::Char: return v.text;
         case Type::SmallInt:
         case Type::Integer:
-        case Type::Serial:
-            return std::to_string(v.number);
+        case Type::Serial: return std::to_string(v.number);
         case Type::Date:
             return format_date(Date{static_cast<std::int32_t>(v.number)},
                                DateFormat::from_environment());
-        case Type::Decimal:
-            return v.decimal.to_string();
+        case Type::Decimal: return v.decimal.to_string();
     }
     return {};
 }
@@ -640,7 +608,7 @@ std::int32_t store_whole_number(T& out, const Value& value, std::int32_t too_lar
         return 0;
     }
     std::int32_t error = 0;
-    auto v             = integer_of(value, error);
+    auto v = integer_of(value, error);
     if (!v) return error == err::kValueTooLarge ? too_large : error;
     if (*v < -kHigh || *v > kHigh) return too_large;
     out = static_cast<T>(*v);
@@ -675,18 +643,14 @@ std::int32_t store_decimal(Decimal& out, const Value& value) {
         return 0;
     }
     switch (value.type) {
-        case Type::Decimal:
-            out = value.decimal;
-            return 0;
+        case Type::Decimal: out = value.decimal; return 0;
         case Type::Char: {
             auto d = Decimal::parse(value.text);
             if (!d) return err::kBadNumber;
             out = *d;
             return 0;
         }
-        default:
-            out = Decimal::from_int(value.number);
-            return 0;
+        default: out = Decimal::from_int(value.number); return 0;
     }
 }
 
@@ -701,14 +665,14 @@ std::int32_t store_typed_value(Value& target, Type kind, int width, const Value&
             return store_char(target.text.data(), n, value);  // the NUL goes at text[n]
         }
         case Type::SmallInt: {
-            auto v            = static_cast<std::int16_t>(target.number);
+            auto v = static_cast<std::int16_t>(target.number);
             std::int32_t code = store_smallint(v, value);
             if (code == 0) target.number = v;
             return code;
         }
         case Type::Integer:
         case Type::Serial: {
-            auto v            = static_cast<std::int32_t>(target.number);
+            auto v = static_cast<std::int32_t>(target.number);
             std::int32_t code = store_integer(v, value);
             if (code == 0) target.number = v;
             return code;
@@ -719,8 +683,7 @@ std::int32_t store_typed_value(Value& target, Type kind, int width, const Value&
             if (code == 0) target.number = v.day;
             return code;
         }
-        case Type::Decimal:
-            return store_decimal(target.decimal, value);
+        case Type::Decimal: return store_decimal(target.decimal, value);
     }
     return 0;
 }
@@ -739,15 +702,11 @@ std::int32_t Out::store(const Value& value) const {
     switch (kind_) {
         case Type::Char:
             return store_char(static_cast<char*>(target_), static_cast<std::size_t>(width_), value);
-        case Type::SmallInt:
-            return store_smallint(*static_cast<std::int16_t*>(target_), value);
+        case Type::SmallInt: return store_smallint(*static_cast<std::int16_t*>(target_), value);
         case Type::Integer:
-        case Type::Serial:
-            return store_integer(*static_cast<std::int32_t*>(target_), value);
-        case Type::Date:
-            return store_date(*static_cast<Date*>(target_), value);
-        case Type::Decimal:
-            return store_decimal(*static_cast<Decimal*>(target_), value);
+        case Type::Serial: return store_integer(*static_cast<std::int32_t*>(target_), value);
+        case Type::Date: return store_date(*static_cast<Date*>(target_), value);
+        case Type::Decimal: return store_decimal(*static_cast<Decimal*>(target_), value);
     }
     return 0;
 }
@@ -763,9 +722,9 @@ std::int32_t Out::store_chars(std::string_view chars, int width) const {
         // Into the target's own text, so that a fetch loop does not allocate for every row.
         auto& target = *static_cast<Value*>(target_);
         if (width_ == 0) {
-            target.type    = Type::Char;
-            target.width   = static_cast<std::int16_t>(width);
-            target.number  = 0;
+            target.type = Type::Char;
+            target.width = static_cast<std::int16_t>(width);
+            target.number = 0;
             target.decimal = Decimal();
             target.text.assign(chars);
             target.text.resize(static_cast<std::size_t>(width), ' ');

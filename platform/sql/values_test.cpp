@@ -171,7 +171,7 @@ TEST(Value, NullsOfEachType) {
 TEST(Out, StoresIntoHostVariables) {
     setenv("DBDATE", "MDY4/", 1);
     Char<6> text;
-    std::int16_t small   = 7;
+    std::int16_t small = 7;
     std::int32_t integer = 7;
     Date date;
     Decimal decimal;

@@ -26,8 +26,8 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -47,13 +47,13 @@ TerminalConsole* active_console = nullptr;
 
 // What a signal handler needs, prepared in advance: it can only write bytes and set the modes.
 struct SignalRestore {
-    int             out_fd = -1;
-    int             in_fd = -1;
-    termios         saved{};         // the terminal's modes before the console started
-    bool            have_saved = false;
+    int out_fd = -1;
+    int in_fd = -1;
+    termios saved{};  // the terminal's modes before the console started
+    bool have_saved = false;
     std::array<char, 128> exit_bytes{};  // leave the alternate screen, show the cursor, reset
-    std::size_t     exit_len = 0;
-    std::array<char, 32> size_bytes{};   // ask the terminal for its own size back, when changed
+    std::size_t exit_len = 0;
+    std::array<char, 32> size_bytes{};  // ask the terminal for its own size back, when changed
     std::atomic<std::size_t> size_len{0};
     std::atomic<bool> armed{false};  // the console holds the terminal
 };
@@ -69,9 +69,9 @@ constexpr std::array kFixedSignals{
     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
 };
 // clang-format on
-constexpr int kMaxSignal = 65;  // above SIGRTMAX on Linux
+constexpr int kMaxSignal = 65;                                // above SIGRTMAX on Linux
 std::array<struct sigaction, kMaxSignal> previous_actions{};  // by signal number
-std::array<bool, kMaxSignal> handled{};                        // ours is installed
+std::array<bool, kMaxSignal> handled{};                       // ours is installed
 struct sigaction previous_file_size_action {};
 bool handlers_installed = false;
 
@@ -102,7 +102,8 @@ void on_signal(int sig) {
     }
     // Hand the signal to whatever handled it before (the default: end the program). It is
     // blocked while this handler runs and arrives as soon as the handler returns.
-    if (sig > 0 && sig < kMaxSignal) ::sigaction(sig, &previous_actions[static_cast<std::size_t>(sig)], nullptr);
+    if (sig > 0 && sig < kMaxSignal)
+        ::sigaction(sig, &previous_actions[static_cast<std::size_t>(sig)], nullptr);
     ::raise(sig);
 }
 
@@ -110,7 +111,8 @@ void on_signal(int sig) {
 // and SIGINT): ours hand the signal on to those, so that it ends the program as it would have.
 void save_previous_handlers() {
     if (handlers_installed) return;
-    for (int sig : handled_signals()) ::sigaction(sig, nullptr, &previous_actions[static_cast<std::size_t>(sig)]);
+    for (int sig : handled_signals())
+        ::sigaction(sig, nullptr, &previous_actions[static_cast<std::size_t>(sig)]);
     ::sigaction(SIGXFSZ, nullptr, &previous_file_size_action);
 }
 
@@ -155,8 +157,8 @@ void uninstall_handlers() {
         handled[i] = false;
     }
     struct sigaction now {};
-    if (previous_file_size_action.sa_handler == SIG_DFL && ::sigaction(SIGXFSZ, nullptr, &now) == 0 &&
-        now.sa_handler == SIG_IGN)
+    if (previous_file_size_action.sa_handler == SIG_DFL &&
+        ::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
         ::sigaction(SIGXFSZ, &previous_file_size_action, nullptr);
 }
 
@@ -176,7 +178,7 @@ void on_exit() { restore_terminal(); }
 
 // The curses colour of each PC colour (the PC orders blue, green, red; curses red, green, blue).
 constexpr std::array<short, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 short curses_colour(int pc_colour) {
     return static_cast<short>(kCursesColour[pc_colour & 7] + ((pc_colour & 8) ? 8 : 0));
@@ -217,13 +219,16 @@ public:
         if (!in_) in_ = ::isatty(0) ? stdin : open_tty("r");
         if (!out_ || !in_) {
             close_files();
-            throw std::runtime_error("no terminal to show the screen on (standard input and output are redirected and /dev/tty cannot be opened)");
+            throw std::runtime_error(
+                "no terminal to show the screen on (standard input and output are redirected and "
+                "/dev/tty cannot be opened)");
         }
         sig_restore.in_fd = ::fileno(in_);
         sig_restore.out_fd = ::fileno(out_);
         sig_restore.have_saved = ::tcgetattr(sig_restore.in_fd, &sig_restore.saved) == 0;
         if (opt.signal_handlers) save_previous_handlers();
-        if (std::string refusal = terminal_refusal(opt.term_type, ::fileno(out_)); !refusal.empty()) {
+        if (std::string refusal = terminal_refusal(opt.term_type, ::fileno(out_));
+            !refusal.empty()) {
             close_files();
             throw std::runtime_error(refusal);
         }
@@ -246,8 +251,10 @@ public:
             colours8_ = !colours16_ && COLORS >= 8 && COLOR_PAIRS >= 64;
             // With exactly 64 pairs (the Linux console) pair 0 has to serve as grey on black.
             pair_zero_grey_ = colours8_ && COLOR_PAIRS < 65;
-            if (pair_zero_grey_) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-            else use_default_colors();
+            if (pair_zero_grey_)
+                assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+            else
+                use_default_colors();
         }
         pair_ready_.assign(257, false);
         add_terminfo_keys();
@@ -301,9 +308,11 @@ public:
             }
             int c = next_byte(wait);
             if (c == ERR) {
-                if (!decoder_.waiting() && timeout_ms >= 0 && steady_ms() - start >= timeout_ms) return std::nullopt;
+                if (!decoder_.waiting() && timeout_ms >= 0 && steady_ms() - start >= timeout_ms)
+                    return std::nullopt;
                 // Without a time limit no byte means the input has gone.
-                if (wait < 0 && ++idle_errors > 100) throw std::runtime_error("the terminal's input has ended");
+                if (wait < 0 && ++idle_errors > 100)
+                    throw std::runtime_error("the terminal's input has ended");
                 continue;
             }
             if (c == KEY_RESIZE) {
@@ -332,8 +341,10 @@ public:
         sig_restore.armed = true;
         shown_valid_ = false;
         clearok(curscr, TRUE);
-        if (have_last_) render(last_);
-        else refresh();
+        if (have_last_)
+            render(last_);
+        else
+            refresh();
     }
 
     bool stdin_is_console() const override { return ::isatty(0) == 1; }
@@ -368,7 +379,7 @@ private:
         RawWhileOut& operator=(const RawWhileOut&) = delete;
 
     private:
-        int     fd_;
+        int fd_;
         termios saved_{};
     };
 
@@ -401,24 +412,29 @@ private:
     void add_terminfo_keys() {
         struct Cap {
             const char* name;
-            pc::Key     key;
+            pc::Key key;
         };
         namespace sc = pc::scan;
         static constexpr Cap kCaps[] = {
-            {"kf1", {0, sc::kF1}},   {"kf2", {0, sc::kF2}},     {"kf3", {0, sc::kF3}},
-            {"kf4", {0, sc::kF4}},   {"kf5", {0, sc::kF5}},     {"kf6", {0, sc::kF6}},
-            {"kf7", {0, sc::kF7}},   {"kf8", {0, sc::kF8}},     {"kf9", {0, sc::kF9}},
-            {"kf10", {0, sc::kF10}}, {"kcuu1", {0, sc::kUp}},   {"kcud1", {0, sc::kDown}},
-            {"kcub1", {0, sc::kLeft}}, {"kcuf1", {0, sc::kRight}}, {"khome", {0, sc::kHome}},
-            {"kend", {0, sc::kEnd}}, {"kpp", {0, sc::kPgUp}},   {"knp", {0, sc::kPgDn}},
-            {"kich1", {0, sc::kIns}}, {"kdch1", {0, sc::kDel}}, {"kcbt", {0, sc::kShiftTab}},
-            {"kPRV5", {0, sc::kCtrlPgUp}}, {"kNXT5", {0, sc::kCtrlPgDn}},
+            {"kf1", {0, sc::kF1}},         {"kf2", {0, sc::kF2}},
+            {"kf3", {0, sc::kF3}},         {"kf4", {0, sc::kF4}},
+            {"kf5", {0, sc::kF5}},         {"kf6", {0, sc::kF6}},
+            {"kf7", {0, sc::kF7}},         {"kf8", {0, sc::kF8}},
+            {"kf9", {0, sc::kF9}},         {"kf10", {0, sc::kF10}},
+            {"kcuu1", {0, sc::kUp}},       {"kcud1", {0, sc::kDown}},
+            {"kcub1", {0, sc::kLeft}},     {"kcuf1", {0, sc::kRight}},
+            {"khome", {0, sc::kHome}},     {"kend", {0, sc::kEnd}},
+            {"kpp", {0, sc::kPgUp}},       {"knp", {0, sc::kPgDn}},
+            {"kich1", {0, sc::kIns}},      {"kdch1", {0, sc::kDel}},
+            {"kcbt", {0, sc::kShiftTab}},  {"kPRV5", {0, sc::kCtrlPgUp}},
+            {"kNXT5", {0, sc::kCtrlPgDn}},
         };
         for (const Cap& c : kCaps) {
             char* s = tigetstr(const_cast<char*>(c.name));
             // tigetstr answers (char*)-1 for a name that is no string capability.
             // NOLINTNEXTLINE(performance-no-int-to-ptr)
-            if (s && s != reinterpret_cast<char*>(-1) && s[0] == '\x1b') decoder_.add_sequence(s, c.key);
+            if (s && s != reinterpret_cast<char*>(-1) && s[0] == '\x1b')
+                decoder_.add_sequence(s, c.key);
         }
     }
 
@@ -471,7 +487,8 @@ private:
         attr_t a;
         short pair;
         attributes(cell.attr, a, pair);
-        wchar_t wch[2] = {utf8_ ? static_cast<wchar_t>(cp437_glyph(cell.ch)) : ascii_glyph(cell.ch), 0};
+        wchar_t wch[2] = {utf8_ ? static_cast<wchar_t>(cp437_glyph(cell.ch)) : ascii_glyph(cell.ch),
+                          0};
         cchar_t cc;
         setcchar(&cc, wch, a, pair, nullptr);
         mvwadd_wch(stdscr, r, c, &cc);
@@ -481,12 +498,13 @@ private:
     // cursor (such as dumb): both cannot show the screen. Empty when the type will do.
     static std::string terminal_refusal(const char* term_type, int fd) {
         switch (term_info::fitness(term_type, fd)) {
-        case term_info::Fitness::Usable:  return {};
-        case term_info::Fitness::Unknown: return unknown_terminal(term_type);
-        case term_info::Fitness::NoAddressing: break;
+            case term_info::Fitness::Usable: return {};
+            case term_info::Fitness::Unknown: return unknown_terminal(term_type);
+            case term_info::Fitness::NoAddressing: break;
         }
         return "the terminal type '" + type_name(term_type) +
-               "' cannot place the cursor, which the screen needs; set TERM to the terminal's type, such as xterm-256color";
+               "' cannot place the cursor, which the screen needs; set TERM to the terminal's "
+               "type, such as xterm-256color";
     }
     static std::string unknown_terminal(const char* term_type) {
         return "the terminal type '" + type_name(term_type) +
@@ -518,7 +536,8 @@ private:
                 home_rows_ = LINES;
                 home_cols_ = COLS;
                 char back[32];
-                const int n = std::snprintf(back, sizeof back, "\x1b[8;%d;%dt", home_rows_, home_cols_);
+                const int n =
+                    std::snprintf(back, sizeof back, "\x1b[8;%d;%dt", home_rows_, home_cols_);
                 if (n > 0 && static_cast<std::size_t>(n) <= sig_restore.size_bytes.size()) {
                     std::memcpy(sig_restore.size_bytes.data(), back, static_cast<std::size_t>(n));
                     sig_restore.size_len = static_cast<std::size_t>(n);
@@ -573,28 +592,28 @@ private:
         if (have_last_) render(last_);
     }
 
-    SCREEN*           screen_ = nullptr;
-    FILE*             out_ = nullptr;
-    FILE*             in_ = nullptr;
-    bool              own_out_ = false, own_in_ = false;
-    bool              utf8_ = true;
-    bool              colours16_ = false;  // 16 foreground and 16 background colours
-    bool              colours8_ = false;   // 8 colours, bright foregrounds in bold
-    bool              pair_zero_grey_ = false;  // only 64 pairs: pair 0 is grey on black
-    std::vector<bool> pair_ready_;         // colour pairs already defined
-    std::vector<Cell> shown_;              // what the terminal shows, LINES x COLS
-    int               shown_h_ = 0, shown_w_ = 0;
-    bool              shown_valid_ = false;
-    bool              in_screen_ = true;
-    CursorShape       cursor_ = CursorShape::Hidden;
-    Picture           last_;               // the last picture presented, for redraws
-    bool              have_last_ = false;
-    KeyDecoder        decoder_;
-    TerminalView      view_;               // what of a larger screen the terminal shows
-    int               asked_rows_ = 0;     // the size the terminal was last asked to take; 0: none
-    int               asked_cols_ = 0;
-    int               home_rows_ = 0;      // its size before it was asked
-    int               home_cols_ = 0;
+    SCREEN* screen_ = nullptr;
+    FILE* out_ = nullptr;
+    FILE* in_ = nullptr;
+    bool own_out_ = false, own_in_ = false;
+    bool utf8_ = true;
+    bool colours16_ = false;        // 16 foreground and 16 background colours
+    bool colours8_ = false;         // 8 colours, bright foregrounds in bold
+    bool pair_zero_grey_ = false;   // only 64 pairs: pair 0 is grey on black
+    std::vector<bool> pair_ready_;  // colour pairs already defined
+    std::vector<Cell> shown_;       // what the terminal shows, LINES x COLS
+    int shown_h_ = 0, shown_w_ = 0;
+    bool shown_valid_ = false;
+    bool in_screen_ = true;
+    CursorShape cursor_ = CursorShape::Hidden;
+    Picture last_;  // the last picture presented, for redraws
+    bool have_last_ = false;
+    KeyDecoder decoder_;
+    TerminalView view_;   // what of a larger screen the terminal shows
+    int asked_rows_ = 0;  // the size the terminal was last asked to take; 0: none
+    int asked_cols_ = 0;
+    int home_rows_ = 0;  // its size before it was asked
+    int home_cols_ = 0;
 };
 
 }  // namespace
@@ -614,8 +633,8 @@ void restore_terminal() {
 HostMachine make_host_machine() {
     HostMachine host;
     try {
-        host.machine = std::make_unique<pc::Machine>(pc::config_from_environment(),
-                                                     pc::make_real_clock());
+        host.machine =
+            std::make_unique<pc::Machine>(pc::config_from_environment(), pc::make_real_clock());
         host.console = make_console();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -30,7 +30,7 @@ public:
             throw std::runtime_error("openpty");
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
         out_ = ::fdopen(::dup(slave_), "w");
-        in_  = ::fdopen(::dup(slave_), "r");
+        in_ = ::fdopen(::dup(slave_), "r");
     }
     ~Pty() {
         std::fclose(out_);
@@ -38,7 +38,7 @@ public:
         ::close(slave_);
         ::close(master_);
     }
-    Pty(const Pty&)            = delete;
+    Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
     term::TerminalOptions options(const char* type, bool signals = false) const {
@@ -69,8 +69,8 @@ public:
     }
 
 private:
-    int   master_ = -1;  // the terminal's side
-    int   slave_ = -1;   // the program's side
+    int master_ = -1;  // the terminal's side
+    int slave_ = -1;   // the program's side
     FILE* out_ = nullptr;
     FILE* in_ = nullptr;
 };
@@ -115,8 +115,8 @@ protected:
         c.extra_modes = {{0x54, 132, 43, false}};
         return c;
     }
-    Pty                          pty{25, 80};
-    pc::Machine                  machine;
+    Pty pty{25, 80};
+    pc::Machine machine;
     std::unique_ptr<pc::Console> console;
 };
 
@@ -182,9 +182,9 @@ TEST(TerminalConsoleDeathTest, EverySignalThatEndsTheProgramGivesTheTerminalBack
             },
             ::testing::KilledBySignal(sig), "")
             << strsignal(sig);
-        const std::string sent    = pty.sent();
+        const std::string sent = pty.sent();
         const std::size_t entered = sent.rfind("\x1b[?1049h");
-        const std::size_t left    = sent.rfind("\x1b[?1049l");
+        const std::size_t left = sent.rfind("\x1b[?1049l");
         EXPECT_NE(entered, std::string::npos) << strsignal(sig);
         EXPECT_TRUE(left != std::string::npos && left > entered)
             << strsignal(sig) << ": still in the screen";
@@ -195,14 +195,15 @@ TEST(TerminalConsoleDeathTest, EverySignalThatEndsTheProgramGivesTheTerminalBack
 // A program with the terminal console and a file-size limit of 4 KiB writes 16 KiB: the part
 // past the limit fails with EFBIG (exit status 3) instead of the signal ending the program.
 [[noreturn]] void write_past_the_limit(Pty& pty, const std::filesystem::path& file) {
-    const std::unique_ptr<pc::Console> console = term::make_console(pty.options("xterm-256color", true));
+    const std::unique_ptr<pc::Console> console =
+        term::make_console(pty.options("xterm-256color", true));
     if (!console) std::_Exit(5);
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = 4096;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string block(8192, 'x');
-    const ssize_t first  = ::write(fd, block.data(), block.size());  // short: up to the limit
+    const ssize_t first = ::write(fd, block.data(), block.size());   // short: up to the limit
     const ssize_t second = ::write(fd, block.data(), block.size());  // fails
     std::_Exit(first == 4096 && second < 0 && errno == EFBIG ? 3 : 4);
 }

@@ -22,8 +22,8 @@ void HeadlessConsole::present(const pc::Machine& machine) {
     const Byte* mem = machine.displayed_memory();
     pc::CursorInfo cur = machine.cursor();
     if (!snapshots_.empty() && raw_.size() == bytes && std::equal(raw_.begin(), raw_.end(), mem) &&
-        cur.row == last_cursor_.row && cur.col == last_cursor_.col && cur.start == last_cursor_.start &&
-        cur.end == last_cursor_.end)
+        cur.row == last_cursor_.row && cur.col == last_cursor_.col &&
+        cur.start == last_cursor_.start && cur.end == last_cursor_.end)
         return;
     raw_.assign(mem, mem + bytes);
     last_cursor_ = cur;

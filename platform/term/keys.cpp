@@ -16,7 +16,7 @@ constexpr Key ext(Byte scan) { return Key{0, scan}; }
 
 struct Sequence {
     std::string_view bytes;  // what the terminal sends
-    Key              key;    // the PC key
+    Key key;                 // the PC key
 };
 
 // The escape sequences of xterm and its kin (tmux, VTE, ...), the Linux console and rxvt.
@@ -55,10 +55,12 @@ constexpr std::array kSequences{
 // clang-format on
 
 // Scan codes of the letters and digits, for the Alt keys.
+// clang-format off
 constexpr std::string_view kLetterRows = "QWERTYUIOP";  // 10h to 19h
 constexpr std::string_view kHomeRow    = "ASDFGHJKL";   // 1Eh to 26h
 constexpr std::string_view kBottomRow  = "ZXCVBNM";     // 2Ch to 32h
 constexpr std::string_view kDigitRow   = "1234567890";  // Alt: 78h to 81h
+// clang-format on
 
 bool is_csi_final(char c) { return c >= 0x40 && c <= 0x7E; }
 
@@ -83,22 +85,26 @@ std::optional<Byte> text_character(char32_t cp) {
 
 Key plain_key(Byte b) {
     switch (b) {
-    case 0x1B: return Key{27, 0x01};
-    case 0x0D:
-    case 0x0A: return Key{13, 0x1C};
-    case 0x7F:
-    case 0x08: return Key{8, 0x0E};
-    case 0x09: return Key{9, 0x0F};
-    default:   return Key{b, 0};
+        case 0x1B: return Key{27, 0x01};
+        case 0x0D:
+        case 0x0A: return Key{13, 0x1C};
+        case 0x7F:
+        case 0x08: return Key{8, 0x0E};
+        case 0x09: return Key{9, 0x0F};
+        default: return Key{b, 0};
     }
 }
 
 std::optional<Key> alt_key(char c) {
     char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    if (auto i = kLetterRows.find(u); i != std::string_view::npos) return ext(static_cast<Byte>(0x10 + i));
-    if (auto i = kHomeRow.find(u); i != std::string_view::npos) return ext(static_cast<Byte>(0x1E + i));
-    if (auto i = kBottomRow.find(u); i != std::string_view::npos) return ext(static_cast<Byte>(0x2C + i));
-    if (auto i = kDigitRow.find(u); i != std::string_view::npos) return ext(static_cast<Byte>(0x78 + i));
+    if (auto i = kLetterRows.find(u); i != std::string_view::npos)
+        return ext(static_cast<Byte>(0x10 + i));
+    if (auto i = kHomeRow.find(u); i != std::string_view::npos)
+        return ext(static_cast<Byte>(0x1E + i));
+    if (auto i = kBottomRow.find(u); i != std::string_view::npos)
+        return ext(static_cast<Byte>(0x2C + i));
+    if (auto i = kDigitRow.find(u); i != std::string_view::npos)
+        return ext(static_cast<Byte>(0x78 + i));
     return std::nullopt;
 }
 
@@ -158,7 +164,8 @@ void KeyDecoder::decide(bool timed_out) {
             if (held_.size() < len && !timed_out) return;
             if (held_.size() >= len) {
                 char32_t cp = first & (0xFF >> (len + 1));
-                for (std::size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<Byte>(held_[i]) & 0x3F);
+                for (std::size_t i = 1; i < len; ++i)
+                    cp = (cp << 6) | (static_cast<Byte>(held_[i]) & 0x3F);
                 if (std::optional<Byte> b = text_character(cp)) ready_.push_back(Key{*b, 0});
             }
             std::string rest = held_.size() > len ? held_.substr(len) : std::string();
@@ -174,7 +181,8 @@ void KeyDecoder::decide(bool timed_out) {
                 held_.clear();
                 return;
             }
-            if (e.seq.size() > held_.size() && e.seq.compare(0, held_.size(), held_) == 0) prefix = true;
+            if (e.seq.size() > held_.size() && e.seq.compare(0, held_.size(), held_) == 0)
+                prefix = true;
         }
         if (prefix && !timed_out) return;
         if (held_.size() == 1) {
@@ -188,9 +196,7 @@ void KeyDecoder::decide(bool timed_out) {
         if ((csi || ss3) && held_.size() > 2) {
             char last = held_.back();
             bool linux_fkey = csi && held_.size() >= 3 && held_[2] == '[';
-            bool complete = ss3 ? true
-                          : linux_fkey ? held_.size() == 4
-                          : is_csi_final(last);
+            bool complete = ss3 ? true : linux_fkey ? held_.size() == 4 : is_csi_final(last);
             if (!complete && !timed_out) return;
             if (complete) {
                 if (std::optional<Key> k = lookup_modified(held_)) ready_.push_back(*k);
@@ -243,22 +249,40 @@ namespace {
 
 struct Named {
     std::string_view name;
-    Key              key;
+    Key key;
 };
 
 constexpr std::array kNames{
-    Named{"F1", ext(sc::kF1)},   Named{"F2", ext(sc::kF2)},   Named{"F3", ext(sc::kF3)},
-    Named{"F4", ext(sc::kF4)},   Named{"F5", ext(sc::kF5)},   Named{"F6", ext(sc::kF6)},
-    Named{"F7", ext(sc::kF7)},   Named{"F8", ext(sc::kF8)},   Named{"F9", ext(sc::kF9)},
-    Named{"F10", ext(sc::kF10)}, Named{"Up", ext(sc::kUp)},   Named{"Down", ext(sc::kDown)},
-    Named{"Left", ext(sc::kLeft)},     Named{"Right", ext(sc::kRight)},
-    Named{"Home", ext(sc::kHome)},     Named{"End", ext(sc::kEnd)},
-    Named{"PgUp", ext(sc::kPgUp)},     Named{"PgDn", ext(sc::kPgDn)},
-    Named{"Ins", ext(sc::kIns)},       Named{"Del", ext(sc::kDel)},
-    Named{"C-PgUp", ext(sc::kCtrlPgUp)}, Named{"C-PgDn", ext(sc::kCtrlPgDn)},
-    Named{"S-Tab", ext(sc::kShiftTab)},  Named{"Pad5", ext(sc::kPad5)},
-    Named{"Esc", Key{27, 0x01}},  Named{"Enter", Key{13, 0x1C}}, Named{"Tab", Key{9, 0x0F}},
-    Named{"BS", Key{8, 0x0E}},    Named{"C-C", Key{3, 0}},       Named{"Lt", Key{'<', 0}},
+    Named{"F1", ext(sc::kF1)},
+    Named{"F2", ext(sc::kF2)},
+    Named{"F3", ext(sc::kF3)},
+    Named{"F4", ext(sc::kF4)},
+    Named{"F5", ext(sc::kF5)},
+    Named{"F6", ext(sc::kF6)},
+    Named{"F7", ext(sc::kF7)},
+    Named{"F8", ext(sc::kF8)},
+    Named{"F9", ext(sc::kF9)},
+    Named{"F10", ext(sc::kF10)},
+    Named{"Up", ext(sc::kUp)},
+    Named{"Down", ext(sc::kDown)},
+    Named{"Left", ext(sc::kLeft)},
+    Named{"Right", ext(sc::kRight)},
+    Named{"Home", ext(sc::kHome)},
+    Named{"End", ext(sc::kEnd)},
+    Named{"PgUp", ext(sc::kPgUp)},
+    Named{"PgDn", ext(sc::kPgDn)},
+    Named{"Ins", ext(sc::kIns)},
+    Named{"Del", ext(sc::kDel)},
+    Named{"C-PgUp", ext(sc::kCtrlPgUp)},
+    Named{"C-PgDn", ext(sc::kCtrlPgDn)},
+    Named{"S-Tab", ext(sc::kShiftTab)},
+    Named{"Pad5", ext(sc::kPad5)},
+    Named{"Esc", Key{27, 0x01}},
+    Named{"Enter", Key{13, 0x1C}},
+    Named{"Tab", Key{9, 0x0F}},
+    Named{"BS", Key{8, 0x0E}},
+    Named{"C-C", Key{3, 0}},
+    Named{"Lt", Key{'<', 0}},
 };
 
 }  // namespace
@@ -278,7 +302,8 @@ std::vector<Key> parse_keys(std::string_view script) {
                 cp = (cp << 6) | (b & 0x3F);
             }
             const std::optional<Byte> ch = sound ? text_character(cp) : std::nullopt;
-            if (!ch) throw std::invalid_argument("key script: a character that code page 437 lacks");
+            if (!ch)
+                throw std::invalid_argument("key script: a character that code page 437 lacks");
             keys.push_back(Key{*ch, 0});
             i += len;
             continue;
@@ -288,7 +313,8 @@ std::vector<Key> parse_keys(std::string_view script) {
             continue;
         }
         std::size_t close = script.find('>', i);
-        if (close == std::string_view::npos) throw std::invalid_argument("key script: '<' without '>'");
+        if (close == std::string_view::npos)
+            throw std::invalid_argument("key script: '<' without '>'");
         std::string_view name = script.substr(i + 1, close - i - 1);
         i = close + 1;
         bool found = false;
@@ -303,7 +329,8 @@ std::vector<Key> parse_keys(std::string_view script) {
                 keys.push_back(*a);
                 found = true;
             }
-        if (!found) throw std::invalid_argument("key script: unknown key <" + std::string(name) + ">");
+        if (!found)
+            throw std::invalid_argument("key script: unknown key <" + std::string(name) + ">");
     }
     return keys;
 }

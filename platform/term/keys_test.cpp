@@ -23,33 +23,59 @@ TEST(KeyDecoder, SequencesAndBytesBecomePcKeys) {
         std::vector<Key> keys;
     };
     const Case cases[] = {
-        {"\x1bOP", {{0, sc::kF1}}},           {"\x1b[11~", {{0, sc::kF1}}},
-        {"\x1b[[A", {{0, sc::kF1}}},          {"\x1bOS", {{0, sc::kF4}}},
-        {"\x1b[15~", {{0, sc::kF5}}},         {"\x1b[21~", {{0, sc::kF10}}},
-        {"\x1b[A", {{0, sc::kUp}}},           {"\x1bOB", {{0, sc::kDown}}},
-        {"\x1b[D", {{0, sc::kLeft}}},         {"\x1b[C", {{0, sc::kRight}}},
-        {"\x1b[H", {{0, sc::kHome}}},         {"\x1b[1~", {{0, sc::kHome}}},
-        {"\x1b[F", {{0, sc::kEnd}}},          {"\x1b[4~", {{0, sc::kEnd}}},
-        {"\x1b[5~", {{0, sc::kPgUp}}},        {"\x1b[6~", {{0, sc::kPgDn}}},
-        {"\x1b[2~", {{0, sc::kIns}}},         {"\x1b[3~", {{0, sc::kDel}}},
-        {"\x1b[5;5~", {{0, 0x84}}},           {"\x1b[6;5~", {{0, 0x76}}},
-        {"\x1b[Z", {{0, 0x0F}}},              {"\x1b[1;5A", {{0, sc::kUp}}},  // modifiers dropped
-        {"\x1b[1;2P", {{0, sc::kF1}}},        {"\x1b[3;2~", {{0, sc::kDel}}},
-        {"\x1bp", {{0, 0x19}}},               {"\x1bx", {{0, 0x2D}}},         // Alt-P, Alt-X
-        {"\x1bX", {{0, 0x2D}}},               {"\x1b" "1", {{0, 0x78}}},
-        {"\x1b", {{27, 1}}},                  {"\x1b\x1b", {{27, 1}, {27, 1}}},
-        {"\r", {{13, 0x1C}}},                 {"\x7f", {{8, 0x0E}}},
-        {"\x08", {{8, 0x0E}}},                {"\t", {{9, 0x0F}}},
-        {"\x03", {{3, 0}}},                   {"ab", {{'a', 0}, {'b', 0}}},
-        {"\x1b[99~x", {{'x', 0}}},            // an unknown sequence is dropped whole
-        {"\x1b[", {{27, 1}, {'[', 0}}},       // Esc then '[' when nothing follows
-        {"\xc3\xa9", {{0x82, 0}}},            // é in UTF-8 is CP437 82h
-        {"\xce\xb1x", {{0xE0, 0}, {'x', 0}}}, // α is E0h, a character: x is not its scan code
-        {"\xe2\x99\xaa" "a", {{'a', 0}}},    // ♪, the glyph of 13, is no Enter
-        {"\xe2\x8c\x82", {}},                // ⌂, the glyph of 127, is no Backspace
-        {"\xe2\x94\x80", {{0xC4, 0}}},        // a box-drawing line
-        {"\xe2\x82\xac" "z", {{'z', 0}}},     // the euro sign has no CP437 glyph
-        {"\x1bOP\x1b[B" "q\x1b", {{0, sc::kF1}, {0, sc::kDown}, {'q', 0}, {27, 1}}},
+        {"\x1bOP", {{0, sc::kF1}}},
+        {"\x1b[11~", {{0, sc::kF1}}},
+        {"\x1b[[A", {{0, sc::kF1}}},
+        {"\x1bOS", {{0, sc::kF4}}},
+        {"\x1b[15~", {{0, sc::kF5}}},
+        {"\x1b[21~", {{0, sc::kF10}}},
+        {"\x1b[A", {{0, sc::kUp}}},
+        {"\x1bOB", {{0, sc::kDown}}},
+        {"\x1b[D", {{0, sc::kLeft}}},
+        {"\x1b[C", {{0, sc::kRight}}},
+        {"\x1b[H", {{0, sc::kHome}}},
+        {"\x1b[1~", {{0, sc::kHome}}},
+        {"\x1b[F", {{0, sc::kEnd}}},
+        {"\x1b[4~", {{0, sc::kEnd}}},
+        {"\x1b[5~", {{0, sc::kPgUp}}},
+        {"\x1b[6~", {{0, sc::kPgDn}}},
+        {"\x1b[2~", {{0, sc::kIns}}},
+        {"\x1b[3~", {{0, sc::kDel}}},
+        {"\x1b[5;5~", {{0, 0x84}}},
+        {"\x1b[6;5~", {{0, 0x76}}},
+        {"\x1b[Z", {{0, 0x0F}}},
+        {"\x1b[1;5A", {{0, sc::kUp}}},  // modifiers dropped
+        {"\x1b[1;2P", {{0, sc::kF1}}},
+        {"\x1b[3;2~", {{0, sc::kDel}}},
+        {"\x1bp", {{0, 0x19}}},
+        {"\x1bx", {{0, 0x2D}}},  // Alt-P, Alt-X
+        {"\x1bX", {{0, 0x2D}}},
+        {"\x1b"
+         "1",
+         {{0, 0x78}}},
+        {"\x1b", {{27, 1}}},
+        {"\x1b\x1b", {{27, 1}, {27, 1}}},
+        {"\r", {{13, 0x1C}}},
+        {"\x7f", {{8, 0x0E}}},
+        {"\x08", {{8, 0x0E}}},
+        {"\t", {{9, 0x0F}}},
+        {"\x03", {{3, 0}}},
+        {"ab", {{'a', 0}, {'b', 0}}},
+        {"\x1b[99~x", {{'x', 0}}},             // an unknown sequence is dropped whole
+        {"\x1b[", {{27, 1}, {'[', 0}}},        // Esc then '[' when nothing follows
+        {"\xc3\xa9", {{0x82, 0}}},             // é in UTF-8 is CP437 82h
+        {"\xce\xb1x", {{0xE0, 0}, {'x', 0}}},  // α is E0h, a character: x is not its scan code
+        {"\xe2\x99\xaa"
+         "a",
+         {{'a', 0}}},                   // ♪, the glyph of 13, is no Enter
+        {"\xe2\x8c\x82", {}},           // ⌂, the glyph of 127, is no Backspace
+        {"\xe2\x94\x80", {{0xC4, 0}}},  // a box-drawing line
+        {"\xe2\x82\xac"
+         "z",
+         {{'z', 0}}},  // the euro sign has no CP437 glyph
+        {"\x1bOP\x1b[B"
+         "q\x1b",
+         {{0, sc::kF1}, {0, sc::kDown}, {'q', 0}, {27, 1}}},
     };
     for (const Case& t : cases) {
         std::string shown;
@@ -78,12 +104,14 @@ TEST(KeyDecoder, ALoneEscWaitsTheDelayButNoLonger) {
 }
 
 TEST(KeyScripts, NamesAndPlainCharacters) {
-    std::vector<Key> want{{'a', 0},        {'<', 0},        {0, sc::kF10},  {27, 1},
-                          {13, 0x1C},      {0, 0x84},       {0, 0x76},      {0, 0x0F},
-                          {0, 0x19},       {0, sc::kDel},   {8, 0x0E},      {3, 0}};
-    EXPECT_EQ(term::parse_keys("a<Lt><F10><Esc><Enter><C-PgUp><C-PgDn><S-Tab><Alt-P><Del><BS><C-C>"), want);
+    std::vector<Key> want{{'a', 0},  {'<', 0},  {0, sc::kF10}, {27, 1},       {13, 0x1C}, {0, 0x84},
+                          {0, 0x76}, {0, 0x0F}, {0, 0x19},     {0, sc::kDel}, {8, 0x0E},  {3, 0}};
+    EXPECT_EQ(
+        term::parse_keys("a<Lt><F10><Esc><Enter><C-PgUp><C-PgDn><S-Tab><Alt-P><Del><BS><C-C>"),
+        want);
     for (const Key& k : want) EXPECT_EQ(term::parse_keys(term::key_name(k)), std::vector<Key>{k});
-    EXPECT_EQ(term::parse_keys("CAFÉ α"), (std::vector<Key>{{'C', 0}, {'A', 0}, {'F', 0}, {0x90, 0}, {' ', 0}, {0xE0, 0}}));
+    EXPECT_EQ(term::parse_keys("CAFÉ α"),
+              (std::vector<Key>{{'C', 0}, {'A', 0}, {'F', 0}, {0x90, 0}, {' ', 0}, {0xE0, 0}}));
     EXPECT_EQ(term::key_name(Key{0x82, 0}), "é");
     EXPECT_THROW(term::parse_keys("€"), std::invalid_argument);
     EXPECT_THROW(term::parse_keys("\xc3"), std::invalid_argument);

@@ -58,8 +58,8 @@ void draw(pc::Machine& m) {
     put(m, 15, 10, "Last key:", 0x07);
     const pc::DisplayMode& mode = m.display_mode();
     char last[80];
-    std::snprintf(last, sizeof last, "Mode %02Xh: %d x %d, row %d of %d", mode.mode, mode.cols, mode.rows,
-                  mode.rows, mode.rows);
+    std::snprintf(last, sizeof last, "Mode %02Xh: %d x %d, row %d of %d", mode.mode, mode.cols,
+                  mode.rows, mode.rows, mode.rows);
     put(m, mode.rows - 1, 0, last, 0x70);
     m.bios_set_cursor_pos(0, 11, 13);
 }
@@ -82,8 +82,8 @@ int run() {
         pc::Key k = m.read_key();
         ++count;
         char line[64];
-        std::snprintf(line, sizeof line, "%-10s ch=%3u scan=%02Xh  #%-5d", term::key_name(k).c_str(),
-                      k.ch, k.scan, count);
+        std::snprintf(line, sizeof line, "%-10s ch=%3u scan=%02Xh  #%-5d",
+                      term::key_name(k).c_str(), k.ch, k.scan, count);
         put(m, 15, 20, line, 0x0E);
         if (k == pc::Key{0, pc::scan::kAltX}) break;
         if (k == pc::Key{0, pc::scan::kF3}) {

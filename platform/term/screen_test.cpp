@@ -18,9 +18,9 @@ void put(pc::Machine& m, int row, int col, std::string_view text, Byte attr) {
 
 TEST(Glyphs, Cp437AsUnicode) {
     const std::pair<Byte, char32_t> cases[] = {
-        {0x00, U' '}, {0x01, U'☺'}, {0x0E, U'♫'}, {0x18, U'↑'}, {0x1A, U'→'}, {'A', U'A'},
-        {0x7F, U'⌂'}, {0x82, U'é'}, {0xB3, U'│'}, {0xC4, U'─'}, {0xC9, U'╔'}, {0xDB, U'█'},
-        {0xE1, U'ß'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+        {0x00, U' '}, {0x01, U'☺'}, {0x0E, U'♫'}, {0x18, U'↑'}, {0x1A, U'→'},
+        {'A', U'A'},  {0x7F, U'⌂'}, {0x82, U'é'}, {0xB3, U'│'}, {0xC4, U'─'},
+        {0xC9, U'╔'}, {0xDB, U'█'}, {0xE1, U'ß'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
     };
     for (auto [ch, cp] : cases) {
         EXPECT_EQ(term::cp437_glyph(ch), cp) << int(ch);
@@ -93,8 +93,8 @@ TEST(Headless, TheHookBeforeEachKeySeesTheScreenOfThatWait) {
     put(m, 0, 0, "first", 0x07);
     EXPECT_EQ(m.dos_read_key(), 'a');
     put(m, 0, 0, "other", 0x07);
-    EXPECT_TRUE(m.dos_key_waiting());   // a poll: the hook looks
-    EXPECT_EQ(m.dos_read_key(), 'b');   // the key the poll found: no second look
+    EXPECT_TRUE(m.dos_key_waiting());  // a poll: the hook looks
+    EXPECT_EQ(m.dos_read_key(), 'b');  // the key the poll found: no second look
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "other"}));
     // Snapshots forgotten: the next present starts them again with the screen as it is.
     EXPECT_TRUE(con.was_shown("first"));

@@ -45,10 +45,10 @@ void append_utf8(std::string& out, char32_t cp);
 // ---------------------------------------------------------------------------------------------
 
 // The presenter shows pc::Picture, taken with pc::capture; these names are the same here.
+using pc::capture;
 using pc::Cell;
 using pc::CursorShape;
 using pc::Picture;
-using pc::capture;
 
 // ---------------------------------------------------------------------------------------------
 // 3. Keys
@@ -75,7 +75,7 @@ public:
     // `now_ms` (the Esc delay has passed) are decided now.
     std::optional<pc::Key> next(std::int64_t now_ms);
     // Whether bytes are held waiting for the rest of a sequence, and until when.
-    bool         waiting() const { return !held_.empty(); }
+    bool waiting() const { return !held_.empty(); }
     std::int64_t deadline_ms() const { return held_since_ms_ + kEscDelayMs; }
 
 private:
@@ -83,11 +83,11 @@ private:
     std::optional<pc::Key> lookup_modified(const std::string& seq) const;
     struct Entry {
         std::string seq;  // the bytes
-        pc::Key     key;  // the key they give
+        pc::Key key;      // the key they give
     };
-    std::vector<Entry>  table_;
-    std::string         held_;          // bytes of an unfinished sequence
-    std::int64_t        held_since_ms_ = 0;
+    std::vector<Entry> table_;
+    std::string held_;  // bytes of an unfinished sequence
+    std::int64_t held_since_ms_ = 0;
     std::deque<pc::Key> ready_;
 };
 
@@ -129,8 +129,8 @@ public:
     bool cut() const { return cut_; }
 
 private:
-    int  top_ = 0;     // the screen row shown on the terminal's first row
-    int  left_ = 0;    // the screen column shown on the terminal's first column
+    int top_ = 0;   // the screen row shown on the terminal's first row
+    int left_ = 0;  // the screen column shown on the terminal's first column
     bool cut_ = false;
 };
 
@@ -140,10 +140,10 @@ private:
 
 // Where the terminal console talks to; the defaults are the program's terminal.
 struct TerminalOptions {
-    FILE*       out = nullptr;      // nullptr: standard output, or /dev/tty when redirected
-    FILE*       in = nullptr;       // nullptr: standard input, or /dev/tty when redirected
+    FILE* out = nullptr;              // nullptr: standard output, or /dev/tty when redirected
+    FILE* in = nullptr;               // nullptr: standard input, or /dev/tty when redirected
     const char* term_type = nullptr;  // nullptr: $TERM
-    bool        signal_handlers = true;  // give the terminal back on signals and crashes
+    bool signal_handlers = true;      // give the terminal back on signals and crashes
 };
 
 // The real console for a program: ncursesw in raw mode. Gives the terminal back when it is
@@ -190,7 +190,9 @@ public:
     void clear_keys() { keys_.clear(); }
     // Runs before each key is handed over and before each poll for one, when the picture is
     // the one the user sees while the program waits (a test reads the screen there).
-    void set_before_key(std::function<void(HeadlessConsole&)> hook) { before_key_ = std::move(hook); }
+    void set_before_key(std::function<void(HeadlessConsole&)> hook) {
+        before_key_ = std::move(hook);
+    }
 
     // Whether the program is to see standard input and output as the console.
     void set_console_streams(bool in, bool out) { stdin_console_ = in, stdout_console_ = out; }
@@ -224,23 +226,23 @@ public:
     bool was_shown(std::string_view text) const;
     // Forgets the snapshots so far (the last picture stays).
     void clear_snapshots() { snapshots_.clear(); }
-    int  presents() const { return presents_; }
-    int  leaves() const { return leaves_; }
+    int presents() const { return presents_; }
+    int leaves() const { return leaves_; }
     bool in_screen() const { return in_screen_; }
 
 private:
-    std::deque<pc::Key>      keys_;
+    std::deque<pc::Key> keys_;
     std::function<void(HeadlessConsole&)> before_key_;  // the test's look at each wait
-    Picture                  picture_;
+    Picture picture_;
     std::vector<std::string> snapshots_;
-    std::vector<Byte>        raw_;          // the cells of the last present, as in memory
-    pc::CursorInfo           last_cursor_{};
-    int                      presents_ = 0;
-    int                      leaves_ = 0;
-    long                     idle_polls_ = 0;
-    bool                     in_screen_ = true;
-    bool                     stdin_console_ = true;
-    bool                     stdout_console_ = true;
+    std::vector<Byte> raw_;  // the cells of the last present, as in memory
+    pc::CursorInfo last_cursor_{};
+    int presents_ = 0;
+    int leaves_ = 0;
+    long idle_polls_ = 0;
+    bool in_screen_ = true;
+    bool stdin_console_ = true;
+    bool stdout_console_ = true;
 };
 
 }  // namespace term

@@ -47,7 +47,7 @@ Picture TerminalView::fit(const Picture& screen, int rows, int cols) {
     if (!cut_) {
         top_ = left_ = 0;
         for (int r = 0; r < screen.rows; ++r) copy_row(screen, r, 0, out, r);
-        out.cursor     = screen.cursor;
+        out.cursor = screen.cursor;
         out.cursor_row = screen.cursor_row;
         out.cursor_col = screen.cursor_col;
         return out;
@@ -56,9 +56,9 @@ Picture TerminalView::fit(const Picture& screen, int rows, int cols) {
 
     // The rows above the notice: the screen's last row pinned above the notice when the screen
     // is taller than they are, the rest a view that moves over the other rows.
-    const int above     = out.rows - 1;
-    const bool pinned   = screen.rows > above && above >= 2;
-    const int moving    = screen.rows - (pinned ? 1 : 0);  // screen rows the view moves over
+    const int above = out.rows - 1;
+    const bool pinned = screen.rows > above && above >= 2;
+    const int moving = screen.rows - (pinned ? 1 : 0);  // screen rows the view moves over
     const int view_rows = std::min(pinned ? above - 1 : above, moving);
 
     // The view follows a visible cursor with the least movement; a hidden one leaves it.
@@ -75,7 +75,7 @@ Picture TerminalView::fit(const Picture& screen, int rows, int cols) {
         else if (screen.cursor_col >= left_ + out.cols)
             left_ = screen.cursor_col - out.cols + 1;
     }
-    top_  = std::clamp(top_, 0, std::max(0, moving - view_rows));
+    top_ = std::clamp(top_, 0, std::max(0, moving - view_rows));
     left_ = std::clamp(left_, 0, std::max(0, screen.cols - out.cols));
 
     for (int r = 0; r < view_rows; ++r) copy_row(screen, top_ + r, left_, out, r);
@@ -88,13 +88,13 @@ Picture TerminalView::fit(const Picture& screen, int rows, int cols) {
 
     // The cursor shows where its cell is shown.
     const int col = screen.cursor_col - left_;
-    int row       = -1;
+    int row = -1;
     if (on_pinned)
         row = above - 1;
     else if (screen.cursor_row >= top_ && screen.cursor_row < top_ + view_rows)
         row = screen.cursor_row - top_;
     if (screen.cursor != CursorShape::Hidden && row >= 0 && col >= 0 && col < out.cols) {
-        out.cursor     = screen.cursor;
+        out.cursor = screen.cursor;
         out.cursor_row = row;
         out.cursor_col = col;
     }

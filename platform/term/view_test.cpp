@@ -32,7 +32,7 @@ Picture labelled_screen(int rows, int cols) {
 }
 
 Picture with_cursor(Picture p, int row, int col) {
-    p.cursor     = CursorShape::Underline;
+    p.cursor = CursorShape::Underline;
     p.cursor_row = row;
     p.cursor_col = col;
     return p;
@@ -67,9 +67,9 @@ TEST(TerminalView, ATallerScreenKeepsItsLastRowAndFollowsTheCursor) {
     // Eight screen rows on a terminal of five: three rows of view, the last screen row, the
     // notice. Each step is one picture shown after the one before.
     struct Step {
-        const char*      what;
-        int              cursor_row;   // -1: hidden
-        int              shown_row;    // where the cursor shows; -1 nowhere
+        const char* what;
+        int cursor_row;                // -1: hidden
+        int shown_row;                 // where the cursor shows; -1 nowhere
         std::vector<int> screen_rows;  // the screen rows on the terminal's first four rows
     };
     // clang-format off
@@ -109,7 +109,7 @@ TEST(TerminalView, AWiderScreenMovesSidewaysWithTheCursor) {
     // Four rows of 60 columns on a terminal of 6 x 40: every row fits above the notice. The
     // cursor in column 55 brings columns 16 to 55 into view.
     const Picture screen = labelled_screen(4, 60);
-    Picture shown        = view.fit(with_cursor(screen, 1, 55), 6, 40);
+    Picture shown = view.fit(with_cursor(screen, 1, 55), 6, 40);
     std::vector<std::string> want;
     want.reserve(6);
     for (int r = 0; r < 4; ++r) want.push_back(screen.text_at(r, 16, 40));
@@ -132,7 +132,8 @@ TEST(TerminalView, TheSecondModeOnAnEightyByTwentyFiveTerminal) {
     m.bios_set_mode(0x54);
     const auto put = [&](int row, std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i)
-            m.video_memory()[(static_cast<std::size_t>(row) * 132 + i) * 2] = static_cast<Byte>(text[i]);
+            m.video_memory()[(static_cast<std::size_t>(row) * 132 + i) * 2] =
+                static_cast<Byte>(text[i]);
     };
     put(0, "First page line");
     put(42, "F1=Help F2=Switch Esc=Exit");

@@ -59,8 +59,13 @@ e2e_start() {
         echo "echo \$? > '$E2E_STATUS_FILE'"
         echo 'exec sleep 600'
     } > "$E2E_DIR/wrap.sh"
-    e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" "sh '$E2E_DIR/wrap.sh'" \
-        || e2e_fail "tmux could not start"
+    # A server that kill-server ended a moment ago may still hold the socket: try again then.
+    local tries=0
+    until e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" "sh '$E2E_DIR/wrap.sh'"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 10 ] || e2e_fail "tmux could not start"
+        sleep 0.2
+    done
     e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows" >/dev/null 2>&1 || true
 }
 

@@ -30,7 +30,9 @@ void put_line(pc::Machine& m, int row, std::string_view text, pc::Byte attr = 0x
     const int cols = m.display_mode().cols;
     for (int c = 0; c < cols; ++c) {
         const std::size_t at = (static_cast<std::size_t>(row) * cols + c) * 2;
-        video[at] = c < static_cast<int>(text.size()) ? static_cast<pc::Byte>(text[static_cast<std::size_t>(c)]) : ' ';
+        video[at] = c < static_cast<int>(text.size())
+                        ? static_cast<pc::Byte>(text[static_cast<std::size_t>(c)])
+                        : ' ';
         video[at + 1] = attr;
     }
 }
@@ -72,7 +74,8 @@ int scan_until_esc(pc::Machine& m) {
     for (;;) {
         seed = scan_line(seed);
         ++lines;
-        if (lines % 100'000 == 0) put_line(m, 11, "Lines scanned: " + std::to_string(lines / 100'000) + "00000");
+        if (lines % 100'000 == 0)
+            put_line(m, 11, "Lines scanned: " + std::to_string(lines / 100'000) + "00000");
         if (m.dos_key_waiting() && m.read_key().ch == 27) break;
     }
     put_line(m, 12, "Scan stopped after " + std::to_string(lines) + " lines. Press a key.");
@@ -98,7 +101,8 @@ int find_disk(pc::Machine& m, std::string_view label) {
     m.set_critical_error_handler([](const pc::CriticalError&) { return pc::CriticalAction::Fail; });
     for (int asked = 0;; ++asked) {
         if (const char letter = drive_holding(m, label)) {
-            put_line(m, 10, "The optical disk [" + std::string(label) + "] is in drive " + letter + ":.");
+            put_line(m, 10,
+                     "The optical disk [" + std::string(label) + "] is in drive " + letter + ":.");
             pc::FindData found;
             const int rc = m.find_first(std::string(1, letter) + ":\\*.*", pc::kAttrDir, found);
             put_line(m, 11, rc == 0 ? "Its first entry: " + found.name : "It holds nothing.");
@@ -107,7 +111,8 @@ int find_disk(pc::Machine& m, std::string_view label) {
             return 0;
         }
         put_line(m, 10, "The optical disk [" + std::string(label) + "] is not in a drive.");
-        put_line(m, 11, "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit.");
+        put_line(m, 11,
+                 "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit.");
         put_line(m, 12, "Asked " + std::to_string(asked + 1) + " times.");
         if (m.read_key().ch == 27) return 1;
     }

@@ -56,25 +56,27 @@ public:
     }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
     template <typename T, std::size_t N>
-    const T& pick(const std::array<T, N>& items) { return items[static_cast<std::size_t>(below(static_cast<int>(N)))]; }
+    const T& pick(const std::array<T, N>& items) {
+        return items[static_cast<std::size_t>(below(static_cast<int>(N)))];
+    }
 
 private:
     std::uint64_t state_;
 };
 
 constexpr std::array<std::string_view, 12> kCompanies{
-    "ACME SUPPLY CO",      "BAYSIDE LUMBER",     "CENTRAL OFFICE MART", "DELTA FREIGHT LINES",
-    "EAGLE HARDWARE",      "FIRST STREET DELI",  "GRANITE PAVING INC",  "HARBOR MARINE SVC",
-    "IRONWOOD FARMS",      "JUNCTION AUTO PARTS", "KESTREL PRINTING",   "LAKEVIEW DENTAL"};
+    "ACME SUPPLY CO", "BAYSIDE LUMBER",      "CENTRAL OFFICE MART", "DELTA FREIGHT LINES",
+    "EAGLE HARDWARE", "FIRST STREET DELI",   "GRANITE PAVING INC",  "HARBOR MARINE SVC",
+    "IRONWOOD FARMS", "JUNCTION AUTO PARTS", "KESTREL PRINTING",    "LAKEVIEW DENTAL"};
 constexpr std::array<std::string_view, 10> kPeople{
-    "MARY JOHNSON", "ROBERT BROWN", "LINDA GARCIA", "JAMES MILLER", "PATRICIA DAVIS",
+    "MARY JOHNSON",   "ROBERT BROWN",  "LINDA GARCIA", "JAMES MILLER", "PATRICIA DAVIS",
     "MICHAEL WILSON", "BARBARA MOORE", "DAVID TAYLOR", "SUSAN THOMAS", "RICHARD WHITE"};
 constexpr std::array<std::string_view, 6> kReports{
-    "GENERAL LEDGER DETAIL", "TRIAL BALANCE", "ACCOUNTS RECEIVABLE AGING",
+    "GENERAL LEDGER DETAIL", "TRIAL BALANCE",    "ACCOUNTS RECEIVABLE AGING",
     "CASH RECEIPTS JOURNAL", "PAYROLL REGISTER", "FIXED ASSET SCHEDULE"};
 constexpr std::array<std::string_view, 8> kItems{
     "OFFICE CHAIR, BLACK", "COPY PAPER, 10 REAMS", "TONER CARTRIDGE", "FILE CABINET, 4 DRAWER",
-    "DESK LAMP", "SHIPPING LABELS", "FOLDING TABLE", "WHITEBOARD MARKERS"};
+    "DESK LAMP",           "SHIPPING LABELS",      "FOLDING TABLE",   "WHITEBOARD MARKERS"};
 
 // The bulk run of report pages all belong to one report, so that one query finds them.
 constexpr std::string_view kBulkReport = "MONTH END SUMMARY";
@@ -83,7 +85,11 @@ sql::Date day(int year, int month, int d) { return sql::Date::from_ymd(year, mon
 
 std::string padded_number(int n, int digits) {
     std::string s = std::to_string(n);
-    return std::string(static_cast<std::size_t>(digits > static_cast<int>(s.size()) ? digits - static_cast<int>(s.size()) : 0), '0') + s;
+    return std::string(static_cast<std::size_t>(digits > static_cast<int>(s.size())
+                                                    ? digits - static_cast<int>(s.size())
+                                                    : 0),
+                       '0') +
+           s;
 }
 
 std::string date_text(sql::Date d) {
@@ -100,7 +106,8 @@ using Page = std::vector<std::string>;  // lines without their ends
 // One page file being filled with the pages of one or more documents.
 class PageFile {
 public:
-    PageFile(fs::path host_path, bool compressed) : path_(std::move(host_path)), compressed_(compressed) {}
+    PageFile(fs::path host_path, bool compressed)
+        : path_(std::move(host_path)), compressed_(compressed) {}
 
     // Appends a document's pages; returns the page (from 1) at which it begins.
     int add(const std::vector<Page>& pages) {
@@ -157,16 +164,16 @@ private:
         data_ += "\r\n";
     }
 
-    fs::path    path_;
-    bool        compressed_;
+    fs::path path_;
+    bool compressed_;
     std::string data_;
-    int         pages_ = 0;
+    int pages_ = 0;
 };
 
 // One optical disk of the demo: its label and the host directory that is its root.
 struct Disk {
     std::string_view label;
-    fs::path         root;
+    fs::path root;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -177,9 +184,11 @@ struct Disk {
 // document is laid out on the same plan, so that each composed page reads as a filled-in form;
 // the generator checks that no value of any page lands on a printed character.
 
+// clang-format off
 constexpr int kFormWidth = 80;  // characters a form line holds, its line end not counted
 constexpr int kFormLines = 66;  // lines of a form
 constexpr int kItemRows  = 42;  // rows of the item table
+// clang-format on
 
 // Columns of the item table: a separator, the first column of its values, their width.
 struct ItemColumn {
@@ -243,9 +252,11 @@ class Canvas {
 public:
     explicit Canvas(int lines = 0) : lines_(static_cast<std::size_t>(lines)) {}
     void put(int row, int col, std::string_view text) {
-        if (row >= static_cast<int>(lines_.size())) lines_.resize(static_cast<std::size_t>(row) + 1);
+        if (row >= static_cast<int>(lines_.size()))
+            lines_.resize(static_cast<std::size_t>(row) + 1);
         std::string& line = lines_[static_cast<std::size_t>(row)];
-        if (line.size() < static_cast<std::size_t>(col) + text.size()) line.resize(static_cast<std::size_t>(col) + text.size(), ' ');
+        if (line.size() < static_cast<std::size_t>(col) + text.size())
+            line.resize(static_cast<std::size_t>(col) + text.size(), ' ');
         line.replace(static_cast<std::size_t>(col), text.size(), text);
     }
     // A value right-aligned in `width` columns from `col`.
@@ -260,12 +271,12 @@ private:
 
 // Where the values of a type's page go on its form, and the form itself.
 struct FormPlan {
-    std::vector<std::string>         overlay;    // kFormLines lines of kFormWidth characters
-    std::vector<std::pair<int, int>> field_at;   // (row, column) of each own column's value
-    int                              items_row;  // first row of the item table
-    int                              page_row;   // the row of "Page ... of ..."
-    static constexpr int kPageCol  = 8;          // the page's number
-    static constexpr int kTotalCol = 17;         // the document's page count
+    std::vector<std::string> overlay;           // kFormLines lines of kFormWidth characters
+    std::vector<std::pair<int, int>> field_at;  // (row, column) of each own column's value
+    int items_row;                              // first row of the item table
+    int page_row;                               // the row of "Page ... of ..."
+    static constexpr int kPageCol = 8;          // the page's number
+    static constexpr int kTotalCol = 17;        // the document's page count
 };
 
 // The value of a page placed on `canvas` must fall on blanks of the form: true when it does.
@@ -324,8 +335,10 @@ FormPlan plan_form(const DocType& t, std::string_view subtitle) {
     for (std::size_t c = 0; c < kItemColumns.size(); ++c) {
         const ItemColumn& col = kItemColumns[c];
         const std::string_view caption = text->items[c];
-        if (c < 2) form.put(row, col.from, caption);
-        else form.put_right(row, col.from, col.width, caption);
+        if (c < 2)
+            form.put(row, col.from, caption);
+        else
+            form.put_right(row, col.from, col.width, caption);
     }
     form.put(row + 1, 0, rule);
     plan.items_row = row + 2;
@@ -343,7 +356,8 @@ FormPlan plan_form(const DocType& t, std::string_view subtitle) {
     form.put(plan.page_row + 1, 0, rule);
     plan.overlay = std::move(form.lines());
     plan.overlay.resize(kFormLines, open);
-    if (plan.page_row + 1 >= kFormLines) throw std::runtime_error("the form of " + std::string(t.type_code) + " is too long");
+    if (plan.page_row + 1 >= kFormLines)
+        throw std::runtime_error("the form of " + std::string(t.type_code) + " is too long");
     return plan;
 }
 
@@ -363,11 +377,11 @@ Page page_lines(Canvas& canvas) {
 
 // What the generator needs beside the type record.
 struct DemoType {
-    const DocType*   type;
+    const DocType* type;
     std::string_view app_code;  // the application of sequence number 1
     std::string_view dir;       // od_dir of its page files (6 characters: note key = file name)
-    char             file_letter;
-    bool             compressed;
+    char file_letter;
+    bool compressed;
 };
 
 // clang-format off
@@ -386,12 +400,12 @@ const std::array<DemoType, 7> kDemoTypes{{
 enum class Kind { Bulk, Few, OtherSeq };
 
 struct Doc {
-    std::vector<sql::Value> own;        // the own columns' values
-    std::vector<std::string> shown;     // the same as page text, "" for NULL
-    std::int16_t             seq = 1;
-    int                      pages = 1;
-    bool                     header = false;  // first line carries the application code
-    sql::Date                filed;
+    std::vector<sql::Value> own;     // the own columns' values
+    std::vector<std::string> shown;  // the same as page text, "" for NULL
+    std::int16_t seq = 1;
+    int pages = 1;
+    bool header = false;  // first line carries the application code
+    sql::Date filed;
 };
 
 class TypeBuilder {
@@ -413,7 +427,8 @@ public:
             d.pages = i == 5 ? 18 : 1 + random_.below(4);
             d.header = i % 3 == 0;
             if (i % 4 == 2) make_null(d);
-            const Disk& disk = disks_[static_cast<std::size_t>(i % static_cast<int>(disks_.size()))];
+            const Disk& disk =
+                disks_[static_cast<std::size_t>(i % static_cast<int>(disks_.size()))];
             place(d, disk, 20 + i % 2, insert);
             if (i == 7) {  // the same key filed again a month later, on another disk
                 Doc again = d;
@@ -452,9 +467,9 @@ private:
         d.filed = sql::Date{date.day + 10 + random_.below(20)};
         const std::size_t key = key_column();
         for (std::size_t k = 0; k < t_.own_columns.size(); ++k) {
-            const DocColumn&       c = t_.own_columns[k];
+            const DocColumn& c = t_.own_columns[k];
             const std::string_view n = c.name;
-            sql::Value             v;
+            sql::Value v;
             if (k == key && c.type == sql::Type::Char) {
                 v = sql::Value::char_of(std::to_string(prefix) + padded_number(i, 5), c.width);
             } else if (k == key) {
@@ -463,7 +478,8 @@ private:
                 v = sql::Value(static_cast<std::int32_t>(kind == Kind::Bulk ? i : i % 4 + 1));
             } else if (n == "report_name") {
                 const bool bulk_report = kind == Kind::Bulk && t_.type_code == "RPT";
-                v = sql::Value::char_of(bulk_report ? kBulkReport : random_.pick(kReports), c.width);
+                v = sql::Value::char_of(bulk_report ? kBulkReport : random_.pick(kReports),
+                                        c.width);
             } else if (n == "pname" || n == "contact") {
                 v = sql::Value::char_of(random_.pick(kPeople), c.width);
             } else if (n.find("name") != std::string_view::npos) {
@@ -473,7 +489,8 @@ private:
                                             padded_number(1000 + random_.below(9000), 5),
                                         c.width);
             } else if (c.type == sql::Type::Date) {
-                v = sql::Value(n == "thru_date" || n == "apprv_date" ? sql::Date{date.day + 5} : date);
+                v = sql::Value(n == "thru_date" || n == "apprv_date" ? sql::Date{date.day + 5}
+                                                                     : date);
             } else if (c.type == sql::Type::Decimal) {
                 v = sql::Value(sql::Decimal::from_parts(1000 + random_.below(900000), 2));
             } else {
@@ -509,11 +526,16 @@ private:
     void refresh_shown(Doc& d) const {
         d.shown.clear();
         for (const sql::Value& v : d.own) {
-            if (v.is_null()) d.shown.emplace_back();
-            else if (v.type == sql::Type::Char) d.shown.push_back(v.clipped());
-            else if (v.type == sql::Type::Date) d.shown.push_back(date_text(sql::Date{static_cast<std::int32_t>(v.number)}));
-            else if (v.type == sql::Type::Decimal) d.shown.push_back(v.decimal.to_string());
-            else d.shown.push_back(std::to_string(v.number));
+            if (v.is_null())
+                d.shown.emplace_back();
+            else if (v.type == sql::Type::Char)
+                d.shown.push_back(v.clipped());
+            else if (v.type == sql::Type::Date)
+                d.shown.push_back(date_text(sql::Date{static_cast<std::int32_t>(v.number)}));
+            else if (v.type == sql::Type::Decimal)
+                d.shown.push_back(v.decimal.to_string());
+            else
+                d.shown.push_back(std::to_string(v.number));
         }
     }
 
@@ -536,16 +558,18 @@ private:
                 canvas.put(row, kItemColumns[1].from, random_.pick(kItems));
                 std::snprintf(number, sizeof number, "%d.%02d", cents / 100, cents % 100);
                 canvas.put_right(row, kItemColumns[2].from, kItemColumns[2].width, number);
-                std::snprintf(number, sizeof number, "%d.%02d", qty * cents / 100, qty * cents % 100);
+                std::snprintf(number, sizeof number, "%d.%02d", qty * cents / 100,
+                              qty * cents % 100);
                 canvas.put_right(row, kItemColumns[3].from, kItemColumns[3].width, number);
             }
             put_page_number(canvas, p, d.pages);
             Page page = page_lines(canvas);
             check_fits(page, d);
             if (p == 1 && d.header) {
-                page.insert(page.begin(), {std::string(demo_.app_code) + "   " + std::string(t_.type_code) +
-                                               " DOCUMENT " + d.shown[0],
-                                           std::string(60, '=')});
+                page.insert(page.begin(),
+                            {std::string(demo_.app_code) + "   " + std::string(t_.type_code) +
+                                 " DOCUMENT " + d.shown[0],
+                             std::string(60, '=')});
             }
             pages.push_back(std::move(page));
         }
@@ -559,8 +583,8 @@ private:
     // Every value must fall on blank room of the form.
     void check_fits(const Page& page, const Doc& d) const {
         if (!fits_form(page, plan_.overlay))
-            throw std::runtime_error("a page of " + std::string(t_.type_code) + " document " + d.shown[0] +
-                                     " does not fit its form");
+            throw std::runtime_error("a page of " + std::string(t_.type_code) + " document " +
+                                     d.shown[0] + " does not fit its form");
     }
 
     PageFile& file(const Disk& disk, int number, std::string& name) {
@@ -582,23 +606,26 @@ private:
         insert_row(d, disk.label, name, offset, d.pages, insert);
     }
 
-    void insert_row(const Doc& d, std::string_view label, const std::string& name, int offset, int pages,
-                    const std::string& insert) {
+    void insert_row(const Doc& d, std::string_view label, const std::string& name, int offset,
+                    int pages, const std::string& insert) {
         sql::Inputs in;
-        in.push_back(sql::Value::char_of(std::string(t_.type_code) + padded_number(++rows_, 8), 12));
+        in.push_back(
+            sql::Value::char_of(std::string(t_.type_code) + padded_number(++rows_, 8), 12));
         in.push_back(sql::Value(d.seq));
         for (const sql::Value& v : d.own) in.push_back(v);
         in.push_back(sql::Value(label));
         in.push_back(sql::Value(demo_.dir));
         in.push_back(sql::Value(name));
         in.push_back(sql::Value(static_cast<std::int16_t>(offset)));
-        if (t_.total_pages_type == sql::Type::Integer) in.push_back(sql::Value(static_cast<std::int32_t>(pages)));
-        else in.push_back(sql::Value(static_cast<std::int16_t>(pages)));
+        if (t_.total_pages_type == sql::Type::Integer)
+            in.push_back(sql::Value(static_cast<std::int32_t>(pages)));
+        else
+            in.push_back(sql::Value(static_cast<std::int16_t>(pages)));
         in.push_back(sql::Value(rows_ % 5 == 0 ? "A " : "  "));
         in.push_back(sql::Value(d.filed));
         if (sql::execute(insert, in) < 0)
-            throw std::runtime_error("SQL error " + std::to_string(sql::sqlca.sqlcode) + " inserting into " +
-                                     std::string(t_.doc_table));
+            throw std::runtime_error("SQL error " + std::to_string(sql::sqlca.sqlcode) +
+                                     " inserting into " + std::string(t_.doc_table));
     }
 
     // One report of 1,750 pages in a page file of its own, written straight out: the ledger's
@@ -625,7 +652,8 @@ private:
                 canvas.put(row, kItemColumns[0].from, text);
                 std::snprintf(text, sizeof text, "ENTRY %6d", p * kEntries + k);
                 canvas.put(row, kItemColumns[1].from, text);
-                std::snprintf(text, sizeof text, "%d.%02d", random_.below(100000), random_.below(100));
+                std::snprintf(text, sizeof text, "%d.%02d", random_.below(100000),
+                              random_.below(100));
                 canvas.put_right(row, kItemColumns[3].from, kItemColumns[3].width, text);
             }
             put_page_number(canvas, p, kPages);
@@ -638,13 +666,13 @@ private:
         insert_row(d, disk.label, name, 1, kPages, insert);
     }
 
-    const DemoType&                 demo_;
-    const DocType&                  t_;
-    FormPlan                        plan_ = plan_form(t_, "");
-    const std::vector<Disk>&        disks_;
-    Random&                         random_;
+    const DemoType& demo_;
+    const DocType& t_;
+    FormPlan plan_ = plan_form(t_, "");
+    const std::vector<Disk>& disks_;
+    Random& random_;
     std::map<std::string, PageFile> files_;
-    int                             rows_ = 0;
+    int rows_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -662,7 +690,8 @@ void write_overlay(const fs::path& file, const DemoApp& app) {
     const std::string margin(static_cast<std::size_t>(app.col_offset), ' ');
     std::string text;
     for (int r = 0; r < app.row_offset; ++r) {
-        std::string line = margin + (r == 0 ? "  BRANCH OFFICE COPY - FILE WITH THE BRANCH RECORDS" : "");
+        std::string line =
+            margin + (r == 0 ? "  BRANCH OFFICE COPY - FILE WITH THE BRANCH RECORDS" : "");
         line.resize(margin.size() + kFormWidth, ' ');
         text += line + "\n";
     }
@@ -674,7 +703,8 @@ void write_overlay(const fs::path& file, const DemoApp& app) {
 
 void run(std::string_view statement, const sql::Inputs& inputs = {}) {
     if (sql::execute(statement, inputs) < 0)
-        throw std::runtime_error("SQL error " + std::to_string(sql::sqlca.sqlcode) + " in: " + std::string(statement));
+        throw std::runtime_error("SQL error " + std::to_string(sql::sqlca.sqlcode) +
+                                 " in: " + std::string(statement));
 }
 
 }  // namespace
@@ -694,9 +724,11 @@ void add_demo_documents(const Layout& layout) {
     Random random(19920115);
     for (const DemoType& demo : kDemoTypes) TypeBuilder(demo, disks, random).build();
 
-    for (const auto& [label, box] : {std::pair{"ARCHIVE0001", "N/A"}, std::pair{"JUKEBOX0001", "JUKEBOX1"},
-                                      std::pair{"JUKEBOX0002", "JUKEBOX1"}, std::pair{"OFFLINE0001", "N/A"}})
-        run("insert into od_catalog (od_label, jukebox_id) values (?, ?)", {sql::Value(label), sql::Value(box)});
+    for (const auto& [label, box] :
+         {std::pair{"ARCHIVE0001", "N/A"}, std::pair{"JUKEBOX0001", "JUKEBOX1"},
+          std::pair{"JUKEBOX0002", "JUKEBOX1"}, std::pair{"OFFLINE0001", "N/A"}})
+        run("insert into od_catalog (od_label, jukebox_id) values (?, ?)",
+            {sql::Value(label), sql::Value(box)});
     run("insert into jukebox (id, drive) values (?, ?)",
         {sql::Value("JUKEBOX1"), sql::Value(std::string(1, kJukeboxDrive))});
     run("commit work");

@@ -14,7 +14,8 @@ namespace mkdemo {
 namespace fs = std::filesystem;
 
 fs::path Layout::drive_dir(char letter) const {
-    const char lower = static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
+    const char lower =
+        static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
     return root / (std::string("drive_") + lower);
 }
 
@@ -24,8 +25,8 @@ namespace {
 void run(std::string_view statement, const sql::Inputs& inputs = {}) {
     if (sql::execute(statement, inputs) < 0) {
         throw std::runtime_error("SQL error " + std::to_string(sql::sqlca.sqlcode) + " (" +
-                                 std::string(sql::message_for(sql::sqlca.sqlcode)) + ") in: " +
-                                 std::string(statement));
+                                 std::string(sql::message_for(sql::sqlca.sqlcode)) +
+                                 ") in: " + std::string(statement));
     }
 }
 
@@ -37,7 +38,7 @@ void write_file(const fs::path& file, std::string_view text) {
 
 // The demo's users: first name, last name, status ("A" active), the applications allowed.
 struct DemoUser {
-    std::string_view              first, last, status;
+    std::string_view first, last, status;
     std::vector<std::string_view> applications;
 };
 
@@ -56,7 +57,7 @@ const std::vector<DemoUser>& demo_users() {
 // Column captions of the hit lists and criteria forms: "|" splits the upper and the lower
 // line, ":" stands for a blank. INVOICES 2 and UB82CLAIMS have none.
 struct DemoCaptions {
-    std::string_view              code;
+    std::string_view code;
     std::vector<std::string_view> headings;  // in fld_number order, from 1
 };
 
@@ -153,7 +154,8 @@ void write_machine_config(const Layout& layout) {
     drive(kOverlayDrive, "");
     drive(kDisk1Drive, "label=ARCHIVE0001");
     drive(kDisk2Drive, "label=ARCHIVE0002");
-    conf += "# A removable drive, empty: move the disk OFFLINE0001 into its directory to insert it.\n";
+    conf +=
+        "# A removable drive, empty: move the disk OFFLINE0001 into its directory to insert it.\n";
     drive(kEmptyDrive, "removable");
     drive(kJukeboxDrive, "");
     conf += "# Printers: PRN (also LPT1) and DEMOPRN, the report printer of DBPRINT.\n";

@@ -14,12 +14,12 @@ namespace mkdemo {
 
 // One app_def row of the demo.
 struct DemoApp {
-    std::string_view code;         // application code (argument 1 of the program)
-    short            seq;          // sequence number (argument 2)
-    std::string_view program;      // the program that runs it
-    std::string_view overlay;      // overlay name without ".FOV", at most 8 characters
-    short            row_offset;   // overlay position
-    short            col_offset;
+    std::string_view code;     // application code (argument 1 of the program)
+    short seq;                 // sequence number (argument 2)
+    std::string_view program;  // the program that runs it
+    std::string_view overlay;  // overlay name without ".FOV", at most 8 characters
+    short row_offset;          // overlay position
+    short col_offset;
     std::string_view compress;     // "Y": the page files of this application are compressed
     std::string_view description;  // the application's title, at most 50 characters
 };
@@ -40,7 +40,7 @@ inline constexpr std::array<DemoApp, 8> kDemoApps{{
 
 // The default printer that PRN_CODE.SET names, and the printer device of reports (DBPRINT).
 inline constexpr std::string_view kDefaultPrinter = "LASER PRINTER";
-inline constexpr std::string_view kReportPrinter  = "DEMOPRN";
+inline constexpr std::string_view kReportPrinter = "DEMOPRN";
 
 // Where the generator takes its files from and where the programs are.
 struct Sources {

@@ -20,12 +20,14 @@ struct Layout {
 };
 
 // Drive letters of the demo installation.
+// clang-format off
 inline constexpr char kCurrentDrive = 'C';  // \QV\FRM with forms, help, PRN_CODE.SET; reports
 inline constexpr char kOverlayDrive = 'D';  // \QV\FRM\*.FOV, named by QV_D
 inline constexpr char kDisk1Drive   = 'E';  // optical disk "ARCHIVE0001"
 inline constexpr char kDisk2Drive   = 'F';  // optical disk "ARCHIVE0002"
 inline constexpr char kEmptyDrive   = 'G';  // a removable drive, empty: OFFLINE0001 can go in
 inline constexpr char kJukeboxDrive = 'J';  // a jukebox: one directory per disk, named by label
+// clang-format on
 
 // Adds the documents of all seven types: rows, page files on the disks, overlay files,
 // od_catalog and jukebox rows. Runs connected to the demo database (sql::connect).

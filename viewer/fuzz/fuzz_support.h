@@ -39,7 +39,8 @@ public:
 class FuzzMachine {
 public:
     FuzzMachine() {
-        dir_ = std::filesystem::temp_directory_path() / ("qv-viewer-fuzz-" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("qv-viewer-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "e");
         pc::Config config;
         pc::DriveConfig e;
@@ -64,7 +65,8 @@ public:
     // Writes the bytes as E:\<name> and starts the window library afresh.
     void put_file(std::string_view name, std::span<const std::uint8_t> bytes) {
         std::ofstream(dir_ / "e" / std::string(name), std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         InitVideo();
         GetShadowBuffer();
         InitWindowTable();
@@ -72,8 +74,8 @@ public:
     }
 
 private:
-    std::filesystem::path        dir_;
-    AnsweringConsole             console_;
+    std::filesystem::path dir_;
+    AnsweringConsole console_;
     std::unique_ptr<pc::Machine> machine_;
 };
 

@@ -20,13 +20,14 @@ namespace {
 class FuzzDatabase {
 public:
     FuzzDatabase() {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("qv-hitsearch-fuzz-" + std::to_string(::getpid()));
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("qv-hitsearch-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         file_ = dir / "quorvane.db";
         std::filesystem::remove(file_);
         viewer_fuzz::require(sql::create_database(file_) >= 0);
-        viewer_fuzz::require(sql::execute("create table sys_def (multiuser smallint, site_name char(20))") >= 0);
+        viewer_fuzz::require(
+            sql::execute("create table sys_def (multiuser smallint, site_name char(20))") >= 0);
     }
     ~FuzzDatabase() {
         sql::disconnect();
@@ -43,7 +44,8 @@ private:
 // be read.
 std::int16_t PlainReading(std::string_view wanted) {
     int error = 0;
-    page_file = pc::machine().open("C:\\DOC.ODT", pc::OpenMode::Read, pc::Translation::Binary, error);
+    page_file =
+        pc::machine().open("C:\\DOC.ODT", pc::OpenMode::Read, pc::Translation::Binary, error);
     viewer_fuzz::require(page_file != nullptr);
     abort_flag = 0;
     GotoDocStart();
@@ -70,7 +72,7 @@ std::int16_t PlainReading(std::string_view wanted) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static viewer_fuzz::FuzzMachine machine;
-    static FuzzDatabase             database;
+    static FuzzDatabase database;
     using viewer_fuzz::require;
     if (size < 5) return 0;
     const std::size_t text_chars = data[4] < 74 ? data[4] : 74;

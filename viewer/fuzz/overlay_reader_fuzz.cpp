@@ -29,13 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data + 9), size - 9);
     const std::size_t split = rest.find("\xFE\xFE");
     const std::string_view overlay = rest.substr(0, split);
-    const std::string_view page = split == std::string_view::npos ? std::string_view() : rest.substr(split + 2);
+    const std::string_view page =
+        split == std::string_view::npos ? std::string_view() : rest.substr(split + 2);
     compress = "N";
 
-    machine.put_file("FORM.FOV", std::span(reinterpret_cast<const std::uint8_t*>(overlay.data()), overlay.size()));
-    machine.put_file("PAGE.ODT", std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
+    machine.put_file("FORM.FOV", std::span(reinterpret_cast<const std::uint8_t*>(overlay.data()),
+                                           overlay.size()));
+    machine.put_file("PAGE.ODT",
+                     std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
     int error = 0;
-    page_file = pc::machine().open("E:\\PAGE.ODT", pc::OpenMode::Read, pc::Translation::Binary, error);
+    page_file =
+        pc::machine().open("E:\\PAGE.ODT", pc::OpenMode::Read, pc::Translation::Binary, error);
     require(page_file != nullptr);
     form_path = "E:\\FORM.FOV";
     abort_flag = 0;

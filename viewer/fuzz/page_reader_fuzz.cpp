@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     machine.put_file("DOC.ODT", std::span(data + 4, size - 4));
 
     int error = 0;
-    page_file = pc::machine().open("E:\\DOC.ODT", pc::OpenMode::Read, pc::Translation::Binary, error);
+    page_file =
+        pc::machine().open("E:\\DOC.ODT", pc::OpenMode::Read, pc::Translation::Binary, error);
     require(page_file != nullptr);
     abort_flag = 0;
     page_count = total_pages;

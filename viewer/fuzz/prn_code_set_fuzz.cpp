@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 // One installation for the whole run: drive C in a temporary directory and a database.
 struct Installation {
-    fs::path                     dir;
-    term::HeadlessConsole        console;
+    fs::path dir;
+    term::HeadlessConsole console;
     std::unique_ptr<pc::Machine> machine;
 
     Installation() {
@@ -42,7 +42,8 @@ struct Installation {
         if (sql::create_database(dir / "quorvane.db") < 0 ||
             sql::execute("create table print_def (print_name char(20), set_up_string char(70),"
                          " p_command char(60))") < 0 ||
-            sql::execute("insert into print_def values (\"LASER PRINTER\", \"<Esc>E<027>\", \"\")") < 0)
+            sql::execute(
+                "insert into print_def values (\"LASER PRINTER\", \"<Esc>E<027>\", \"\")") < 0)
             std::abort();
         InitVideo();
         InitWindowTable();
@@ -61,7 +62,8 @@ struct Installation {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Installation installation;
     {
-        std::ofstream out(installation.dir / "QV" / "FRM" / "PRN_CODE.SET", std::ios::binary | std::ios::trunc);
+        std::ofstream out(installation.dir / "QV" / "FRM" / "PRN_CODE.SET",
+                          std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     installation.console.push(pc::Key{'x', 0});
