@@ -15,7 +15,8 @@
 // Each side runs several times, alternating, over a warm page cache; the medians are printed
 // with the ratio search / baseline. The target is at most 1.25 for the single-user figure.
 // QV_BENCH_TEXT sets another search text (no document may hold it), QV_BENCH_REPEATS the runs
-// of each side (5), and QV_BENCH_SINGLE_USER (set) leaves the multi-user figures out.
+// of each side (5), QV_BENCH_SINGLE_USER (set) leaves the multi-user figures out, and
+// QV_BENCH_FORM ("plain" or "compressed") measures that form alone.
 #include <unistd.h>
 
 #include <algorithm>
@@ -210,9 +211,12 @@ void generate(const fs::path& dir, int documents, int per_file) {
     std::ofstream(dir / "stamp") << stamp << "\n";
 }
 
-// A console without a screen: presenting costs nothing, the keys come from a script.
+// A console without a screen: presenting costs nothing, the keys come from a script. The machine
+// asks it for keys as often as it asks the program's terminal console (every 10 ms), so that a
+// key test between two lines costs what it costs in the program.
 class BenchConsole final : public pc::Console {
 public:
+    int refresh_interval_ms() const override { return 10; }
     void push(std::string_view script) {
         for (const pc::Key& k : term::parse_keys(script)) keys_.push_back(k);
     }
@@ -326,7 +330,12 @@ int main(int argc, char** argv) {
         std::printf("%d documents, %d to a page file, over %zu disks; the text \"%s\"\n", documents, per_file,
                     std::size(kDisks), absent_text().c_str());
         std::fflush(stdout);
+        const char* only = std::getenv("QV_BENCH_FORM");
+        auto measured = [only](int f) {
+            return only == nullptr || *only == '\0' || std::string_view(only) == (f == 0 ? "plain" : "compressed");
+        };
         for (int f = 0; f < 2; ++f) {
+            if (!measured(f)) continue;
             const std::int16_t seq = static_cast<std::int16_t>(f + 1);
             run_command(grep + files[f] + " > /dev/null");  // the page cache warm
             std::vector<double> ours, theirs;
@@ -346,6 +355,7 @@ int main(int argc, char** argv) {
         ::setenv("QV_CACHE", "C:\\QVCACHE.ODT", 1);
         const fs::path copies = dir / "c" / "copies";
         for (int f = 0; f < 2; ++f) {
+            if (!measured(f)) continue;
             const std::int16_t seq = static_cast<std::int16_t>(f + 1);
             const std::string  copy = "rm -rf '" + copies.string() + "' && mkdir '" + copies.string() +
                                      "' && cp -r" + files[f] + " '" + copies.string() + "' && " + grep +

@@ -174,8 +174,9 @@ int search_documents(const DocType& type, std::string_view module) {
     tcurs.open();
     rt::sql_status();
     rt::check(module);
+    const std::vector<sql::Value> empty_row = empty_document_row(type);
     for (;;) {
-        std::vector<sql::Value> row = empty_document_row(type);
+        std::vector<sql::Value> row = empty_row;
         tcurs.fetch_next(sql::Outputs(row.begin(), row.end()));
         rt::sql_status();
         if (rt::status == sql::kNotFound) break;

@@ -18,6 +18,7 @@
 #include <exception>
 #include <string_view>
 
+#include "viewer/byte_blocks.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -57,6 +58,8 @@ std::int16_t BackgroundFromEnvironment() {
 struct WantedText {
     std::array<char, kSearchChars> chars{};  // the text in capitals
     std::size_t                    size = 0; // its characters
+    Block                          first{};  // its first character in every byte
+    Block                          last{};   // its last character in every byte
 
     std::string_view view() const { return {chars.data(), size}; }
 };
@@ -66,6 +69,10 @@ WantedText WantedFromSearchText() {
     const std::string_view text = search_text.clipped();
     wanted.size = text.size() < kSearchChars ? text.size() : kSearchChars;
     for (std::size_t k = 0; k < wanted.size; ++k) wanted.chars[k] = Capital(text[k]);
+    if (wanted.size > 0) {
+        wanted.first = BlockOf(static_cast<std::uint8_t>(wanted.chars[0]));
+        wanted.last  = BlockOf(static_cast<std::uint8_t>(wanted.chars[wanted.size - 1]));
+    }
     return wanted;
 }
 
@@ -77,25 +84,9 @@ WantedText WantedFromSearchText() {
 // search looks in each block for the places where the text's first and last characters both
 // stand at the text's distance, comparing the whole text only there.
 
-using Block = std::uint8_t __attribute__((vector_size(16)));  // sixteen bytes of a line
-constexpr std::size_t kBlockBytes = sizeof(Block);
-
 // The copy of one line: 160 characters and room for a block read from the last place the text
 // could start.
 using LineCopy = std::array<char, kLineChars + 2 * kBlockBytes>;
-
-Block LoadBlock(const char* from) {
-    Block b;
-    std::memcpy(&b, from, sizeof b);
-    return b;
-}
-
-// Whether any byte of a compare's result is set.
-bool AnySet(Block b) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &b, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
 
 // The block in capitals: a to z lose 32, every other byte stays.
 Block Capitals(Block b) {
@@ -106,21 +97,28 @@ Block Capitals(Block b) {
 // Whether a page line holds the wanted text: the line (up to its NUL, its line end included) is
 // copied upper-cased into `copy`, and the text looked for in the copy. A text that runs over
 // the line's end never matches.
-bool LineHolds(const TextLine& line, std::string_view wanted, LineCopy& copy) {
-    const std::size_t n = ::strnlen(line.data(), kLineChars);
-    // Whole blocks of the line's array: the last one ends at its 160th character.
-    for (std::size_t k = 0; k < n; k += kBlockBytes) {
-        const Block capitals = Capitals(LoadBlock(line.data() + k));
+bool LineHolds(const TextLine& line, const WantedText& text, LineCopy& copy) {
+    // Whole blocks of the line's array, the last one ending at its 160th character, until the
+    // block that holds the line's NUL: the copy and the line's length in one pass.
+    std::size_t n = kLineChars;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kLineChars); k += kBlockBytes) {
+        const Block bytes    = LoadBlock(line.data() + k);
+        const Block capitals = Capitals(bytes);
         std::memcpy(copy.data() + k, &capitals, sizeof capitals);
+        const Block nul = bytes == 0;
+        if (AnySet(nul)) {
+            n = k + FirstSet(nul);
+            break;
+        }
     }
-    const std::size_t m = wanted.size();
+    const std::string_view wanted = text.view();
+    const std::size_t      m      = wanted.size();
     if (m == 0) return true;
     if (n < m) return false;
     const std::size_t last_start = n - m;  // the last place the text can start
-    const Block       first = Block{} + static_cast<std::uint8_t>(wanted.front());
-    const Block       last  = Block{} + static_cast<std::uint8_t>(wanted.back());
     for (std::size_t i = 0; i <= last_start; i += kBlockBytes) {
-        const Block both = (LoadBlock(copy.data() + i) == first) & (LoadBlock(copy.data() + i + m - 1) == last);
+        const Block both =
+            (LoadBlock(copy.data() + i) == text.first) & (LoadBlock(copy.data() + i + m - 1) == text.last);
         if (!AnySet(both)) continue;
         const std::size_t end = std::min(i + kBlockBytes - 1, last_start);
         for (std::size_t j = i; j <= end; ++j)
@@ -224,7 +222,6 @@ void InitHitScreen() {
 void ScanDocForText() {
     pc::Machine&     machine = pc::machine();
     const WantedText wanted  = WantedFromSearchText();
-    const std::string_view text = wanted.view();
     LineCopy     copy{};  // the line being tested, upper-cased
     std::int16_t pages_read = 0;
     bool         stop_esc = false;  // the stop mark: the last key read was Esc
@@ -234,7 +231,7 @@ void ScanDocForText() {
         if (abort_flag != 0) break;
         ++pages_read;
         for (std::int16_t i = 0; i < lines; ++i) {
-            const bool holds = LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], text, copy);
+            const bool holds = LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], wanted, copy);
             if (holds) text_found = 1;
             if (machine.dos_key_waiting()) stop_esc = ReadWaitingKey(machine) == kEsc;
             if (holds || stop_esc) break;

@@ -6,13 +6,18 @@
 // anywhere (inside a run, inside a line, before the document's first page) ends the page there.
 //
 // The page file is read through a read-ahead buffer of our own, so that indexing a long document
-// costs one block read per 64 KiB instead of one call per byte. Everybody else positions the
-// page file with seek() and asks it tell() and at_end() as before: every read starts at the
-// file's position and leaves the file standing right after the bytes it took (and at its end
-// when the read met the end).
+// costs one block read per 64 KiB instead of one call per byte, and a page costs no call to the
+// file but the block reads. Everybody else positions the page file with seek() and asks it
+// tell() and at_end() as before: every read starts at the file's position and leaves the file
+// standing right after the bytes it took (and at its end when the read met the end).
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 
+#include "viewer/byte_blocks.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -34,17 +39,29 @@ constexpr int         kRunOfZero       = 26;         // count byte 0 stands for 
 constexpr int         kRunOf255        = 32;         // count byte 255 stands for 32 blanks
 constexpr int         kLoadingWindowFrom = 15;       // documents of more pages show the counter
 
+// The blanks a compressed run's count byte stands for.
+constexpr std::array<std::uint8_t, 256> kRunBlanks = [] {
+    std::array<std::uint8_t, 256> blanks{};
+    for (std::size_t count = 0; count < blanks.size(); ++count) blanks[count] = static_cast<std::uint8_t>(count);
+    blanks[0]   = kRunOfZero;
+    blanks[255] = kRunOf255;
+    return blanks;
+}();
+
 // The bytes of the page file from some position on, read a block at a time.
 class PageFileReader {
 public:
     // Starts reading at the file's position. What is already buffered serves again only when
     // the read goes on exactly where the last one left this same file (the index, a search, the
-    // hit-list search read page after page); any other position starts afresh, so that a file
-    // opened anew, or positioned by someone else, is never read from an old buffer.
+    // hit-list search read page after page) and some of it is left; any other position starts
+    // afresh, so that a file positioned by someone else is never read from an old buffer. A file
+    // opened anew starts afresh through forget(), which GotoDocStart calls for every document;
+    // and a read that has taken the whole buffer asks the file again, so that a file opened anew
+    // at the address and position where an empty one stood is read as it is now.
     void begin(pc::File& file) {
         const std::int64_t at = file.tell();
-        const bool goes_on = &file == file_ && at == left_at_ && at >= start_ &&
-                             at <= start_ + static_cast<std::int64_t>(length_) && file.length() == file_length_;
+        const std::int64_t end = start_ + static_cast<std::int64_t>(length_);
+        const bool goes_on = &file == file_ && at == left_at_ && at >= start_ && (at < end || (at == end && !ended_));
         if (goes_on) {
             pos_ = static_cast<std::size_t>(at - start_);
             return;
@@ -53,7 +70,7 @@ public:
         start_ = at < 0 ? 0 : at;
         length_ = pos_ = 0;
         ended_ = false;
-        file_length_ = file.length();
+        feed_from_ = kNoSearch;
     }
     // Leaves the file at the position after the bytes taken, and at its end when `met_end`.
     void finish(bool met_end) {
@@ -61,6 +78,14 @@ public:
         left_at_ = position();
         file_->seek(left_at_);
         if (met_end) file_->get_byte();  // a read at the end makes the file report its end
+    }
+    // Gives back what was taken since `at` and leaves the file there as finish() does, when
+    // the buffer still holds `at`; false when it does not (a read went on into the next block).
+    bool give_back_to(std::int64_t at) {
+        if (file_ == nullptr || at < start_ || at > position()) return false;
+        pos_ = static_cast<std::size_t>(at - start_);
+        finish(false);
+        return true;
     }
     // Forgets the buffer: the next read starts from the file itself.
     void forget() {
@@ -76,11 +101,127 @@ public:
         return buffer_[pos_++];
     }
 
-    // Plain text: the bytes up to and including the next line feed, at most `max` of them, into
-    // `out`. Returns the count; `met_end` tells whether the file ended before the line did.
-    std::size_t line(char* out, std::size_t max, bool& met_end) {
+    // Compressed text: bytes up to and including the next line feed into `out` until it holds
+    // `max` characters, a 0 and a count standing for a run of blanks (cut where the line is
+    // full). Returns the count; `met_end` tells whether the file ended before the line did,
+    // also inside a run; `feed` whether a form feed was among the characters stored. What
+    // `out` holds after the count is left undefined (the caller ends the line there).
+    std::size_t compressed_line(char* out, std::size_t max, bool& met_end, bool& feed) {
+        const Block zeros  = BlockOf(0);
+        const Block feeds  = BlockOf(kLineFeed);
+        const Block forms  = BlockOf(kFormFeed);
+        const Block blanks = BlockOf(' ');
         std::size_t n = 0;
+        bool        stored_feed = false;  // kept apart from `out`, which could alias `feed`
         met_end = false;
+        while (n < max) {
+            // While the line has room for two blocks and the buffer holds a block and the byte
+            // after it: a block of characters or the characters up to a run and the run, without
+            // a test of the ends.
+            while (n + 2 * kBlockBytes <= max && pos_ + kBlockBytes < length_) {
+                const pc::Byte* from  = buffer_.data() + pos_;
+                const Block     bytes = LoadBlock(from);
+                StoreBlock(out + n, bytes);
+                const unsigned stops = ByteMask((bytes == zeros) | (bytes == feeds));
+                const unsigned forms_here = ByteMask(bytes == forms);
+                if (stops == 0) {
+                    stored_feed |= forms_here != 0;
+                    n += kBlockBytes;
+                    pos_ += kBlockBytes;
+                    continue;
+                }
+                const auto j = static_cast<unsigned>(std::countr_zero(stops));
+                stored_feed |= (forms_here & ((1u << j) - 1)) != 0;
+                n += j;
+                pos_ += j;
+                if (from[j] == kLineFeed) {  // stored with the block
+                    ++n;
+                    ++pos_;
+                    feed = stored_feed;
+                    return n;
+                }
+                const std::size_t run = std::min<std::size_t>(kRunBlanks[from[j + 1]], max - n);
+                pos_ += 2;
+                if (n + 2 * kBlockBytes <= max) {
+                    StoreBlock(out + n, blanks);
+                    StoreBlock(out + n + kBlockBytes, blanks);
+                    if (run > 2 * kBlockBytes) std::memset(out + n + 2 * kBlockBytes, ' ', run - 2 * kBlockBytes);
+                } else {
+                    std::memset(out + n, ' ', run);
+                }
+                n += run;
+            }
+            if (n >= max) break;
+            if (pos_ == length_ && !refill()) {
+                met_end = true;
+                break;
+            }
+            // The same near the ends of the line and of the buffer: a block at a time (each
+            // stored whole, inside the line), then byte by byte.
+            const pc::Byte*   from = buffer_.data() + pos_;
+            const std::size_t take = std::min(max - n, length_ - pos_);
+            char* const       to   = out + n;
+            std::size_t       k    = 0;
+            int               stop = -1;  // the byte that ended them: 0 or a line feed
+            for (; k + kBlockBytes <= take; k += kBlockBytes) {
+                const Block bytes = LoadBlock(from + k);
+                const Block stops = (bytes == zeros) | (bytes == feeds);
+                const Block forms_here = bytes == forms;
+                StoreBlock(to + k, bytes);
+                if (AnySet(stops)) {
+                    const std::size_t j = FirstSet(stops);
+                    if (AnySet(forms_here) && FirstSet(forms_here) < j) stored_feed = true;
+                    k += j;
+                    stop = from[k];
+                    break;
+                }
+                stored_feed |= AnySet(forms_here);
+            }
+            if (stop < 0) {
+                for (; k < take; ++k) {
+                    const pc::Byte b = from[k];
+                    if (b == 0 || b == kLineFeed) {
+                        stop = b;
+                        break;
+                    }
+                    stored_feed |= b == kFormFeed;
+                    to[k] = static_cast<char>(b);
+                }
+            }
+            n += k;
+            pos_ += k;
+            if (stop < 0) continue;  // the line is full, or the block ends
+            if (stop == kLineFeed) {
+                out[n++] = static_cast<char>(kLineFeed);
+                ++pos_;
+                break;
+            }
+            ++pos_;  // the run's 0
+            const int count = get();
+            if (count < 0) {  // a run whose count the file no longer holds
+                met_end = true;
+                break;
+            }
+            const std::size_t run = std::min<std::size_t>(kRunBlanks[static_cast<std::size_t>(count)], max - n);
+            // Whole blocks of blanks while they stay inside the line.
+            const std::size_t whole = (run + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+            if (n + whole <= max) {
+                for (std::size_t x = 0; x < run; x += kBlockBytes) StoreBlock(out + n + x, blanks);
+            } else {
+                std::memset(out + n, ' ', run);
+            }
+            n += run;
+        }
+        feed = stored_feed;
+        return n;
+    }
+
+    // Plain text: the bytes up to and including the next line feed, at most `max` of them, into
+    // `out`. Returns the count; `met_end` tells whether the file ended before the line did,
+    // `feed` whether a form feed was among the bytes taken.
+    [[gnu::always_inline]] std::size_t line(char* out, std::size_t max, bool& met_end, bool& feed) {
+        std::size_t n = 0;
+        met_end = feed = false;
         while (n < max) {
             if (pos_ == length_ && !refill()) {
                 met_end = true;
@@ -88,9 +229,9 @@ public:
             }
             const std::size_t take = std::min(max - n, length_ - pos_);
             const pc::Byte*   from = buffer_.data() + pos_;
-            const void*       lf   = std::memchr(from, kLineFeed, take);
-            const std::size_t used = lf ? static_cast<std::size_t>(static_cast<const pc::Byte*>(lf) - from) + 1 : take;
-            std::memcpy(out + n, from, used);
+            bool              lf   = false;
+            const std::size_t used = line_chunk(from, take, out + n, lf);
+            feed |= next_feed(pos_) < pos_ + used;
             n += used;
             pos_ += used;
             if (lf) break;
@@ -99,11 +240,61 @@ public:
     }
 
 private:
+    static constexpr std::size_t kNoSearch = SIZE_MAX;  // feed_from_: nothing searched yet
+
+    // Copies the bytes of `from` up to and including the first line feed, at most `take` of
+    // them, to `to`, a block at a time; returns the count, `lf` whether it ends at a line feed.
+    // Only the bytes counted are written.
+    static std::size_t line_chunk(const pc::Byte* from, std::size_t take, char* to, bool& lf) {
+        const Block feeds = BlockOf(kLineFeed);
+        std::size_t k = 0;
+        for (; k + kBlockBytes <= take; k += kBlockBytes) {
+            const Block bytes = LoadBlock(from + k);
+            const Block hit   = bytes == feeds;
+            if (AnySet(hit)) {
+                lf = true;
+                return finish_chunk(from, k + FirstSet(hit) + 1, to, k);
+            }
+            StoreBlock(to + k, bytes);
+        }
+        std::size_t used = take;
+        for (std::size_t j = k; j < take; ++j)
+            if (from[j] == kLineFeed) {
+                lf = true;
+                used = j + 1;
+                break;
+            }
+        return finish_chunk(from, used, to, k);
+    }
+    // Copies what line_chunk has not yet stored of `used` bytes (from `stored` on); returns used.
+    static std::size_t finish_chunk(const pc::Byte* from, std::size_t used, char* to, std::size_t stored) {
+        if (used >= kBlockBytes) {
+            // The last block of the line, overlapping what is stored already with the same bytes.
+            StoreBlock(to + used - kBlockBytes, LoadBlock(from + used - kBlockBytes));
+        } else {
+            std::memcpy(to + stored, from + stored, used - stored);
+        }
+        return used;
+    }
+
+    // Where the first form feed at or after buffer_[from] stands, length_ when there is none.
+    // A page has one form feed in thousands of bytes: one search of the buffer serves every
+    // line up to it.
+    std::size_t next_feed(std::size_t from) {
+        if (from < feed_from_ || from > feed_at_) {
+            const void* feed = std::memchr(buffer_.data() + from, kFormFeed, length_ - from);
+            feed_at_ = feed ? static_cast<std::size_t>(static_cast<const pc::Byte*>(feed) - buffer_.data()) : length_;
+            feed_from_ = from;
+        }
+        return feed_at_;
+    }
+
     // Reads the next block after what is buffered; false at the end of the file.
     bool refill() {
         if (file_ == nullptr || ended_) return false;
         start_ += static_cast<std::int64_t>(length_);
         length_ = pos_ = 0;
+        feed_from_ = kNoSearch;
         // The file stands where the last read left it, which may lie before the buffer's end.
         if (file_->tell() != start_) file_->seek(start_);
         length_ = file_->read(std::span(buffer_.data(), buffer_.size()));
@@ -112,12 +303,13 @@ private:
     }
 
     pc::File*                              file_  = nullptr;  // the file the buffer holds
-    std::int64_t                           file_length_ = 0;  // its length when it was begun
     std::int64_t                           left_at_ = -1;     // where the last read left it
     std::int64_t                           start_ = 0;        // file position of buffer_[0]
     std::size_t                            length_ = 0;       // bytes buffered
     std::size_t                            pos_ = 0;          // next byte to take
     bool                                   ended_ = false;    // the buffer reaches the file's end
+    std::size_t                            feed_from_ = kNoSearch;  // where the last search began
+    std::size_t                            feed_at_ = 0;      // what it found: see next_feed
     std::array<pc::Byte, kReadAheadBytes>  buffer_{};
 };
 
@@ -129,37 +321,21 @@ bool compressed_form() {
     return !flag.empty() && (flag[0] == 'Y' || flag[0] == 'y');
 }
 
-// One line of the compressed form into `line`: bytes one at a time, a 0 and a count standing
-// for a run of blanks, cut at 160 characters. Returns the characters stored.
-std::size_t compressed_line(char* line, bool& met_end) {
-    std::size_t n = 0;
-    met_end = false;
-    while (n < static_cast<std::size_t>(kLineChars)) {
-        const int byte = reader.get();
-        if (byte < 0) {
-            met_end = true;
-            break;
-        }
-        if (byte != 0) {
-            line[n++] = static_cast<char>(byte);
-            if (byte == kLineFeed) break;
-            continue;
-        }
-        const int count = reader.get();
-        if (count < 0) {  // a run whose count the file no longer holds
-            met_end = true;
-            break;
-        }
-        std::size_t blanks = count == 0 ? kRunOfZero : count == 255 ? kRunOf255 : static_cast<std::size_t>(count);
-        blanks = std::min(blanks, static_cast<std::size_t>(kLineChars) - n);
-        std::memset(line + n, ' ', blanks);
-        n += blanks;
-    }
-    return n;
+// The loading window's counter, as "  %ld" writes it, in `text`: formatted at every page read,
+// so without the C library's formatting.
+std::string_view PageCounter(std::int32_t page, std::array<char, 16>& text) {
+    text[0] = text[1] = ' ';
+    const std::to_chars_result written = std::to_chars(text.data() + 2, text.data() + text.size(), page);
+    return {text.data(), static_cast<std::size_t>(written.ptr - text.data())};
 }
 
-// The text of a stored line: up to its first NUL.
-std::string_view line_text(const TextLine& line) { return {line.data(), std::strlen(line.data())}; }
+// Whether the first `n` characters of a stored line hold a form feed in the line's text, which
+// a NUL ends.
+bool HoldsFormFeed(const TextLine& line, std::size_t n) {
+    const void* feed = std::memchr(line.data(), kFormFeed, n);
+    if (feed == nullptr) return false;
+    return std::memchr(line.data(), '\0', static_cast<std::size_t>(static_cast<const char*>(feed) - line.data())) == nullptr;
+}
 
 }  // namespace
 
@@ -181,13 +357,13 @@ std::int16_t ReadPage() {
     bool form_feed = false;
     while (PageBuffer.eof_flag == 0 && !form_feed && i < kPageLines) {
         TextLine& line = PageBuffer.page_lines[static_cast<std::size_t>(i)];
-        bool met_end = false;
-        const std::size_t n = compressed ? compressed_line(line.data(), met_end)
-                                         : reader.line(line.data(), kLineChars, met_end);
+        bool met_end = false, feed = false;
+        const std::size_t n = compressed ? reader.compressed_line(line.data(), kLineChars, met_end, feed)
+                                         : reader.line(line.data(), kLineChars, met_end, feed);
         line[n] = '\0';
         if (met_end) PageBuffer.eof_flag = 1;
         // A NUL ends the line's text, for the form-feed test as for every later use.
-        form_feed = line_text(line).find(static_cast<char>(kFormFeed)) != std::string_view::npos;
+        form_feed = feed && HoldsFormFeed(line, n);
         ++i;
     }
     reader.finish(PageBuffer.eof_flag != 0);
@@ -215,17 +391,22 @@ void GotoDocStart() {
     const std::int64_t start = page_file->tell();
     reader.begin(*page_file);
     std::array<char, kHeaderLineChars + 1> first{};
-    bool met_end = false;
-    const std::size_t n = reader.line(first.data(), kHeaderLineChars, met_end);
+    bool met_end = false, feed = false;
+    const std::size_t n = reader.line(first.data(), kHeaderLineChars, met_end, feed);
     first[n] = '\0';
     if (std::string_view(first.data()).find(app_code.clipped()) != std::string_view::npos) {
         std::array<char, kHeaderLineChars + 1> second{};
         bool second_end = false;
-        reader.line(second.data(), kHeaderLineChars, second_end);
+        reader.line(second.data(), kHeaderLineChars, second_end, feed);
         reader.finish(met_end || second_end);
         return;
     }
-    page_file->seek(start);
+    // The first line is the document's: it is read again as the first page's, from the buffer
+    // when it still holds it.
+    if (!reader.give_back_to(start)) {
+        reader.forget();
+        page_file->seek(start);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,12 +425,13 @@ void IndexPages() {
         screen_state.cur_attr = static_cast<pc::Byte>(bg_color * 16 + 15);
     }
     pc::Machine& machine = pc::machine();
+    std::array<char, 16> counter{};
     while (i < page_count && PageBuffer.eof_flag == 0 && i < kMaxPages) {
         if (machine.dos_key_waiting() && machine.dos_read_key() == 27) {
             SetAbort(1);
             break;
         }
-        if (loading_window) WinPrintAt(28, 2, Sprintf("  %ld", static_cast<long>(i + 1)));
+        if (loading_window) WinPrintAt(28, 2, PageCounter(i + 1, counter));
         ReadPage();
         if (abort_flag != 0) {
             if (loading_window) CloseWindow();

@@ -1,5 +1,7 @@
 // Page reading and the page index: the plain and the compressed form, the line and page limits,
 // the document's start and header, and the index with its loading window and its Esc.
+#include <algorithm>
+
 #include "viewer/test_support.h"
 
 namespace {
@@ -70,6 +72,30 @@ TEST_F(PageReading, ALongLineIsCutAt160Characters) {
     EXPECT_EQ(page_line(0), std::string(160, 'w'));
     EXPECT_EQ(page_line(1), std::string(40, 'w') + "\r\n");
     EXPECT_EQ(PageBuffer.line_count, 3);
+}
+
+// A page's lines end where it does: a line filled to its 160 characters by runs of blanks, in
+// either form, writes nothing into the lines after it, which stay empty after a longer page.
+TEST_F(PageReading, AFullLineLeavesTheLinesAfterItEmpty) {
+    // 160 characters: runs after single characters, then 15 characters and a run from column
+    // 129 on, then the form feed in column 160.
+    std::string packed, plain;
+    for (int k = 0; k < 8; ++k) {
+        packed += std::string("x") + bytes({0, 15});
+        plain += "x" + std::string(15, ' ');
+    }
+    packed += std::string("abcdefghijklmno") + bytes({0, 10}) + "yyyyyy\f\r\n";
+    plain += "abcdefghijklmno" + std::string(10, ' ') + "yyyyyy\f\r\n";
+    for (const char* flag : {"Y", "N"}) {
+        SCOPED_TRACE(flag);
+        const std::string line = *flag == 'Y' ? packed : plain;
+        read_first(viewer_testing::numbered_page(1, 5) + line, flag);
+        ReadPage();
+        EXPECT_EQ(PageBuffer.line_count, 1);
+        EXPECT_EQ(page_line(0).size(), 160u);
+        for (int i = 1; i < kPageLines; ++i) EXPECT_EQ(page_line(i), "") << i;
+        page_file.reset();
+    }
 }
 
 // The form feed may stand on the 79th line; on the 80th the page is refused with its box, the
@@ -172,6 +198,47 @@ TEST_F(DocumentStart, SkipsToTheDocumentAndPastItsHeader) {
         IndexPages();
         EXPECT_EQ(abort_flag, 0);
         EXPECT_EQ(page_line(0), c.first_line);
+        page_file.reset();
+    }
+}
+
+// The first line of a document is read again as its page's when it holds no code, also where
+// it ends the file without a line end, and where it runs over the end of the page reader's
+// 64 KiB read-ahead block.
+TEST_F(DocumentStart, AFirstLineIsReadAgainWhereverItStands) {
+    // Pages of 40 lines that end 10 bytes before the block does.
+    constexpr std::size_t kBlockEnd = 65536 - 10;
+    std::string filler;
+    int         lines = 0;
+    auto add_line = [&](std::size_t bytes) {
+        filler += std::string(bytes - 2, 'f') + "\r\n";
+        if (++lines % 40 == 0) filler += "\f\r\n";
+    };
+    while (kBlockEnd - filler.size() > 400) add_line(150);
+    std::size_t left = kBlockEnd - filler.size() - 3;  // the last page's form feed line
+    for (; left > 150; left -= 100) filler += std::string(98, 'g') + "\r\n";
+    filler += std::string(left - 2, 'h') + "\r\n\f\r\n";
+    const auto filler_pages = static_cast<std::int16_t>(std::count(filler.begin(), filler.end(), '\f'));
+    ASSERT_EQ(filler.size(), kBlockEnd);
+    struct Case {
+        std::string  text;
+        std::int16_t offset;
+        std::string  first_line;
+    };
+    for (const Case& c : {Case{viewer_testing::numbered_pages(3) + "TAIL", 4, "TAIL"},
+                          Case{filler + "ACROSS THE BLOCK\r\nsecond\r\n\f\r\n", static_cast<std::int16_t>(filler_pages + 1),
+                               "ACROSS THE BLOCK\r\n"}}) {
+        SCOPED_TRACE(c.first_line);
+        page_text(c.text);
+        setup_screen();
+        ASSERT_NO_FATAL_FAILURE(open_pages());
+        od_doc_offset = c.offset;
+        total_pages = 1;
+        reset_view();
+        IndexPages();
+        EXPECT_EQ(abort_flag, 0);
+        EXPECT_EQ(page_line(0), c.first_line);
+        EXPECT_EQ(page_index[0], static_cast<std::int32_t>(c.text.find(c.first_line)));
         page_file.reset();
     }
 }

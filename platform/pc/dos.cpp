@@ -304,12 +304,24 @@ std::string dos_name_key(std::string_view name) {
     return ext.empty() ? std::string(base) : std::string(base) + "." + std::string(ext);
 }
 
+// Whether a host path names an entry (a directory, when `want_dir`), links followed as a
+// directory listing's entries follow them.
+bool host_entry(const fs::path& path, bool want_dir) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (!want_dir || S_ISDIR(st.st_mode));
+}
+
 // The entry of a host directory whose name matches without regard to case; an exact match
-// wins, then the first in name order.
+// wins, then the name in upper case (as DOS writes names, and as an installation stores them),
+// then the first in name order. The first two are asked of the host directly, which costs one
+// lookup; only a name the host holds in another case lists the directory.
 std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name, bool want_dir) {
+    if (fs::path exact = dir / name; host_entry(exact, want_dir)) return exact;
+    const std::string want = dos_name_key(name);
+    if (want != name)
+        if (fs::path upper = dir / want; host_entry(upper, want_dir)) return upper;
     std::error_code ec;
     std::optional<fs::path> best;
-    std::string want = dos_name_key(name);
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         std::string entry = it->path().filename().string();
@@ -323,9 +335,18 @@ std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name, b
 }
 
 // Walks the names from a drive's root. The last name may be missing (then it is appended in
-// upper case) when `last_may_be_new`; every earlier one must be an existing directory.
+// upper case) when `last_may_be_new`; every earlier one must be an existing directory. A path
+// that the host holds exactly as written is found with one lookup of the whole path.
 int walk(const fs::path& root, const std::vector<std::string>& names, bool last_may_be_new,
          fs::path& out) {
+    if (!names.empty()) {
+        fs::path whole = root;
+        for (const std::string& name : names) whole /= name;
+        if (host_entry(whole, false)) {
+            out = std::move(whole);
+            return 0;
+        }
+    }
     fs::path cur = root;
     for (std::size_t i = 0; i < names.size(); ++i) {
         bool last = i + 1 == names.size();
@@ -382,25 +403,39 @@ std::optional<fs::path> Machine::resolve(std::string_view dos_path, int& error) 
 
 namespace {
 
-// Turns the caller's bytes into what is written: text mode puts a CR before every LF. `ends`
-// gets, per caller byte, the count of written bytes up to and including it.
-void translate_out(std::span<const Byte> bytes, Translation tr, std::vector<Byte>& out,
-                   std::vector<std::size_t>& ends) {
-    out.clear();
-    ends.clear();
-    out.reserve(bytes.size() + bytes.size() / 16);
-    ends.reserve(bytes.size());
-    for (Byte b : bytes) {
-        if (tr == Translation::Text && b == '\n') out.push_back('\r');
-        out.push_back(b);
-        ends.push_back(out.size());
+// What a write hands the host: in binary mode the caller's bytes themselves, in text mode a
+// copy with a CR before every LF; and how many of the caller's bytes a count of written bytes
+// stands for.
+class Outgoing {
+public:
+    Outgoing(std::span<const Byte> bytes, Translation tr) : bytes_(bytes) {
+        if (tr == Translation::Binary) return;
+        translated_ = true;
+        copy_.reserve(bytes.size() + bytes.size() / 16);
+        ends_.reserve(bytes.size());
+        for (Byte b : bytes) {
+            if (b == '\n') copy_.push_back('\r');
+            copy_.push_back(b);
+            ends_.push_back(copy_.size());
+        }
+        bytes_ = copy_;
     }
-}
+    Outgoing(const Outgoing&) = delete;
+    Outgoing& operator=(const Outgoing&) = delete;
 
-std::size_t caller_bytes_done(const std::vector<std::size_t>& ends, std::size_t written) {
-    return static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), written) -
-                                    ends.begin());
-}
+    std::span<const Byte> bytes() const { return bytes_; }
+    // The caller's bytes stored when `written` of bytes() went out.
+    std::size_t caller_bytes(std::size_t written) const {
+        if (!translated_) return written;
+        return static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), written) - ends_.begin());
+    }
+
+private:
+    std::span<const Byte>    bytes_;               // what goes to the host
+    bool                     translated_ = false;  // text mode: bytes_ is copy_
+    std::vector<Byte>        copy_;                // the translated bytes
+    std::vector<std::size_t> ends_;                // per caller byte: written bytes up to it
+};
 
 // Writes all of it or fails; returns the bytes written and sets `err` on failure.
 std::size_t write_all(int fd, const Byte* data, std::size_t n, int& err) {
@@ -468,6 +503,18 @@ protected:
         std::size_t n = 0;
         if (tr == Translation::Binary) {
             while (n < buffer.size()) {
+                // What the buffer cannot hold goes straight into the caller's bytes: a block
+                // read is one host read, not one per buffer-full.
+                if (rpos_ == rlen_ && buffer.size() - n >= rbuf_.size()) {
+                    rpos_ = rlen_ = 0;
+                    const ssize_t got = fill(buffer.data() + n, buffer.size() - n);
+                    if (got <= 0) {
+                        eof_ = true;
+                        break;
+                    }
+                    n += static_cast<std::size_t>(got);
+                    continue;
+                }
                 if (rpos_ == rlen_ && raw_get() >= 0) --rpos_;
                 if (rpos_ == rlen_) {
                     eof_ = true;
@@ -515,13 +562,11 @@ protected:
 
 class Machine::Impl::HostFile final : public File, private Reader {
 public:
+    // `size_bytes`: the file's length as the open found it.
     HostFile(Machine& m, char letter, int fd, OpenMode mode, Translation tr, std::string key,
-             std::optional<Medium> medium)
+             std::optional<Medium> medium, std::int64_t size_bytes)
         : m_(m), letter_(letter), fd_(fd), mode_(mode), tr_(tr), key_(std::move(key)),
-          medium_(std::move(medium)) {
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0) size_ = st.st_size;
-    }
+          medium_(std::move(medium)), size_(size_bytes) {}
     ~HostFile() override { close(); }
 
     std::size_t read(std::span<Byte> buffer) override {
@@ -547,24 +592,31 @@ public:
         }
         m_.present_if_due();
         // Writing continues from the reading position: give back what was read ahead.
-        if (buffered() > 0) ::lseek(fd_, -static_cast<off_t>(buffered()), SEEK_CUR);
+        if (buffered() > 0) {
+            pos_ -= static_cast<std::int64_t>(buffered());
+            seek_pending_ = true;
+        }
         drop_buffer();
-        off_t pos = mode_ == OpenMode::Append ? ::lseek(fd_, 0, SEEK_END) : ::lseek(fd_, 0, SEEK_CUR);
+        off_t pos = -1;
+        if (mode_ == OpenMode::Append) {
+            pos = ::lseek(fd_, 0, SEEK_END);
+            seek_pending_ = false;
+        } else if (position_host()) {
+            pos = static_cast<off_t>(pos_);
+        }
         if (pos < 0) {
             err_ = doserr::kGeneralFail;
             return 0;
         }
-        std::vector<Byte> out;
-        std::vector<std::size_t> ends;
-        translate_out(bytes, tr_, out, ends);
-        std::size_t allowed = out.size();
+        const Outgoing out(bytes, tr_);
+        std::size_t allowed = out.bytes().size();
         std::optional<std::uint64_t>* left = Impl::free_left(m_, letter_);
-        std::uint64_t end_after = static_cast<std::uint64_t>(pos) + out.size();
+        std::uint64_t end_after = static_cast<std::uint64_t>(pos) + out.bytes().size();
         std::uint64_t size = static_cast<std::uint64_t>(size_);
         bool short_of_space = false;
         if (left && end_after > size && end_after - size > **left) {
             std::uint64_t within = size > static_cast<std::uint64_t>(pos) ? size - pos : 0;
-            allowed = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), within + **left));
+            allowed = static_cast<std::size_t>(std::min<std::uint64_t>(out.bytes().size(), within + **left));
             short_of_space = true;
         }
         Faults::DriveFault* filling = Impl::drive_fault(m_, letter_);
@@ -573,28 +625,33 @@ public:
             short_of_space = true;
         }
         int werr = 0;
-        std::size_t written = write_all(fd_, out.data(), allowed, werr);
+        std::size_t written = write_all(fd_, out.bytes().data(), allowed, werr);
+        pos_ = static_cast<std::int64_t>(pos) + static_cast<std::int64_t>(written);
         if (filling && filling->bytes_left) *filling->bytes_left -= written;
         std::uint64_t new_end = static_cast<std::uint64_t>(pos) + written;
         if (new_end > size) {
             if (left) **left -= std::min(**left, new_end - size);
             size_ = static_cast<std::int64_t>(new_end);
         }
-        std::size_t done = caller_bytes_done(ends, written);
+        std::size_t done = out.caller_bytes(written);
         if (done < bytes.size()) err_ = werr ? werr : (short_of_space ? doserr::kDiskFull : doserr::kGeneralFail);
         return done;
     }
 
+    // The position is the handle's own count: asking it costs no host call.
     std::int64_t tell() override {
         if (fd_ < 0) return -1;
-        off_t p = ::lseek(fd_, 0, SEEK_CUR);
-        return p < 0 ? -1 : static_cast<std::int64_t>(p) - static_cast<std::int64_t>(buffered());
+        return pos_ - static_cast<std::int64_t>(buffered());
     }
+    // The host descriptor is moved only when the next read or write needs it there, so that
+    // positioning a file and asking where it stands cost nothing until it is read.
     bool seek(std::int64_t offset) override {
         if (fd_ < 0 || offset < 0) return false;
         drop_buffer();
         eof_ = ctrlz_ = false;
-        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+        pos_ = offset;
+        seek_pending_ = true;
+        return true;
     }
     std::int64_t length() override {
         struct stat st {};
@@ -624,13 +681,26 @@ private:
             return -1;
         }
         m_.present_if_due();
+        if (!position_host()) return -1;
         if (m_.impl_->faults->any() && !within_read_fault(n)) return -1;
         for (;;) {
             ssize_t r = ::read(fd_, buf, n);
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) err_ = dos_error_for(errno);
+            if (r > 0) pos_ += r;
             return r;
         }
+    }
+
+    // Moves the host descriptor to the handle's position when a seek has left it elsewhere.
+    bool position_host() {
+        if (!seek_pending_) return true;
+        if (::lseek(fd_, static_cast<off_t>(pos_), SEEK_SET) < 0) {
+            err_ = dos_error_for(errno);
+            return false;
+        }
+        seek_pending_ = false;
+        return true;
     }
 
     // The disk of a removable drive that the file was opened on.
@@ -643,7 +713,7 @@ private:
             const Faults::FileFault* f = Impl::file_fault(m_, key_);
             return f ? f->read_fails_at : -1;
         };
-        const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+        const std::int64_t pos = pos_;
         std::int64_t at = fault_at();
         if (at >= 0 && pos >= at &&
             !Impl::critical_error(m_, letter_, {Access::Read, DiskArea::Data}, kCritReadFault,
@@ -664,6 +734,8 @@ private:
     std::string           key_;     // the file's DOS path as its faults name it
     std::optional<Medium> medium_;  // the disk it is on, in a removable drive
     std::int64_t          size_ = 0;  // the file's length as this handle has made it
+    std::int64_t          pos_ = 0;   // where the host descriptor stands (or is to stand)
+    bool                  seek_pending_ = false;  // a seek has not reached the descriptor yet
     int                   err_ = 0;
 };
 
@@ -692,11 +764,9 @@ protected:
             err_ = doserr::kAccessDenied;
             return 0;
         }
-        std::vector<Byte> out;
-        std::vector<std::size_t> ends;
-        translate_out(bytes, tr_, out, ends);
+        const Outgoing out(bytes, tr_);
         int werr = 0;
-        std::size_t done = caller_bytes_done(ends, write_all(fd, out.data(), out.size(), werr));
+        std::size_t done = out.caller_bytes(write_all(fd, out.bytes().data(), out.bytes().size(), werr));
         if (werr) err_ = werr;
         return done;
     }
@@ -921,19 +991,6 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
             error = doserr::kFileNotFound;
             return nullptr;
         }
-    fs::path host;
-    error = walk(*root, p.names, creates, host);
-    if (error) return nullptr;
-    std::error_code ec;
-    if (fs::is_directory(host, ec)) {
-        error = doserr::kAccessDenied;
-        return nullptr;
-    }
-    std::int64_t old_size = 0;
-    if (mode == OpenMode::Write) {
-        auto sz = fs::file_size(host, ec);
-        if (!ec) old_size = static_cast<std::int64_t>(sz);
-    }
     int flags = O_CLOEXEC;
     switch (mode) {
     case OpenMode::Read:      flags |= O_RDONLY; break;
@@ -941,9 +998,38 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     case OpenMode::Append:    flags |= O_WRONLY | O_CREAT; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     }
-    int fd = ::open(host.c_str(), flags, 0644);
+    // A file that the host holds exactly as the path names it opens at once; any other path
+    // (another case, a name not there yet, a failure) is resolved name by name.
+    int fd = -1;
+    if (!creates) {
+        std::string exact = root->native();
+        for (const std::string& name : p.names) (exact += '/') += name;
+        fd = ::open(exact.c_str(), flags, 0644);
+    }
+    std::int64_t old_size = 0;
     if (fd < 0) {
-        error = dos_error_for(errno);
+        fs::path host;
+        error = walk(*root, p.names, creates, host);
+        if (error) return nullptr;
+        std::error_code ec;
+        if (fs::is_directory(host, ec)) {
+            error = doserr::kAccessDenied;
+            return nullptr;
+        }
+        if (mode == OpenMode::Write) {
+            auto sz = fs::file_size(host, ec);
+            if (!ec) old_size = static_cast<std::int64_t>(sz);
+        }
+        fd = ::open(host.c_str(), flags, 0644);
+        if (fd < 0) {
+            error = dos_error_for(errno);
+            return nullptr;
+        }
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        error = doserr::kAccessDenied;  // a directory is no file
         return nullptr;
     }
     // Emptying a file gives its space back to a drive with a limit.
@@ -951,7 +1037,7 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         if (std::optional<std::uint64_t>* left = Impl::free_left(*this, p.letter)) **left += static_cast<std::uint64_t>(old_size);
     std::optional<Medium> medium = d->removable ? Impl::medium(*d) : std::nullopt;
     return std::make_unique<Impl::HostFile>(*this, p.letter, fd, mode, translation, std::move(key),
-                                            std::move(medium));
+                                            std::move(medium), static_cast<std::int64_t>(st.st_size));
 }
 
 // ---------------------------------------------------------------------------------------------

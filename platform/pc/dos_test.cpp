@@ -110,6 +110,69 @@ TEST_F(Dos, PathsResolveWithoutRegardToCase) {
     }
 }
 
+// Where the host holds a name in several cases, the name as written wins, then the name in
+// upper case, then the first of the others in name order; a directory is looked for only among
+// directories.
+TEST_F(Dos, ANameInSeveralCasesResolvesToOne) {
+    for (const char* name : {"Dup.txt", "DUP.TXT", "dUp.TXT", "Two.txt", "two.TXT", "sub/x", "SUB"})
+        spit(root_ / "c/Many" / name, "x");
+    Machine m = make();
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\\MANY\\dUp.TXT", "dUp.TXT"},   // as written
+        {"\\MANY\\dup.txt", "DUP.TXT"},   // upper case
+        {"\\MANY\\TWO.TXT", "Two.txt"},   // first in name order
+        {"\\MANY\\two.TXT", "two.TXT"},
+        {"\\MANY\\Sub\\X", "sub/x"},      // SUB is a file, sub the directory
+    };
+    for (const auto& [dos, host] : cases) {
+        int err = -1;
+        const std::optional<fs::path> got = m.resolve(dos, err);
+        ASSERT_TRUE(got) << dos << " error " << err;
+        EXPECT_EQ(got->lexically_relative(root_ / "c/Many"), fs::path(host)) << dos;
+    }
+}
+
+// A file's position is one for reads, seeks and writes alike, whatever the reads buffered:
+// small reads, a read larger than the buffer, a write after a read, a seek and a read past the
+// end.
+TEST_F(Dos, ReadsSeeksAndWritesShareOnePosition) {
+    std::string bytes(10'000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    spit(root_ / "c/POS.DAT", bytes);
+    Machine m = make();
+    int err = 0;
+    auto f = m.open("\\POS.DAT", OpenMode::ReadWrite, Translation::Binary, err);
+    ASSERT_TRUE(f) << err;
+    auto read = [&f](std::size_t n) {
+        std::string got(n, '\0');
+        got.resize(f->read(std::span(reinterpret_cast<Byte*>(got.data()), got.size())));
+        return got;
+    };
+    EXPECT_EQ(read(10), bytes.substr(0, 10));
+    EXPECT_EQ(f->tell(), 10);
+    EXPECT_EQ(read(6000), bytes.substr(10, 6000));
+    EXPECT_EQ(f->tell(), 6010);
+    EXPECT_EQ(read(3), bytes.substr(6010, 3));
+    EXPECT_EQ(f->write("XY"), 2u);  // where the reads left the file, not where they read ahead
+    EXPECT_EQ(f->tell(), 6015);
+    EXPECT_EQ(read(2), bytes.substr(6015, 2));
+    EXPECT_TRUE(f->seek(100));
+    EXPECT_EQ(f->tell(), 100);
+    EXPECT_EQ(f->write("Z"), 1u);
+    EXPECT_EQ(read(1), bytes.substr(101, 1));
+    EXPECT_TRUE(f->seek(9998));
+    EXPECT_EQ(read(8000), bytes.substr(9998));
+    EXPECT_TRUE(f->at_end());
+    EXPECT_EQ(f->tell(), 10'000);
+    EXPECT_TRUE(f->seek(6013));
+    EXPECT_EQ(read(2), "XY");
+    EXPECT_EQ(f->close(), 0);
+    std::string want = bytes;
+    want.replace(6013, 2, "XY");
+    want[100] = 'Z';
+    EXPECT_EQ(slurp(root_ / "c/POS.DAT"), want);
+}
+
 TEST_F(Dos, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
     Machine m = make();
     struct Case {
@@ -617,7 +680,7 @@ TEST_F(Dos, FileWorkPresentsTheScreen) {
     for (std::size_t n; (n = in->read(std::span(reinterpret_cast<Byte*>(block.data()), block.size()))) > 0;)
         ASSERT_EQ(cache->write(std::string_view(block).substr(0, n)), n);
     const int copying = con.presents;
-    EXPECT_GE(copying, 2 + 25);  // the two writes, and a read of each 4 KiB
+    EXPECT_GE(copying, 2 + 2);  // the two writes, and the host read of each block
     auto prn = m.open("PRN", OpenMode::Write, Translation::Text, err);
     prn->write("page 1\f");
     EXPECT_EQ(con.presents, copying + 1);

@@ -14,8 +14,10 @@
 //   7. Cursor
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -55,14 +57,25 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(p); }
 };
 
+// A singleton select as it was translated and prepared, ready to be run again.
+struct CachedSelect {
+    Translation   translation;  // its inputs, from the text
+    Stmt          stmt;         // prepared on the connection, reset between uses
+    std::uint64_t schema = 0;   // the connection's schema_version it was made under
+};
+
 class Connection final : public detail::Schema {
   public:
     sqlite3* db              = nullptr;
     std::uint64_t generation = 1;                      // changes on every connect and disconnect
+    std::uint64_t schema_version = 0;                  // changes whenever a table is read, made or dropped
     std::map<std::string, Table> tables;               // permanent tables read so far
     std::map<std::string, Table> temps;                // this connection's temporary tables
     std::map<std::string, std::int64_t> temp_serials;  // SERIAL counters of temporary tables
     std::map<std::string, std::int64_t> work_serials;  // SERIAL values given in BEGIN WORK
+    // Singleton selects by their text: a program that asks the same question for every row it
+    // handles has it translated and prepared once.
+    std::map<std::string, std::unique_ptr<CachedSelect>, std::less<>> selects;
 
     const Table* find_table(std::string_view name) override {
         const std::string key(name);
@@ -91,12 +104,15 @@ class Connection final : public detail::Schema {
                                                       sqlite3_column_int(st.p, 2)));
         }
         if (table.columns.empty()) return nullptr;
+        ++schema_version;
         return &(tables[name] = std::move(table));
     }
 
     void close() {
+        selects.clear();  // their statements go before the connection
         if (db != nullptr) sqlite3_close_v2(db);
         db = nullptr;
+        ++schema_version;
         tables.clear();
         temps.clear();
         temp_serials.clear();
@@ -487,10 +503,11 @@ std::int32_t bind_inputs(sqlite3_stmt* st, const Translation& t, const Inputs& i
     return 0;
 }
 
-// The columns of a statement's result, typed by their declared types.
-std::vector<Column> result_columns(sqlite3_stmt* st) {
+// The columns of a statement's result, typed by their declared types: the first `limit` of them
+// when it is given.
+std::vector<Column> result_columns(sqlite3_stmt* st, int limit = INT_MAX) {
     std::vector<Column> cols;
-    const int n = sqlite3_column_count(st);
+    const int n = std::min(sqlite3_column_count(st), limit);
     for (int i = 0; i < n; ++i) {
         const char* name = sqlite3_column_name(st, i);
         cols.push_back(detail::column_of_declared(name != nullptr ? name : "",
@@ -697,6 +714,7 @@ std::int32_t commit_work() {
 
 std::int32_t rollback_work() {
     if (sqlite3_get_autocommit(conn.db) != 0) return fail(err::kNoTransaction);
+    ++conn.schema_version;  // what the work made or dropped may come undone
     std::map<std::string, std::int64_t> given;
     given.swap(conn.work_serials);
     if (given.empty() || exec(kWorkRollbackTo) != SQLITE_OK) {
@@ -787,10 +805,12 @@ std::int32_t run_create_table(const Translation& t) {
         if (name_taken_for_temp(t.target)) return fail(err::kTableExists, t.target);
         if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
         conn.temps[t.target] = Table{t.target, true, t.columns};
+        ++conn.schema_version;
         return 0;
     }
     return write_transaction([&]() -> std::int32_t {
         conn.tables.erase(t.target);
+        ++conn.schema_version;
         if (conn.load(t.target) != nullptr) return fail(err::kTableExists, t.target);
         if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
         Stmt next;
@@ -801,6 +821,7 @@ std::int32_t run_create_table(const Translation& t) {
         Table table{t.target, false, t.columns};
         if (register_table(table, tabid) < 0) return sqlca.sqlcode;
         conn.tables[t.target] = std::move(table);
+        ++conn.schema_version;
         return 0;
     });
 }
@@ -811,6 +832,7 @@ std::int32_t run_drop_table(const Translation& t) {
         if (exec(text.c_str()) != SQLITE_OK) return fail_db();
         conn.temps.erase(t.target);
         conn.temp_serials.erase(t.target);
+        ++conn.schema_version;
         return 0;
     }
     if (conn.find_table(t.target) == nullptr) return fail(err::kTableNotFound, t.target);
@@ -830,6 +852,7 @@ std::int32_t run_drop_table(const Translation& t) {
             if (sqlite3_step(st.p) != SQLITE_DONE) return fail_db();
         }
         conn.tables.erase(t.target);
+        ++conn.schema_version;
         return 0;
     });
 }
@@ -879,6 +902,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     }
     sqlca.sqlerrd[2]     = sqlite3_changes(conn.db);
     conn.temps[t.target] = Table{t.target, true, std::move(cols)};
+    ++conn.schema_version;
     return 0;
 }
 
@@ -942,26 +966,79 @@ std::int32_t execute(std::string_view statement, const Inputs& inputs) {
 // 6. select_into and Prepared
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::size_t kCachedSelects = 64;  // texts kept before the cache starts again
+
+// The translated and prepared form of a singleton select: the one kept for its text when the
+// schema has not changed since, else made anew (and kept when it could be made). nullptr after
+// the error it gave, in sqlca.
+CachedSelect* cached_select(std::string_view statement) {
+    auto found = conn.selects.find(statement);
+    if (found != conn.selects.end() && found->second->schema == conn.schema_version) return found->second.get();
+    Translation t = detail::translate(statement, conn);
+    if (t.error != 0) {
+        fail(t.error, t.error_object);
+        return nullptr;
+    }
+    if (t.kind != Kind::Select) {
+        fail(err::kSyntax, statement.substr(0, 20));
+        return nullptr;
+    }
+    auto made = std::make_unique<CachedSelect>();
+    if (prepare(t.sqlite, made->stmt) < 0) return nullptr;
+    made->translation = std::move(t);
+    made->schema      = conn.schema_version;
+    if (found != conn.selects.end()) {
+        found->second = std::move(made);
+        return found->second.get();
+    }
+    if (conn.selects.size() >= kCachedSelects) conn.selects.clear();
+    return conn.selects.emplace(std::string(statement), std::move(made)).first->second.get();
+}
+
+// Leaves a kept statement ready for its next use, holding no lock of the database meanwhile.
+class ResetAfterUse {
+  public:
+    explicit ResetAfterUse(sqlite3_stmt* st) : st_(st) {}
+    ResetAfterUse(const ResetAfterUse&)            = delete;
+    ResetAfterUse& operator=(const ResetAfterUse&) = delete;
+    ~ResetAfterUse() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+
+  private:
+    sqlite3_stmt* st_;
+};
+
+}  // namespace
+
 std::int32_t select_into(std::string_view statement, const Inputs& inputs, const Outputs& outputs) {
     detail::reset_sqlca();
     if (!connected()) return fail(err::kNoDatabase);
-    const Translation t = detail::translate(statement, conn);
-    if (t.error != 0) return fail(t.error, t.error_object);
-    if (t.kind != Kind::Select) return fail(err::kSyntax, statement.substr(0, 20));
-    Stmt st;
-    if (prepare(t.sqlite, st) < 0 || bind_inputs(st.p, t, inputs) < 0) return sqlca.sqlcode;
-    int rc = first_step(st.p);
+    CachedSelect* cached = cached_select(statement);
+    if (cached == nullptr) return sqlca.sqlcode;
+    sqlite3_stmt* const st = cached->stmt.p;
+    const ResetAfterUse reset(st);
+    if (bind_inputs(st, cached->translation, inputs) < 0) return sqlca.sqlcode;
+    int rc = first_step(st);
     if (rc == SQLITE_DONE) return sqlca.sqlcode = kNotFound;
     if (rc != SQLITE_ROW) return fail_db();
-    const std::vector<Column> cols = result_columns(st.p);
+    // Only the columns that outputs take are converted: a select that asks only whether a row
+    // is there converts none.
+    const int columns = sqlite3_column_count(st);
+    const std::vector<Column> cols = result_columns(st, static_cast<int>(std::min<std::size_t>(
+                                                            static_cast<std::size_t>(columns), outputs.size())));
     std::vector<Value> row;
     row.reserve(cols.size());
     for (int i = 0; i < static_cast<int>(cols.size()); ++i)
-        row.push_back(column_value(st.p, i, cols[static_cast<std::size_t>(i)]));
-    rc = sqlite3_step(st.p);
+        row.push_back(column_value(st, i, cols[static_cast<std::size_t>(i)]));
+    rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return fail(err::kNotOneRow);
     if (rc != SQLITE_DONE) return fail_db();
     sqlca.sqlerrd[2] = 1;
+    if (outputs.size() > static_cast<std::size_t>(columns)) return fail(err::kHostVariables);
     return store_values(row, cols, outputs);
 }
 

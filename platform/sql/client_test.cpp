@@ -597,6 +597,47 @@ TEST_F(DbTest, SelectIntoOneRow) {
     EXPECT_STREQ(name.c_str(), "y     ");
 }
 
+// A singleton select run again answers from the database as it is then: after new rows, after
+// its table is dropped and made anew with other columns, and on another database; between runs
+// it holds no lock, so another workstation may write and the log may be checkpointed in full.
+TEST_F(DbTest, ASelectRunAgainSeesTheDatabaseAsItIsNow) {
+    const std::string_view by_id = "select name from items where id = ?";
+    Char<6> name;
+    EXPECT_EQ(select_into(by_id, {std::int32_t{1}}, {name}), kNotFound);
+    run(R"(insert into items ( name ) values ( "x" ))");
+    run(R"(insert into items ( name ) values ( "y" ))");
+    EXPECT_EQ(select_into(by_id, {std::int32_t{2}}, {name}), 0);
+    EXPECT_STREQ(name.c_str(), "y     ");
+    EXPECT_EQ(select_into("select name from items", {}, {name}), err::kNotOneRow);
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+    sqlite3_busy_timeout(raw, 2000);
+    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO app VALUES ('OTHER', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    int log_frames = -1, checkpointed = -1;
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log_frames, &checkpointed),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    std::int16_t seq = 0;
+    EXPECT_EQ(select_into("select seq_number from app where application = ?", {Char<12>("OTHER")}, {seq}), 0);
+    EXPECT_EQ(seq, 1);
+
+    run("drop table items");
+    EXPECT_EQ(select_into(by_id, {std::int32_t{2}}, {name}), err::kTableNotFound);
+    run("create table items ( id integer , name char ( 3 ) )");
+    run(R"(insert into items values ( 2 , "new" ))");
+    EXPECT_EQ(select_into(by_id, {std::int32_t{2}}, {name}), 0);
+    EXPECT_STREQ(name.c_str(), "new   ");
+
+    disconnect();
+    const fs::path other = dir_ / "other.db";
+    ASSERT_EQ(create_database(other), 0) << sqlca.engine_message;
+    run("create table items ( id integer , name char ( 6 ) )");
+    run(R"(insert into items values ( 2 , "there" ))");
+    EXPECT_EQ(select_into(by_id, {std::int32_t{2}}, {name}), 0);
+    EXPECT_STREQ(name.c_str(), "there ");
+}
+
 TEST_F(DbTest, ScrollCursorMoves) {
     for (const char* n : {"a", "b", "c", "d"})
         run("insert into items ( name ) values ( ? )", {Char<6>(n)});
