@@ -5,12 +5,12 @@
 //
 // The archive is generated once into DIR (default $TMPDIR/qv-hitsearch-bench) and kept for the
 // next run with the same figures: DOCUMENTS invoices (default 4600, about 210 MB of plain page
-// files), PER_FILE of them to a page file (default 1), a hundred page files to a directory, spread over
-// four disks, two found by
-// their volume labels and two in a jukebox. Every document is filed twice: once in plain page
-// files (application sequence 1) and once in compressed ones (sequence 2). One query finds all
-// the documents of a sequence number; the search runs through the query module's text_search
-// with the search text typed at its prompt and Esc at the empty list that follows.
+// files), PER_FILE of them to a page file (default 1), a hundred page files to a directory, spread
+// over four disks, two found by their volume labels and two in a jukebox. Every document is filed
+// twice: once in plain page files (application sequence 1) and once in compressed ones (sequence
+// 2). One query finds all the documents of a sequence number; the search runs through the query
+// module's text_search with the search text typed at its prompt and Esc at the empty list that
+// follows.
 //
 // Each side runs several times, alternating, over a warm page cache; the medians are printed
 // with the ratio search / baseline. The target is at most 1.25 for the single-user figure.
@@ -44,10 +44,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const int kRepeats = std::getenv("QV_BENCH_REPEATS") ? std::max(1, std::atoi(std::getenv("QV_BENCH_REPEATS"))) : 5;
+const int kRepeats =
+    std::getenv("QV_BENCH_REPEATS") ? std::max(1, std::atoi(std::getenv("QV_BENCH_REPEATS"))) : 5;
+// clang-format off
 constexpr int         kPageLines  = 62;   // lines of a page, its form-feed line included
 constexpr int         kFilesPerFolder = 100;  // page files of one od_dir
 constexpr const char* kAbsentText = "NORTHWIND TRADERS";  // the search text by default
+// clang-format on
 
 // The four disks: label, host directory below DIR, the catalogue's jukebox id.
 struct Disk {
@@ -84,19 +87,33 @@ private:
     std::uint64_t state_ = 19920115;
 };
 
-constexpr const char* kWords[] = {
-    "ACME SUPPLY CO", "BAYSIDE LUMBER", "CENTRAL OFFICE MART", "DELTA FREIGHT LINES",
-    "EAGLE HARDWARE", "GRANITE PAVING INC", "HARBOR MARINE SVC", "IRONWOOD FARMS",
-    "Office chair, black", "Copy paper, 10 reams", "Toner cartridge", "File cabinet, 4 drawer",
-    "Desk lamp", "Shipping labels", "Folding table", "Whiteboard markers", "NET 30 DAYS",
-    "Payment due on receipt", "Thank you for your business"};
+constexpr const char* kWords[] = {"ACME SUPPLY CO",
+                                  "BAYSIDE LUMBER",
+                                  "CENTRAL OFFICE MART",
+                                  "DELTA FREIGHT LINES",
+                                  "EAGLE HARDWARE",
+                                  "GRANITE PAVING INC",
+                                  "HARBOR MARINE SVC",
+                                  "IRONWOOD FARMS",
+                                  "Office chair, black",
+                                  "Copy paper, 10 reams",
+                                  "Toner cartridge",
+                                  "File cabinet, 4 drawer",
+                                  "Desk lamp",
+                                  "Shipping labels",
+                                  "Folding table",
+                                  "Whiteboard markers",
+                                  "NET 30 DAYS",
+                                  "Payment due on receipt",
+                                  "Thank you for your business"};
 
 // One page of an invoice: a heading, the customer's box and item lines in columns, as a form
 // holds them (runs of blanks between the columns, which the compressed form stores short).
 std::string page_text(Random& random, int document, int page) {
     std::string text;
     char line[200];
-    std::snprintf(line, sizeof line, "  QUORVANE SUPPLY CORPORATION                     INVOICE %06d\r\n", document);
+    std::snprintf(line, sizeof line,
+                  "  QUORVANE SUPPLY CORPORATION                     INVOICE %06d\r\n", document);
     text += line;
     std::snprintf(line, sizeof line, "  %-30s   Customer C%05d      Page %3d\r\n",
                   kWords[random.below(8)], random.below(100000), page);
@@ -143,35 +160,42 @@ void generate(const fs::path& dir, int documents, int per_file) {
     const std::string stamp = std::to_string(documents) + " " + std::to_string(per_file) + " v2";
     {
         std::ifstream in(dir / "stamp");
-        std::string   was;
+        std::string was;
         if (std::getline(in, was) && was == stamp) return;
     }
-    std::printf("generating %d documents, %d to a page file, in %s ...\n", documents, per_file, dir.c_str());
+    std::printf("generating %d documents, %d to a page file, in %s ...\n", documents, per_file,
+                dir.c_str());
     fs::remove_all(dir);
     fs::create_directories(dir / "c");
-    if (sql::create_database(dir / "c" / "quorvane.db") < 0) throw std::runtime_error("no database");
+    if (sql::create_database(dir / "c" / "quorvane.db") < 0)
+        throw std::runtime_error("no database");
     std::ifstream schema(fs::path(QV_BENCH_SOURCE_DIR) / "install" / "schema.sql");
-    std::string   statement, line;
+    std::string statement, line;
     while (std::getline(schema, line)) {
         if (const auto dash = line.find("--"); dash != std::string::npos) line.erase(dash);
         statement += line + '\n';
         if (line.find(';') == std::string::npos) continue;
         statement.erase(statement.find_last_of(';'));
-        if (statement.find_first_not_of(" \n\t\r") != std::string::npos && sql::execute(statement) < 0)
+        if (statement.find_first_not_of(" \n\t\r") != std::string::npos &&
+            sql::execute(statement) < 0)
             throw std::runtime_error("schema: " + sql::sqlca.engine_message);
         statement.clear();
     }
     sql::execute("begin work");
     for (const Disk& d : kDisks)
-        if (d.jukebox) sql::execute("insert into od_catalog values (?, ?)", {sql::Value(d.label), sql::Value(d.jukebox)});
+        if (d.jukebox)
+            sql::execute("insert into od_catalog values (?, ?)",
+                         {sql::Value(d.label), sql::Value(d.jukebox)});
     sql::execute("insert into jukebox values (\"JUKEBOX1\", \"J\")");
 
     Random random;
-    const std::string insert = "insert into invoice values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const std::string insert =
+        "insert into invoice values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     std::string plain_file, packed_file;
-    int         file_pages = 0;
+    int file_pages = 0;
     auto flush = [&](const Disk& disk, const std::string& folder, const std::string& name) {
-        for (const auto& [form, data] : {std::pair{"P", &plain_file}, std::pair{"C", &packed_file}}) {
+        for (const auto& [form, data] :
+             {std::pair{"P", &plain_file}, std::pair{"C", &packed_file}}) {
             const fs::path p = dir / disk.host / (form + folder) / (name + ".ODT");
             fs::create_directories(p.parent_path());
             std::ofstream(p, std::ios::binary) << *data;
@@ -180,7 +204,7 @@ void generate(const fs::path& dir, int documents, int per_file) {
         file_pages = 0;
     };
     for (int i = 0; i < documents; ++i) {
-        const int   group = i / per_file;  // the page file's number
+        const int group = i / per_file;  // the page file's number
         const Disk& disk = kDisks[group % 4];
         char name[16], folder[16];
         std::snprintf(name, sizeof name, "D%07d", group);
@@ -197,16 +221,18 @@ void generate(const fs::path& dir, int documents, int per_file) {
             char number[16];
             std::snprintf(number, sizeof number, "%07d", i);
             sql::execute(insert, {sql::Value("BENCH"), sql::Value(seq), sql::Value(number),
-                                  sql::Value("CUSTOMER"), sql::Value("C00001"), sql::Value(sql::Date{33000 + i % 300}),
-                                  sql::Value("CONTACT"), sql::Value(disk.label),
-                                  sql::Value((seq == 1 ? "P" : "C") + std::string(folder)), sql::Value(name),
-                                  sql::Value(static_cast<std::int16_t>(offset)),
+                                  sql::Value("CUSTOMER"), sql::Value("C00001"),
+                                  sql::Value(sql::Date{33000 + i % 300}), sql::Value("CONTACT"),
+                                  sql::Value(disk.label),
+                                  sql::Value((seq == 1 ? "P" : "C") + std::string(folder)),
+                                  sql::Value(name), sql::Value(static_cast<std::int16_t>(offset)),
                                   sql::Value(static_cast<std::int16_t>(pages)), sql::Value("  "),
                                   sql::Value(sql::Date{34000})});
         }
         if ((i + 1) % per_file == 0 || i + 1 == documents) flush(disk, folder, name);
     }
-    if (sql::execute("commit work") < 0) throw std::runtime_error("commit: " + sql::sqlca.engine_message);
+    if (sql::execute("commit work") < 0)
+        throw std::runtime_error("commit: " + sql::sqlca.engine_message);
     sql::disconnect();
     std::ofstream(dir / "stamp") << stamp << "\n";
 }
@@ -251,9 +277,11 @@ double run_search(BenchConsole& console, std::int16_t seq) {
     compress = seq == 1 ? "N" : "Y";
     last_label.clear();
     sql::Prepared query;
-    const std::string text = "select * from invoice where  1=1 AND invoice.app_seq = " + std::to_string(seq) +
-                             " into temp tmptab";
-    if (query.prepare(text) < 0 || query.execute() < 0) throw std::runtime_error("query: " + sql::sqlca.engine_message);
+    const std::string text =
+        "select * from invoice where  1=1 AND invoice.app_seq = " + std::to_string(seq) +
+        " into temp tmptab";
+    if (query.prepare(text) < 0 || query.execute() < 0)
+        throw std::runtime_error("query: " + sql::sqlca.engine_message);
     console.push(absent_text() + "<Enter><Esc>");
     const Clock::time_point start = Clock::now();
     doctypes::text_search(doctypes::kInv);
@@ -289,8 +317,9 @@ std::string folders_of(const fs::path& dir, char form, std::uintmax_t& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char*    tmp = std::getenv("TMPDIR");
-    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(tmp ? tmp : "/tmp") / "qv-hitsearch-bench";
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path dir =
+        argc > 1 ? fs::path(argv[1]) : fs::path(tmp ? tmp : "/tmp") / "qv-hitsearch-bench";
     const int documents = argc > 2 ? std::atoi(argv[2]) : 4600;
     const int per_file = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     try {
@@ -302,21 +331,23 @@ int main(int argc, char** argv) {
 
         pc::Config config;
         config.current_drive = 'C';
-        for (const auto& [letter, host, label] : {std::tuple{'C', "c", ""}, std::tuple{'E', "e", "ARCHIVE0001"},
-                                                  std::tuple{'F', "f", "ARCHIVE0002"}, std::tuple{'J', "j", ""}}) {
+        for (const auto& [letter, host, label] :
+             {std::tuple{'C', "c", ""}, std::tuple{'E', "e", "ARCHIVE0001"},
+              std::tuple{'F', "f", "ARCHIVE0002"}, std::tuple{'J', "j", ""}}) {
             pc::DriveConfig d;
             d.letter = letter;
             d.host_dir = dir / host;
             d.label = label;
             config.drives.push_back(d);
         }
-        pc::Machine  machine(config);
+        pc::Machine machine(config);
         BenchConsole console;
         machine.attach(&console);
         static char arg0[] = "hit_search_bench";
         char* args[] = {arg0, nullptr};
         rt::StartProgram(1, args, machine);
-        if (sql::connect((dir / "c" / "quorvane.db").string()) < 0) throw std::runtime_error("connect");
+        if (sql::connect((dir / "c" / "quorvane.db").string()) < 0)
+            throw std::runtime_error("connect");
         app_code = "INVOICES";
         rt::SetAcceptKey(rt::key::kF10);
         rt::SetMessageLine(rt::kLastLine);
@@ -324,15 +355,17 @@ int main(int argc, char** argv) {
         ::unsetenv("QV_CACHE");
 
         std::uintmax_t bytes[2];
-        const std::string files[2] = {folders_of(dir, 'P', bytes[0]), folders_of(dir, 'C', bytes[1])};
+        const std::string files[2] = {folders_of(dir, 'P', bytes[0]),
+                                      folders_of(dir, 'C', bytes[1])};
         const std::string grep = "LC_ALL=C grep -rciF '" + absent_text() + "'";
 
-        std::printf("%d documents, %d to a page file, over %zu disks; the text \"%s\"\n", documents, per_file,
-                    std::size(kDisks), absent_text().c_str());
+        std::printf("%d documents, %d to a page file, over %zu disks; the text \"%s\"\n", documents,
+                    per_file, std::size(kDisks), absent_text().c_str());
         std::fflush(stdout);
         const char* only = std::getenv("QV_BENCH_FORM");
         auto measured = [only](int f) {
-            return only == nullptr || *only == '\0' || std::string_view(only) == (f == 0 ? "plain" : "compressed");
+            return only == nullptr || *only == '\0' ||
+                   std::string_view(only) == (f == 0 ? "plain" : "compressed");
         };
         for (int f = 0; f < 2; ++f) {
             if (!measured(f)) continue;
@@ -345,8 +378,8 @@ int main(int argc, char** argv) {
             }
             const double a = median(ours), b = median(theirs);
             std::printf("single-user, %-10s %7.1f MB: search %.3f s, grep %.3f s, ratio %.2f\n",
-                        f == 0 ? "plain" : "compressed", static_cast<double>(bytes[f]) / 1e6, a,
-                        b, a / b);
+                        f == 0 ? "plain" : "compressed", static_cast<double>(bytes[f]) / 1e6, a, b,
+                        a / b);
         }
 
         // The multi-user installation: the cache file on drive C.
@@ -357,9 +390,10 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 2; ++f) {
             if (!measured(f)) continue;
             const std::int16_t seq = static_cast<std::int16_t>(f + 1);
-            const std::string  copy = "rm -rf '" + copies.string() + "' && mkdir '" + copies.string() +
-                                     "' && cp -r" + files[f] + " '" + copies.string() + "' && " + grep +
-                                     " '" + copies.string() + "' > /dev/null";
+            const std::string copy = "rm -rf '" + copies.string() + "' && mkdir '" +
+                                     copies.string() + "' && cp -r" + files[f] + " '" +
+                                     copies.string() + "' && " + grep + " '" + copies.string() +
+                                     "' > /dev/null";
             std::vector<double> ours, theirs;
             for (int r = 0; r < kRepeats; ++r) {
                 ours.push_back(run_search(console, seq));

@@ -24,11 +24,13 @@ namespace {
 constexpr rt::WindowOptions kRedBorder{.border = true, .attribute = rt::attr::kRed};
 constexpr rt::WindowOptions kYellowBorder{.border = true, .attribute = rt::attr::kYellow};
 
+// clang-format off
 constexpr std::string_view kSearching = "Now searching hit list for text entered . . . ";
 constexpr std::string_view kAborted   = "Text Search Aborted.";
 constexpr std::string_view kListFull  = "The first 250 records have been retrieved.";
 constexpr std::int16_t     kStopped     = 27;  // text_found: the search was stopped
 constexpr std::int16_t     kFound       = 1;   // text_found: the document holds the text
+// clang-format on
 
 // Where the columns that the search reads stand in a document row of the type (from 0).
 struct RowPlaces {
@@ -60,7 +62,8 @@ RowPlaces row_places(const DocType& type) {
 // An empty (NULL) document row of the type, ready to fetch "select *" of tmptab into.
 std::vector<sql::Value> empty_document_row(const DocType& type) {
     std::vector<sql::Value> row;
-    for (const DocColumn& c : document_row_columns(type)) row.push_back(sql::Value::null_of(c.type, c.width));
+    for (const DocColumn& c : document_row_columns(type))
+        row.push_back(sql::Value::null_of(c.type, c.width));
     return row;
 }
 
@@ -125,8 +128,8 @@ private:
     }
 
     std::string_view module_;
-    sql::Cursor      catalog_{"ccurs"};  // od_catalog's jukebox id of a disk
-    sql::Cursor      jukebox_{"jcurs"};  // a jukebox's drive
+    sql::Cursor catalog_{"ccurs"};  // od_catalog's jukebox id of a disk
+    sql::Cursor jukebox_{"jcurs"};  // a jukebox's drive
 };
 
 // Hands one document row to the viewer side's search of one document; true when it holds the
@@ -164,8 +167,8 @@ int search_documents(const DocType& type, std::string_view module) {
     rt::check(module);
 
     const RowPlaces at = row_places(type);
-    DriveLookup     drives(module);
-    sql::Cursor     tcurs("tcurs");
+    DriveLookup drives(module);
+    sql::Cursor tcurs("tcurs");
     tcurs.declare(text_search_select(type));
     rt::sql_status();
     rt::check(module);

@@ -55,7 +55,8 @@ inline bool AnySet(Block b) {
 // The place of the first byte set in a compare's result that has one.
 inline std::size_t FirstSet(Block b) {
 #if defined(__SSE2__)
-    return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(b)))));
+    return static_cast<std::size_t>(
+        std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(b)))));
 #else
     if constexpr (std::endian::native == std::endian::little) {
         std::uint64_t halves[2];

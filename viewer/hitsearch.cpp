@@ -25,14 +25,16 @@
 namespace {
 
 constexpr std::size_t kSearchChars = 74;  // the longest search text
-constexpr pc::Byte    kEsc         = 27;
+constexpr pc::Byte kEsc = 27;
 
 // The progress window: where the application side's search window stands, and its text.
+// clang-format off
 constexpr std::int16_t     kProgressX      = 10;
 constexpr std::int16_t     kProgressY      = 10;
 constexpr std::int16_t     kProgressWidth  = 62;
 constexpr std::int16_t     kProgressHeight = 6;
 constexpr std::string_view kProgressText   = "Now searching hit list for text entered . . . ";
+// clang-format on
 
 // The capital of a byte: a to z become A to Z, every other byte stays.
 constexpr char Capital(char c) {
@@ -57,9 +59,9 @@ std::int16_t BackgroundFromEnvironment() {
 // blanks stay), in capitals.
 struct WantedText {
     std::array<char, kSearchChars> chars{};  // the text in capitals
-    std::size_t                    size = 0; // its characters
-    Block                          first{};  // its first character in every byte
-    Block                          last{};   // its last character in every byte
+    std::size_t size = 0;                    // its characters
+    Block first{};                           // its first character in every byte
+    Block last{};                            // its last character in every byte
 
     std::string_view view() const { return {chars.data(), size}; }
 };
@@ -71,7 +73,7 @@ WantedText WantedFromSearchText() {
     for (std::size_t k = 0; k < wanted.size; ++k) wanted.chars[k] = Capital(text[k]);
     if (wanted.size > 0) {
         wanted.first = BlockOf(static_cast<std::uint8_t>(wanted.chars[0]));
-        wanted.last  = BlockOf(static_cast<std::uint8_t>(wanted.chars[wanted.size - 1]));
+        wanted.last = BlockOf(static_cast<std::uint8_t>(wanted.chars[wanted.size - 1]));
     }
     return wanted;
 }
@@ -102,7 +104,7 @@ bool LineHolds(const TextLine& line, const WantedText& text, LineCopy& copy) {
     // block that holds the line's NUL: the copy and the line's length in one pass.
     std::size_t n = kLineChars;
     for (std::size_t k = 0; k < static_cast<std::size_t>(kLineChars); k += kBlockBytes) {
-        const Block bytes    = LoadBlock(line.data() + k);
+        const Block bytes = LoadBlock(line.data() + k);
         const Block capitals = Capitals(bytes);
         std::memcpy(copy.data() + k, &capitals, sizeof capitals);
         const Block nul = bytes == 0;
@@ -112,13 +114,13 @@ bool LineHolds(const TextLine& line, const WantedText& text, LineCopy& copy) {
         }
     }
     const std::string_view wanted = text.view();
-    const std::size_t      m      = wanted.size();
+    const std::size_t m = wanted.size();
     if (m == 0) return true;
     if (n < m) return false;
     const std::size_t last_start = n - m;  // the last place the text can start
     for (std::size_t i = 0; i <= last_start; i += kBlockBytes) {
-        const Block both =
-            (LoadBlock(copy.data() + i) == text.first) & (LoadBlock(copy.data() + i + m - 1) == text.last);
+        const Block both = (LoadBlock(copy.data() + i) == text.first) &
+                           (LoadBlock(copy.data() + i + m - 1) == text.last);
         if (!AnySet(both)) continue;
         const std::size_t end = std::min(i + kBlockBytes - 1, last_start);
         for (std::size_t j = i; j <= end; ++j)
@@ -174,11 +176,11 @@ int HitTextSearch(int /*nargs*/) {
 void OpenHitDocument() {
     hard_error = 0;
     abort_flag = 0;
-    bg_color       = BackgroundFromEnvironment();
-    msg_text_attr  = Attribute(bg_color, 14);
+    bg_color = BackgroundFromEnvironment();
+    msg_text_attr = Attribute(bg_color, 14);
     msg_frame_attr = Attribute(bg_color, 4);
-    frame_attr     = Attribute(bg_color, 10);  // the mount notice of the cache copy
-    window_attr    = Attribute(bg_color, 14);
+    frame_attr = Attribute(bg_color, 10);  // the mount notice of the cache copy
+    window_attr = Attribute(bg_color, 14);
     msg_exit = Sprintf("Contact the System Administrator.  %s",
                        "Press any key to exit the program . . . ");
 
@@ -209,7 +211,7 @@ void InitHitScreen() {
     const std::int16_t background = BackgroundFromEnvironment();
     InitVideo();
     if (screen_state.display_mode == 3) {
-        screen_state.normal_attr  = Attribute(background, 7);
+        screen_state.normal_attr = Attribute(background, 7);
         screen_state.reverse_attr = Attribute(7, background);
     }
     // The screen is neither cleared nor its cursor changed: the application side's windows stay
@@ -220,18 +222,19 @@ void InitHitScreen() {
 }
 
 void ScanDocForText() {
-    pc::Machine&     machine = pc::machine();
-    const WantedText wanted  = WantedFromSearchText();
-    LineCopy     copy{};  // the line being tested, upper-cased
+    pc::Machine& machine = pc::machine();
+    const WantedText wanted = WantedFromSearchText();
+    LineCopy copy{};  // the line being tested, upper-cased
     std::int16_t pages_read = 0;
-    bool         stop_esc = false;  // the stop mark: the last key read was Esc
+    bool stop_esc = false;  // the stop mark: the last key read was Esc
 
     do {
         const std::int16_t lines = ReadPage();
         if (abort_flag != 0) break;
         ++pages_read;
         for (std::int16_t i = 0; i < lines; ++i) {
-            const bool holds = LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], wanted, copy);
+            const bool holds =
+                LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], wanted, copy);
             if (holds) text_found = 1;
             if (machine.dos_key_waiting()) stop_esc = ReadWaitingKey(machine) == kEsc;
             if (holds || stop_esc) break;

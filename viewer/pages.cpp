@@ -31,6 +31,7 @@ namespace {
 // Read-ahead over the page file
 // ---------------------------------------------------------------------------------------------
 
+// clang-format off
 constexpr std::size_t kReadAheadBytes  = 64 * 1024;  // one block read of the page file
 constexpr std::size_t kHeaderLineChars = 254;        // a header line is read as plain text
 constexpr pc::Byte    kLineFeed        = '\n';
@@ -38,12 +39,14 @@ constexpr pc::Byte    kFormFeed        = '\f';
 constexpr int         kRunOfZero       = 26;         // count byte 0 stands for 26 blanks
 constexpr int         kRunOf255        = 32;         // count byte 255 stands for 32 blanks
 constexpr int         kLoadingWindowFrom = 15;       // documents of more pages show the counter
+// clang-format on
 
 // The blanks a compressed run's count byte stands for.
 constexpr std::array<std::uint8_t, 256> kRunBlanks = [] {
     std::array<std::uint8_t, 256> blanks{};
-    for (std::size_t count = 0; count < blanks.size(); ++count) blanks[count] = static_cast<std::uint8_t>(count);
-    blanks[0]   = kRunOfZero;
+    for (std::size_t count = 0; count < blanks.size(); ++count)
+        blanks[count] = static_cast<std::uint8_t>(count);
+    blanks[0] = kRunOfZero;
     blanks[255] = kRunOf255;
     return blanks;
 }();
@@ -61,12 +64,13 @@ public:
     void begin(pc::File& file) {
         const std::int64_t at = file.tell();
         const std::int64_t end = start_ + static_cast<std::int64_t>(length_);
-        const bool goes_on = &file == file_ && at == left_at_ && at >= start_ && (at < end || (at == end && !ended_));
+        const bool goes_on = &file == file_ && at == left_at_ && at >= start_ &&
+                             (at < end || (at == end && !ended_));
         if (goes_on) {
             pos_ = static_cast<std::size_t>(at - start_);
             return;
         }
-        file_  = &file;
+        file_ = &file;
         start_ = at < 0 ? 0 : at;
         length_ = pos_ = 0;
         ended_ = false;
@@ -107,20 +111,20 @@ public:
     // also inside a run; `feed` whether a form feed was among the characters stored. What
     // `out` holds after the count is left undefined (the caller ends the line there).
     std::size_t compressed_line(char* out, std::size_t max, bool& met_end, bool& feed) {
-        const Block zeros  = BlockOf(0);
-        const Block feeds  = BlockOf(kLineFeed);
-        const Block forms  = BlockOf(kFormFeed);
+        const Block zeros = BlockOf(0);
+        const Block feeds = BlockOf(kLineFeed);
+        const Block forms = BlockOf(kFormFeed);
         const Block blanks = BlockOf(' ');
         std::size_t n = 0;
-        bool        stored_feed = false;  // kept apart from `out`, which could alias `feed`
+        bool stored_feed = false;  // kept apart from `out`, which could alias `feed`
         met_end = false;
         while (n < max) {
             // While the line has room for two blocks and the buffer holds a block and the byte
             // after it: a block of characters or the characters up to a run and the run, without
             // a test of the ends.
             while (n + 2 * kBlockBytes <= max && pos_ + kBlockBytes < length_) {
-                const pc::Byte* from  = buffer_.data() + pos_;
-                const Block     bytes = LoadBlock(from);
+                const pc::Byte* from = buffer_.data() + pos_;
+                const Block bytes = LoadBlock(from);
                 StoreBlock(out + n, bytes);
                 const unsigned stops = ByteMask((bytes == zeros) | (bytes == feeds));
                 const unsigned forms_here = ByteMask(bytes == forms);
@@ -145,7 +149,8 @@ public:
                 if (n + 2 * kBlockBytes <= max) {
                     StoreBlock(out + n, blanks);
                     StoreBlock(out + n + kBlockBytes, blanks);
-                    if (run > 2 * kBlockBytes) std::memset(out + n + 2 * kBlockBytes, ' ', run - 2 * kBlockBytes);
+                    if (run > 2 * kBlockBytes)
+                        std::memset(out + n + 2 * kBlockBytes, ' ', run - 2 * kBlockBytes);
                 } else {
                     std::memset(out + n, ' ', run);
                 }
@@ -158,11 +163,11 @@ public:
             }
             // The same near the ends of the line and of the buffer: a block at a time (each
             // stored whole, inside the line), then byte by byte.
-            const pc::Byte*   from = buffer_.data() + pos_;
+            const pc::Byte* from = buffer_.data() + pos_;
             const std::size_t take = std::min(max - n, length_ - pos_);
-            char* const       to   = out + n;
-            std::size_t       k    = 0;
-            int               stop = -1;  // the byte that ended them: 0 or a line feed
+            char* const to = out + n;
+            std::size_t k = 0;
+            int stop = -1;  // the byte that ended them: 0 or a line feed
             for (; k + kBlockBytes <= take; k += kBlockBytes) {
                 const Block bytes = LoadBlock(from + k);
                 const Block stops = (bytes == zeros) | (bytes == feeds);
@@ -202,7 +207,8 @@ public:
                 met_end = true;
                 break;
             }
-            const std::size_t run = std::min<std::size_t>(kRunBlanks[static_cast<std::size_t>(count)], max - n);
+            const std::size_t run =
+                std::min<std::size_t>(kRunBlanks[static_cast<std::size_t>(count)], max - n);
             // Whole blocks of blanks while they stay inside the line.
             const std::size_t whole = (run + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
             if (n + whole <= max) {
@@ -228,8 +234,8 @@ public:
                 break;
             }
             const std::size_t take = std::min(max - n, length_ - pos_);
-            const pc::Byte*   from = buffer_.data() + pos_;
-            bool              lf   = false;
+            const pc::Byte* from = buffer_.data() + pos_;
+            bool lf = false;
             const std::size_t used = line_chunk(from, take, out + n, lf);
             feed |= next_feed(pos_) < pos_ + used;
             n += used;
@@ -250,7 +256,7 @@ private:
         std::size_t k = 0;
         for (; k + kBlockBytes <= take; k += kBlockBytes) {
             const Block bytes = LoadBlock(from + k);
-            const Block hit   = bytes == feeds;
+            const Block hit = bytes == feeds;
             if (AnySet(hit)) {
                 lf = true;
                 return finish_chunk(from, k + FirstSet(hit) + 1, to, k);
@@ -267,7 +273,8 @@ private:
         return finish_chunk(from, used, to, k);
     }
     // Copies what line_chunk has not yet stored of `used` bytes (from `stored` on); returns used.
-    static std::size_t finish_chunk(const pc::Byte* from, std::size_t used, char* to, std::size_t stored) {
+    static std::size_t finish_chunk(const pc::Byte* from, std::size_t used, char* to,
+                                    std::size_t stored) {
         if (used >= kBlockBytes) {
             // The last block of the line, overlapping what is stored already with the same bytes.
             StoreBlock(to + used - kBlockBytes, LoadBlock(from + used - kBlockBytes));
@@ -283,7 +290,9 @@ private:
     std::size_t next_feed(std::size_t from) {
         if (from < feed_from_ || from > feed_at_) {
             const void* feed = std::memchr(buffer_.data() + from, kFormFeed, length_ - from);
-            feed_at_ = feed ? static_cast<std::size_t>(static_cast<const pc::Byte*>(feed) - buffer_.data()) : length_;
+            feed_at_ =
+                feed ? static_cast<std::size_t>(static_cast<const pc::Byte*>(feed) - buffer_.data())
+                     : length_;
             feed_from_ = from;
         }
         return feed_at_;
@@ -302,15 +311,15 @@ private:
         return length_ > 0;
     }
 
-    pc::File*                              file_  = nullptr;  // the file the buffer holds
-    std::int64_t                           left_at_ = -1;     // where the last read left it
-    std::int64_t                           start_ = 0;        // file position of buffer_[0]
-    std::size_t                            length_ = 0;       // bytes buffered
-    std::size_t                            pos_ = 0;          // next byte to take
-    bool                                   ended_ = false;    // the buffer reaches the file's end
-    std::size_t                            feed_from_ = kNoSearch;  // where the last search began
-    std::size_t                            feed_at_ = 0;      // what it found: see next_feed
-    std::array<pc::Byte, kReadAheadBytes>  buffer_{};
+    pc::File* file_ = nullptr;           // the file the buffer holds
+    std::int64_t left_at_ = -1;          // where the last read left it
+    std::int64_t start_ = 0;             // file position of buffer_[0]
+    std::size_t length_ = 0;             // bytes buffered
+    std::size_t pos_ = 0;                // next byte to take
+    bool ended_ = false;                 // the buffer reaches the file's end
+    std::size_t feed_from_ = kNoSearch;  // where the last search began
+    std::size_t feed_at_ = 0;            // what it found: see next_feed
+    std::array<pc::Byte, kReadAheadBytes> buffer_{};
 };
 
 PageFileReader reader;
@@ -325,7 +334,8 @@ bool compressed_form() {
 // so without the C library's formatting.
 std::string_view PageCounter(std::int32_t page, std::array<char, 16>& text) {
     text[0] = text[1] = ' ';
-    const std::to_chars_result written = std::to_chars(text.data() + 2, text.data() + text.size(), page);
+    const std::to_chars_result written =
+        std::to_chars(text.data() + 2, text.data() + text.size(), page);
     return {text.data(), static_cast<std::size_t>(written.ptr - text.data())};
 }
 
@@ -334,7 +344,9 @@ std::string_view PageCounter(std::int32_t page, std::array<char, 16>& text) {
 bool HoldsFormFeed(const TextLine& line, std::size_t n) {
     const void* feed = std::memchr(line.data(), kFormFeed, n);
     if (feed == nullptr) return false;
-    return std::memchr(line.data(), '\0', static_cast<std::size_t>(static_cast<const char*>(feed) - line.data())) == nullptr;
+    return std::memchr(line.data(), '\0',
+                       static_cast<std::size_t>(static_cast<const char*>(feed) - line.data())) ==
+           nullptr;
 }
 
 }  // namespace
@@ -358,8 +370,9 @@ std::int16_t ReadPage() {
     while (PageBuffer.eof_flag == 0 && !form_feed && i < kPageLines) {
         TextLine& line = PageBuffer.page_lines[static_cast<std::size_t>(i)];
         bool met_end = false, feed = false;
-        const std::size_t n = compressed ? reader.compressed_line(line.data(), kLineChars, met_end, feed)
-                                         : reader.line(line.data(), kLineChars, met_end, feed);
+        const std::size_t n = compressed
+                                  ? reader.compressed_line(line.data(), kLineChars, met_end, feed)
+                                  : reader.line(line.data(), kLineChars, met_end, feed);
         line[n] = '\0';
         if (met_end) PageBuffer.eof_flag = 1;
         // A NUL ends the line's text, for the form-feed test as for every later use.

@@ -30,12 +30,12 @@ protected:
 // the line reaches 160 characters.
 TEST_F(PageReading, CompressedRunsExpandAndStopAtTheLineEnd) {
     struct Case {
-        std::string prefix;   // characters before the run
-        int         count;    // the count byte
-        std::size_t blanks;   // blanks the run gives
+        std::string prefix;  // characters before the run
+        int count;           // the count byte
+        std::size_t blanks;  // blanks the run gives
     };
-    for (const Case& c : {Case{"ab", 0, 26}, Case{"ab", 255, 32}, Case{"ab", 5, 5}, Case{"ab", 32, 32},
-                          Case{std::string(150, 'x'), 20, 10}}) {
+    for (const Case& c : {Case{"ab", 0, 26}, Case{"ab", 255, 32}, Case{"ab", 5, 5},
+                          Case{"ab", 32, 32}, Case{std::string(150, 'x'), 20, 10}}) {
         SCOPED_TRACE(Sprintf("count %d", c.count));
         read_first(c.prefix + bytes({0, c.count}) + "z\r\n\f\r\n", "Y");
         const std::string expanded = c.prefix + std::string(c.blanks, ' ');
@@ -56,8 +56,8 @@ TEST_F(PageReading, TheCompressFlagSelectsTheForm) {
         const char* flag;
         std::string line0;
     };
-    for (const Case& c : {Case{"Y", "a   b\r\n"}, Case{"y", "a   b\r\n"}, Case{"N", "a"}, Case{" ", "a"},
-                          Case{"X", "a"}}) {
+    for (const Case& c : {Case{"Y", "a   b\r\n"}, Case{"y", "a   b\r\n"}, Case{"N", "a"},
+                          Case{" ", "a"}, Case{"X", "a"}}) {
         SCOPED_TRACE(std::string("compress '") + c.flag + "'");
         read_first(std::string("a") + bytes({0, 3}) + "b\r\n\f\r\n", c.flag);
         EXPECT_EQ(page_line(0), c.line0);
@@ -102,12 +102,12 @@ TEST_F(PageReading, AFullLineLeavesTheLinesAfterItEmpty) {
 // page file is closed and the view ends. Either form alike.
 TEST_F(PageReading, APageHoldsAt79Lines) {
     struct Case {
-        int         lines;     // lines of the page, the form-feed line included
+        int lines;  // lines of the page, the form-feed line included
         const char* flag;
-        bool        refused;
+        bool refused;
     };
-    for (const Case& c : {Case{79, "N", false}, Case{80, "N", true}, Case{79, "Y", false}, Case{80, "Y", true},
-                          Case{120, "N", true}}) {
+    for (const Case& c : {Case{79, "N", false}, Case{80, "N", true}, Case{79, "Y", false},
+                          Case{80, "Y", true}, Case{120, "N", true}}) {
         SCOPED_TRACE(std::to_string(c.lines) + " lines, compress " + c.flag);
         abort_flag = 0;
         keys("x");
@@ -115,8 +115,10 @@ TEST_F(PageReading, APageHoldsAt79Lines) {
         EXPECT_EQ(abort_flag, c.refused ? 1 : 0);
         EXPECT_EQ(page_file == nullptr, c.refused);
         EXPECT_EQ(console.was_shown("Total Data Lines Exceeds 80. --> Proc(ReadPage)"), c.refused);
-        if (!c.refused) EXPECT_EQ(PageBuffer.line_count, c.lines);
-        else EXPECT_EQ(PageBuffer.line_count, 80);
+        if (!c.refused)
+            EXPECT_EQ(PageBuffer.line_count, c.lines);
+        else
+            EXPECT_EQ(PageBuffer.line_count, 80);
         console = term::HeadlessConsole{};
         machine->attach(&console);
         page_file.reset();
@@ -148,7 +150,8 @@ TEST_F(PageReading, TheEndOfTheFileEndsThePage) {
         SCOPED_TRACE(testing::PrintToString(c.bytes) + " compress " + c.flag);
         read_first(c.bytes, c.flag);
         ASSERT_EQ(PageBuffer.line_count, static_cast<int>(c.lines.size()));
-        for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(page_line(static_cast<int>(i)), c.lines[i]) << i;
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(page_line(static_cast<int>(i)), c.lines[i]) << i;
         EXPECT_EQ(page_line(static_cast<int>(c.lines.size())), "");
         EXPECT_EQ(PageBuffer.eof_flag, c.eof);
         page_file.reset();
@@ -179,12 +182,12 @@ TEST_F(DocumentStart, SkipsToTheDocumentAndPastItsHeader) {
     const std::string header = "INVOICES   INV DOCUMENT 200003\r\n============\r\n";
     struct Case {
         std::int16_t offset;
-        bool         header;
-        std::string  first_line;  // page 1 of the document, line 1 ("" at the end of the file)
+        bool header;
+        std::string first_line;  // page 1 of the document, line 1 ("" at the end of the file)
     };
-    for (const Case& c : {Case{1, false, "P1 L1\r\n"}, Case{0, false, "P1 L1\r\n"}, Case{3, false, "P3 L1\r\n"},
-                          Case{1, true, "P1 L1\r\n"}, Case{2, true, "P2 L1\r\n"}, Case{5, false, ""},
-                          Case{40, false, ""}}) {
+    for (const Case& c : {Case{1, false, "P1 L1\r\n"}, Case{0, false, "P1 L1\r\n"},
+                          Case{3, false, "P3 L1\r\n"}, Case{1, true, "P1 L1\r\n"},
+                          Case{2, true, "P2 L1\r\n"}, Case{5, false, ""}, Case{40, false, ""}}) {
         SCOPED_TRACE(Sprintf("offset %d%s", c.offset, c.header ? " with header" : ""));
         std::string text;
         for (int p = 1; p <= 4; ++p)
@@ -209,7 +212,7 @@ TEST_F(DocumentStart, AFirstLineIsReadAgainWhereverItStands) {
     // Pages of 40 lines that end 10 bytes before the block does.
     constexpr std::size_t kBlockEnd = 65536 - 10;
     std::string filler;
-    int         lines = 0;
+    int lines = 0;
     auto add_line = [&](std::size_t bytes) {
         filler += std::string(bytes - 2, 'f') + "\r\n";
         if (++lines % 40 == 0) filler += "\f\r\n";
@@ -218,16 +221,18 @@ TEST_F(DocumentStart, AFirstLineIsReadAgainWhereverItStands) {
     std::size_t left = kBlockEnd - filler.size() - 3;  // the last page's form feed line
     for (; left > 150; left -= 100) filler += std::string(98, 'g') + "\r\n";
     filler += std::string(left - 2, 'h') + "\r\n\f\r\n";
-    const auto filler_pages = static_cast<std::int16_t>(std::count(filler.begin(), filler.end(), '\f'));
+    const auto filler_pages =
+        static_cast<std::int16_t>(std::count(filler.begin(), filler.end(), '\f'));
     ASSERT_EQ(filler.size(), kBlockEnd);
     struct Case {
-        std::string  text;
+        std::string text;
         std::int16_t offset;
-        std::string  first_line;
+        std::string first_line;
     };
-    for (const Case& c : {Case{viewer_testing::numbered_pages(3) + "TAIL", 4, "TAIL"},
-                          Case{filler + "ACROSS THE BLOCK\r\nsecond\r\n\f\r\n", static_cast<std::int16_t>(filler_pages + 1),
-                               "ACROSS THE BLOCK\r\n"}}) {
+    for (const Case& c :
+         {Case{viewer_testing::numbered_pages(3) + "TAIL", 4, "TAIL"},
+          Case{filler + "ACROSS THE BLOCK\r\nsecond\r\n\f\r\n",
+               static_cast<std::int16_t>(filler_pages + 1), "ACROSS THE BLOCK\r\n"}}) {
         SCOPED_TRACE(c.first_line);
         page_text(c.text);
         setup_screen();
@@ -270,12 +275,13 @@ protected:
 // every page the index holds reads back as itself, and those beginning at the end are empty.
 TEST_F(PageIndex, CountsThePagesOfTheDocument) {
     struct Case {
-        int          file_pages;
+        int file_pages;
         std::int16_t total;
         std::int32_t count;
     };
-    for (const Case& c : {Case{3, 3, 3}, Case{3, 0, 1}, Case{3, 1, 1}, Case{3, -7, 1}, Case{1800, 2000, 1700},
-                          Case{1800, 1700, 1700}, Case{3, 6, 5}, Case{0, 5, 2}}) {
+    for (const Case& c :
+         {Case{3, 3, 3}, Case{3, 0, 1}, Case{3, 1, 1}, Case{3, -7, 1}, Case{1800, 2000, 1700},
+          Case{1800, 1700, 1700}, Case{3, 6, 5}, Case{0, 5, 2}}) {
         SCOPED_TRACE(Sprintf("%d pages in the file, total_pages %d", c.file_pages, c.total));
         ASSERT_NO_FATAL_FAILURE(index(numbered_pages(c.file_pages), c.total));
         EXPECT_EQ(abort_flag, 0);
@@ -314,7 +320,8 @@ TEST_F(PageIndex, TheLoadingWindowShowsFrom16Pages) {
 // closed and the view ends.
 TEST_F(PageIndex, AFailedReadClosesTheLoadingWindow) {
     keys(std::string(20, 'x'));  // the loading polls take keys too; the box takes one
-    ASSERT_NO_FATAL_FAILURE(index(numbered_pages(8) + viewer_testing::numbered_page(9, 85) + numbered_pages(10), 20));
+    ASSERT_NO_FATAL_FAILURE(
+        index(numbered_pages(8) + viewer_testing::numbered_page(9, 85) + numbered_pages(10), 20));
     EXPECT_EQ(abort_flag, 1);
     EXPECT_TRUE(console.was_shown("Total Data Lines Exceeds 80. --> Proc(ReadPage)"));
     EXPECT_EQ(page_file, nullptr);

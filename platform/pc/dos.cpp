@@ -77,17 +77,17 @@ std::string_view trim_blanks(std::string_view s) {
 // The DOS error for a host errno.
 int dos_error_for(int host_errno) {
     switch (host_errno) {
-    case ENOENT:  return doserr::kFileNotFound;
-    case ENOTDIR: return doserr::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EEXIST:  return doserr::kAccessDenied;
-    case EROFS:   return doserr::kWriteProtect;
-    case ENOSPC:
-    case EDQUOT:  return doserr::kDiskFull;
-    case ENOMEM:  return doserr::kOutOfMemory;
-    default:      return doserr::kGeneralFail;
+        case ENOENT: return doserr::kFileNotFound;
+        case ENOTDIR: return doserr::kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EEXIST: return doserr::kAccessDenied;
+        case EROFS: return doserr::kWriteProtect;
+        case ENOSPC:
+        case EDQUOT: return doserr::kDiskFull;
+        case ENOMEM: return doserr::kOutOfMemory;
+        default: return doserr::kGeneralFail;
     }
 }
 
@@ -105,24 +105,28 @@ bool valid_name(std::string_view name) {
 }
 
 // Critical-error codes (interrupt 24h) and the bits of the device word the handler is told.
+// clang-format off
 constexpr std::uint16_t kCritNotReady   = 0x02;
 constexpr std::uint16_t kCritReadFault  = 0x0B;
 constexpr std::uint16_t kAllowedActions = 0x38;  // bits 3 to 5: fail, retry and ignore
 constexpr std::uint16_t kCharDevice     = 0x80;  // bit 7: a character device, not a disk
+// clang-format on
 
 // The volume label of a disk whose host file system has one: the name under /dev/disk/by-label
 // of the block device that holds the disk's root. udev writes unsafe bytes as \xNN.
 std::optional<std::string> file_system_label(dev_t device) {
     std::error_code ec;
-    for (auto it = fs::directory_iterator("/dev/disk/by-label", ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::directory_iterator("/dev/disk/by-label", ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
         struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != device) continue;
+        if (::stat(it->path().c_str(), &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != device)
+            continue;
         std::string name = it->path().filename().string(), label;
         for (std::size_t i = 0; i < name.size(); ++i) {
             unsigned v = 0;
             if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-                std::from_chars(name.data() + i + 2, name.data() + i + 4, v, 16).ptr == name.data() + i + 4) {
+                std::from_chars(name.data() + i + 2, name.data() + i + 4, v, 16).ptr ==
+                    name.data() + i + 4) {
                 label += static_cast<char>(v);
                 i += 3;
             } else {
@@ -141,7 +145,8 @@ std::optional<std::string> label_file_label(const fs::path& root) {
     if (!in) return std::nullopt;
     std::string line;
     std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
     return line;
 }
 
@@ -160,7 +165,8 @@ std::string medium_label(const Medium& medium, const fs::path& slot) {
 // Whether the disk an open file was opened on is still the one in its drive.
 bool same_medium(const Medium& medium) {
     struct stat st {};
-    return ::stat(medium.root.c_str(), &st) == 0 && st.st_dev == medium.device && st.st_ino == medium.inode;
+    return ::stat(medium.root.c_str(), &st) == 0 && st.st_dev == medium.device &&
+           st.st_ino == medium.inode;
 }
 
 }  // namespace
@@ -178,7 +184,8 @@ std::optional<Medium> Machine::Impl::medium(const DriveConfig& d) {
     if (d.host_dir.empty()) return std::nullopt;
     std::error_code ec;
     std::optional<fs::path> first;
-    for (auto it = fs::directory_iterator(d.host_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(d.host_dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::error_code sec;
         if (it->path().filename().string().starts_with('.') || !it->is_directory(sec)) continue;
         if (!first || it->path().filename() < first->filename()) first = it->path();
@@ -198,8 +205,8 @@ std::optional<fs::path> Machine::Impl::drive_root(const Machine&, const DriveCon
     return disk->root;
 }
 
-bool Machine::Impl::critical_error(Machine& m, char letter, DriveRequest request, std::uint16_t code,
-                                   const std::function<bool()>& still_fails) {
+bool Machine::Impl::critical_error(Machine& m, char letter, DriveRequest request,
+                                   std::uint16_t code, const std::function<bool()>& still_fails) {
     if (!m.crit_handler_) return false;
     // Bits 1-2 of the device word: the area; bit 0: a write.
     const auto area = static_cast<std::uint16_t>(static_cast<int>(request.area) & 3);
@@ -217,18 +224,21 @@ bool Machine::Impl::critical_error(Machine& m, char letter, DriveRequest request
 // A removable drive is looked at again at every request: the disk may have gone in or out since.
 // A request on an open file (`held`: the disk it was opened on) only checks that this disk is
 // still there, which costs one stat of its root instead of reading the slot.
-bool Machine::Impl::ensure_ready(Machine& m, char letter, DriveRequest request, const Medium* held) {
+bool Machine::Impl::ensure_ready(Machine& m, char letter, DriveRequest request,
+                                 const Medium* held) {
     const DriveConfig* d = drive(m, letter);
     if (!d) return false;
     m.impl_->quick_readings = 0;  // a DOS request: a program that makes them is not idle
     auto not_ready = [&m, d, held] {
-        if (const Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left == 0u) return true;
+        if (const Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left == 0u)
+            return true;
         if (d->not_ready || d->host_dir.empty()) return true;
         if (!d->removable) return false;
         return held ? !same_medium(*held) : !medium(*d).has_value();
     };
     const bool failing = not_ready();
-    if (Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left > 0u) --*f->requests_left;
+    if (Faults::DriveFault* f = drive_fault(m, d->letter); f && f->requests_left > 0u)
+        --*f->requests_left;
     if (!failing) return true;
     return critical_error(m, d->letter, request, kCritNotReady, not_ready);
 }
@@ -247,7 +257,7 @@ namespace {
 
 // A DOS path taken apart: its drive and its names from the root.
 struct DosPath {
-    char                     letter = 'C';
+    char letter = 'C';
     std::vector<std::string> names;
 };
 
@@ -386,7 +396,8 @@ std::optional<fs::path> Machine::resolve(std::string_view dos_path, int& error) 
         return std::nullopt;
     }
     std::optional<fs::path> root;
-    if (Impl::ensure_ready(*this, p.letter, {Access::Read, DiskArea::Directory})) root = Impl::drive_root(*this, *d);
+    if (Impl::ensure_ready(*this, p.letter, {Access::Read, DiskArea::Directory}))
+        root = Impl::drive_root(*this, *d);
     if (!root) {
         error = doserr::kNotReady;
         return std::nullopt;
@@ -427,14 +438,15 @@ public:
     // The caller's bytes stored when `written` of bytes() went out.
     std::size_t caller_bytes(std::size_t written) const {
         if (!translated_) return written;
-        return static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), written) - ends_.begin());
+        return static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), written) -
+                                        ends_.begin());
     }
 
 private:
-    std::span<const Byte>    bytes_;               // what goes to the host
-    bool                     translated_ = false;  // text mode: bytes_ is copy_
-    std::vector<Byte>        copy_;                // the translated bytes
-    std::vector<std::size_t> ends_;                // per caller byte: written bytes up to it
+    std::span<const Byte> bytes_;    // what goes to the host
+    bool translated_ = false;        // text mode: bytes_ is copy_
+    std::vector<Byte> copy_;         // the translated bytes
+    std::vector<std::size_t> ends_;  // per caller byte: written bytes up to it
 };
 
 // Writes all of it or fails; returns the bytes written and sets `err` on failure.
@@ -553,9 +565,9 @@ protected:
     std::size_t buffered() const { return rlen_ - rpos_; }
 
     std::array<Byte, 4096> rbuf_{};
-    std::size_t            rpos_ = 0, rlen_ = 0;
-    bool                   eof_ = false;    // the last read reached the end
-    bool                   ctrlz_ = false;  // text input ended at a Ctrl-Z
+    std::size_t rpos_ = 0, rlen_ = 0;
+    bool eof_ = false;    // the last read reached the end
+    bool ctrlz_ = false;  // text input ended at a Ctrl-Z
 };
 
 }  // namespace
@@ -565,8 +577,14 @@ public:
     // `size_bytes`: the file's length as the open found it.
     HostFile(Machine& m, char letter, int fd, OpenMode mode, Translation tr, std::string key,
              std::optional<Medium> medium, std::int64_t size_bytes)
-        : m_(m), letter_(letter), fd_(fd), mode_(mode), tr_(tr), key_(std::move(key)),
-          medium_(std::move(medium)), size_(size_bytes) {}
+        : m_(m),
+          letter_(letter),
+          fd_(fd),
+          mode_(mode),
+          tr_(tr),
+          key_(std::move(key)),
+          medium_(std::move(medium)),
+          size_(size_bytes) {}
     ~HostFile() override { close(); }
 
     std::size_t read(std::span<Byte> buffer) override {
@@ -616,7 +634,8 @@ public:
         bool short_of_space = false;
         if (left && end_after > size && end_after - size > **left) {
             std::uint64_t within = size > static_cast<std::uint64_t>(pos) ? size - pos : 0;
-            allowed = static_cast<std::size_t>(std::min<std::uint64_t>(out.bytes().size(), within + **left));
+            allowed = static_cast<std::size_t>(
+                std::min<std::uint64_t>(out.bytes().size(), within + **left));
             short_of_space = true;
         }
         Faults::DriveFault* filling = Impl::drive_fault(m_, letter_);
@@ -634,7 +653,8 @@ public:
             size_ = static_cast<std::int64_t>(new_end);
         }
         std::size_t done = out.caller_bytes(written);
-        if (done < bytes.size()) err_ = werr ? werr : (short_of_space ? doserr::kDiskFull : doserr::kGeneralFail);
+        if (done < bytes.size())
+            err_ = werr ? werr : (short_of_space ? doserr::kDiskFull : doserr::kGeneralFail);
         return done;
     }
 
@@ -726,17 +746,17 @@ private:
         return true;
     }
 
-    Machine&              m_;
-    char                  letter_;
-    int                   fd_;
-    OpenMode              mode_;
-    Translation           tr_;
-    std::string           key_;     // the file's DOS path as its faults name it
+    Machine& m_;
+    char letter_;
+    int fd_;
+    OpenMode mode_;
+    Translation tr_;
+    std::string key_;               // the file's DOS path as its faults name it
     std::optional<Medium> medium_;  // the disk it is on, in a removable drive
-    std::int64_t          size_ = 0;  // the file's length as this handle has made it
-    std::int64_t          pos_ = 0;   // where the host descriptor stands (or is to stand)
-    bool                  seek_pending_ = false;  // a seek has not reached the descriptor yet
-    int                   err_ = 0;
+    std::int64_t size_ = 0;         // the file's length as this handle has made it
+    std::int64_t pos_ = 0;          // where the host descriptor stands (or is to stand)
+    bool seek_pending_ = false;     // a seek has not reached the descriptor yet
+    int err_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -766,12 +786,13 @@ protected:
         }
         const Outgoing out(bytes, tr_);
         int werr = 0;
-        std::size_t done = out.caller_bytes(write_all(fd, out.bytes().data(), out.bytes().size(), werr));
+        std::size_t done =
+            out.caller_bytes(write_all(fd, out.bytes().data(), out.bytes().size(), werr));
         if (werr) err_ = werr;
         return done;
     }
     Translation tr_;
-    int         err_ = 0;
+    int err_ = 0;
 };
 
 class Machine::Impl::NullFile final : public OutputOnly {
@@ -798,7 +819,8 @@ private:
 // fails makes close() report an error.
 class Machine::Impl::DeviceFile final : public OutputOnly {
 public:
-    DeviceFile(Machine& m, Translation tr, int fd, pid_t child) : OutputOnly(tr), m_(m), fd_(fd), child_(child) {}
+    DeviceFile(Machine& m, Translation tr, int fd, pid_t child)
+        : OutputOnly(tr), m_(m), fd_(fd), child_(child) {}
     ~DeviceFile() override { close(); }
     // Printing is long work: the screen (a progress window) is presented when it is due.
     std::size_t write(std::span<const Byte> bytes) override {
@@ -822,7 +844,8 @@ public:
     }
 
     // Opens the device's target; nullptr and `error` on failure.
-    static std::unique_ptr<File> open(Machine& m, const DeviceConfig& dev, Translation tr, int& error) {
+    static std::unique_ptr<File> open(Machine& m, const DeviceConfig& dev, Translation tr,
+                                      int& error) {
         if (dev.kind == DeviceConfig::Kind::File) {
             int fd = ::open(dev.target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd < 0) {
@@ -866,13 +889,14 @@ public:
 
 private:
     Machine& m_;
-    int      fd_;
-    pid_t    child_;
-    int      closed_rc_ = 0;
+    int fd_;
+    pid_t child_;
+    int closed_rc_ = 0;
 };
 
 void Machine::Impl::dos_init(Machine& m) {
-    for (const DriveConfig& d : m.config_.drives) m.impl_->drive_state[d.letter].free_left = d.free_bytes;
+    for (const DriveConfig& d : m.config_.drives)
+        m.impl_->drive_state[d.letter].free_left = d.free_bytes;
     m.impl_->std_out = std::make_unique<StdFile>(1);
     m.impl_->std_err = std::make_unique<StdFile>(2);
 }
@@ -935,7 +959,8 @@ const DeviceConfig* find_device(const Config& config, const std::string& name) {
     const DosDevice* dos = dos_device(name);
     for (const DeviceConfig& d : config.devices) {
         const std::string configured = upper_ascii(d.name);
-        if (configured == name || (dos && !dos->alias.empty() && configured == dos->alias)) return &d;
+        if (configured == name || (dos && !dos->alias.empty() && configured == dos->alias))
+            return &d;
     }
     return nullptr;
 }
@@ -952,14 +977,16 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     error = 0;
     std::string dev = device_name_of(dos_path);
     if (dev == "NUL") return std::make_unique<Impl::NullFile>();
-    if (const DeviceConfig* d = find_device(config_, dev)) return Impl::DeviceFile::open(*this, *d, translation, error);
+    if (const DeviceConfig* d = find_device(config_, dev))
+        return Impl::DeviceFile::open(*this, *d, translation, error);
     if (dos_device(dev)) {
         // The installation has not attached the device: the critical-error handler hears of a
         // character device that is not ready, and the request fails.
         const bool writing = mode != OpenMode::Read;
         if (crit_handler_)
-            crit_handler_(CriticalError{static_cast<std::uint16_t>(kCharDevice | kAllowedActions | (writing ? 1 : 0)), 0,
-                                        kCritNotReady});
+            crit_handler_(CriticalError{
+                static_cast<std::uint16_t>(kCharDevice | kAllowedActions | (writing ? 1 : 0)), 0,
+                kCritNotReady});
         error = doserr::kNotReady;
         return nullptr;
     }
@@ -974,7 +1001,8 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     }
     bool writing = mode != OpenMode::Read;
     std::optional<fs::path> root;
-    if (Impl::ensure_ready(*this, p.letter, {writing ? Access::Write : Access::Read, DiskArea::Directory}))
+    if (Impl::ensure_ready(*this, p.letter,
+                           {writing ? Access::Write : Access::Read, DiskArea::Directory}))
         root = Impl::drive_root(*this, *d);
     if (!root) {
         error = doserr::kNotReady;
@@ -993,10 +1021,10 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         }
     int flags = O_CLOEXEC;
     switch (mode) {
-    case OpenMode::Read:      flags |= O_RDONLY; break;
-    case OpenMode::Write:     flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case OpenMode::Append:    flags |= O_WRONLY | O_CREAT; break;
-    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+        case OpenMode::Read: flags |= O_RDONLY; break;
+        case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case OpenMode::Append: flags |= O_WRONLY | O_CREAT; break;
+        case OpenMode::ReadWrite: flags |= O_RDWR; break;
     }
     // A file that the host holds exactly as the path names it opens at once; any other path
     // (another case, a name not there yet, a failure) is resolved name by name.
@@ -1034,10 +1062,12 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     }
     // Emptying a file gives its space back to a drive with a limit.
     if (old_size > 0)
-        if (std::optional<std::uint64_t>* left = Impl::free_left(*this, p.letter)) **left += static_cast<std::uint64_t>(old_size);
+        if (std::optional<std::uint64_t>* left = Impl::free_left(*this, p.letter))
+            **left += static_cast<std::uint64_t>(old_size);
     std::optional<Medium> medium = d->removable ? Impl::medium(*d) : std::nullopt;
     return std::make_unique<Impl::HostFile>(*this, p.letter, fd, mode, translation, std::move(key),
-                                            std::move(medium), static_cast<std::int64_t>(st.st_size));
+                                            std::move(medium),
+                                            static_cast<std::int64_t>(st.st_size));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1051,8 +1081,10 @@ std::optional<std::string> fcb_name(std::string_view name) {
     if (name == "." || name == "..") return std::nullopt;
     std::size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos)
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 ||
+        ext.find('.') != std::string_view::npos)
         return std::nullopt;
     std::string out(11, ' ');
     std::copy(base.begin(), base.end(), out.begin());
@@ -1064,7 +1096,8 @@ std::optional<std::string> fcb_name(std::string_view name) {
 std::string fcb_pattern(std::string_view pattern) {
     std::size_t dot = pattern.find('.');
     std::string_view base = pattern.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
     std::string out(11, ' ');
     auto fill = [&out](std::string_view part, std::size_t at, std::size_t width) {
         for (std::size_t i = 0; i < part.size() && i < width; ++i) {
@@ -1120,16 +1153,20 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
     std::string_view pat = trim_blanks(pattern);
     std::size_t cut = pat.find_last_of("\\/");
     if (cut == std::string_view::npos && pat.size() >= 2 && pat[1] == ':') cut = 1;
-    std::string_view dir_part = cut == std::string_view::npos ? std::string_view{} : pat.substr(0, cut + 1);
-    std::string name_pattern = upper_ascii(cut == std::string_view::npos ? pat : pat.substr(cut + 1));
+    std::string_view dir_part =
+        cut == std::string_view::npos ? std::string_view{} : pat.substr(0, cut + 1);
+    std::string name_pattern =
+        upper_ascii(cut == std::string_view::npos ? pat : pat.substr(cut + 1));
     if (name_pattern.empty()) name_pattern = "*.*";
     DosPath p;
     if (int e = split_path(dir_part, current_drive_, current_dir_, p); e) return e;
     const DriveConfig* d = Impl::drive(*this, p.letter);
     if (!d) return doserr::kInvalidDrive;
-    if (!Impl::ensure_ready(*this, p.letter, {Access::Read, DiskArea::Directory})) return doserr::kNotReady;
+    if (!Impl::ensure_ready(*this, p.letter, {Access::Read, DiskArea::Directory}))
+        return doserr::kNotReady;
     std::optional<Medium> disk = d->removable ? Impl::medium(*d) : std::nullopt;
-    std::optional<fs::path> root = disk ? std::optional<fs::path>(disk->root) : Impl::drive_root(*this, *d);
+    std::optional<fs::path> root =
+        disk ? std::optional<fs::path>(disk->root) : Impl::drive_root(*this, *d);
     if (!root) return doserr::kNotReady;  // the disk went out in between
     if (attrib & kAttrVolume) {
         std::string label = label_as_83(disk ? medium_label(*disk, d->host_dir) : d->label);
@@ -1147,9 +1184,9 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
     // The label file of a removable disk is no file of the disk for DOS.
     const bool hide_label_file = disk && p.names.empty();
     struct Entry {
-        std::string   name;
+        std::string name;
         std::uint32_t size;
-        Byte          attrib;
+        Byte attrib;
     };
     std::vector<Entry> entries;
     std::error_code ec;
@@ -1162,12 +1199,14 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
         std::string name = upper_ascii(it->path().filename().string());
         if (!dos_match(name, name_pattern)) continue;
         std::uint64_t size = is_dir ? 0 : it->file_size(sec);
-        entries.push_back({name, static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX)),
+        entries.push_back({name,
+                           static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX)),
                            is_dir ? kAttrDir : kAttrNormal});
     }
     if (ec) return doserr::kPathNotFound;
     if (entries.empty()) return doserr::kNoMoreFiles;
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     found.name = entries[0].name;
     found.size = entries[0].size;
     found.attrib = entries[0].attrib;
@@ -1189,14 +1228,16 @@ int Machine::find_next(FindData& found) {
 }
 
 // Free space in clusters of 512-byte sectors. The cluster grows (to at most 64 sectors) until
-// the disk (for a drive with a limit: the free space) fits 65535 clusters; beyond that the counts are capped, so that the product of the
-// three figures never exceeds 65535 x 64 x 512 = 2 147 450 880 and fits a signed 32-bit value.
+// the disk (for a drive with a limit: the free space) fits 65535 clusters; beyond that the counts
+// are capped, so that the product of the three figures never exceeds 65535 x 64 x 512 = 2 147 450
+// 880 and fits a signed 32-bit value.
 int Machine::disk_free(int drive_number, DiskFree& out) {
     if (drive_number < 0 || drive_number > 26) return doserr::kInvalidDrive;
     char letter = drive_number == 0 ? current_drive_ : static_cast<char>('A' + drive_number - 1);
     const DriveConfig* d = Impl::drive(*this, letter);
     if (!d) return doserr::kInvalidDrive;
-    if (!Impl::ensure_ready(*this, letter, {Access::Read, DiskArea::System})) return doserr::kNotReady;
+    if (!Impl::ensure_ready(*this, letter, {Access::Read, DiskArea::System}))
+        return doserr::kNotReady;
     std::optional<fs::path> root = Impl::drive_root(*this, *d);
     if (!root) return doserr::kNotReady;
     std::uint64_t total = 0, avail = 0;

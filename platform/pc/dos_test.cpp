@@ -35,7 +35,8 @@ class Dos : public testing::Test {
 protected:
     void SetUp() override {
         static int n = 0;
-        root_ = fs::temp_directory_path() / ("qv-dos-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        root_ = fs::temp_directory_path() /
+                ("qv-dos-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
         fs::create_directories(root_);
         for (const char* d : {"c", "d", "e", "f"}) fs::create_directories(root_ / d);
         spit(root_ / "c/Qv/Frm/prn_code.SET", "codes");
@@ -55,7 +56,7 @@ protected:
 
     Machine make() { return Machine(config_, pc::make_simulated_clock()); }
 
-    fs::path   root_;
+    fs::path root_;
     pc::Config config_;
 };
 
@@ -63,19 +64,19 @@ TEST_F(Dos, PathsResolveWithoutRegardToCase) {
     Machine m = make();
     struct Case {
         std::string_view dos;
-        int              error;
-        std::string      host;  // relative to root_; empty when an error is expected
+        int error;
+        std::string host;  // relative to root_; empty when an error is expected
     };
     const Case cases[] = {
         {"\\QV\\FRM\\PRN_CODE.SET", 0, "c/Qv/Frm/prn_code.SET"},
         {"\\qv\\frm\\Prn_Code.set", 0, "c/Qv/Frm/prn_code.SET"},
         {"D:\\QV\\FRM\\INV1.FOV", 0, "d/QV/FRM/INV1.FOV"},
         {"e:\\dir0001\\FILE0001.ODT", 0, "e/Dir0001/File0001.odt"},
-        {"FRM\\PRN_CODE.SET", 0, "c/Qv/Frm/prn_code.SET"},      // from the current directory
+        {"FRM\\PRN_CODE.SET", 0, "c/Qv/Frm/prn_code.SET"},  // from the current directory
         {"..\\QV\\FRM\\.\\PRN_CODE.SET", 0, "c/Qv/Frm/prn_code.SET"},
-        {"C:\\..\\..\\QV\\FRM", 0, "c/Qv/Frm"},                 // .. stops at the root
+        {"C:\\..\\..\\QV\\FRM", 0, "c/Qv/Frm"},                      // .. stops at the root
         {"\\QV\\FRM\\PRN_CODE.SET   ", 0, "c/Qv/Frm/prn_code.SET"},  // blank-padded
-        {"\\QV\\FRM\\new.out", 0, "c/Qv/Frm/NEW.OUT"},          // not there yet
+        {"\\QV\\FRM\\new.out", 0, "c/Qv/Frm/NEW.OUT"},               // not there yet
         {"OUT.PRN", 0, "c/Qv/OUT.PRN"},
         // Blanks at the end of a name or an extension do not count (a jukebox directory named
         // after a short, blank-padded label).
@@ -118,11 +119,11 @@ TEST_F(Dos, ANameInSeveralCasesResolvesToOne) {
         spit(root_ / "c/Many" / name, "x");
     Machine m = make();
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"\\MANY\\dUp.TXT", "dUp.TXT"},   // as written
-        {"\\MANY\\dup.txt", "DUP.TXT"},   // upper case
-        {"\\MANY\\TWO.TXT", "Two.txt"},   // first in name order
+        {"\\MANY\\dUp.TXT", "dUp.TXT"},  // as written
+        {"\\MANY\\dup.txt", "DUP.TXT"},  // upper case
+        {"\\MANY\\TWO.TXT", "Two.txt"},  // first in name order
         {"\\MANY\\two.TXT", "two.TXT"},
-        {"\\MANY\\Sub\\X", "sub/x"},      // SUB is a file, sub the directory
+        {"\\MANY\\Sub\\X", "sub/x"},  // SUB is a file, sub the directory
     };
     for (const auto& [dos, host] : cases) {
         int err = -1;
@@ -181,8 +182,8 @@ TEST_F(Dos, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
     };
     const Case cases[] = {
         {"a\r\nb\r\n", "a\nb\n"},
-        {"a\rb\n", "a\rb\n"},        // a lone CR stays
-        {"x\r", "x\r"},              // CR at the very end
+        {"a\rb\n", "a\rb\n"},          // a lone CR stays
+        {"x\r", "x\r"},                // CR at the very end
         {"one\r\n\x1Atail", "one\n"},  // Ctrl-Z ends input
         {"\r\n\r\n", "\n\n"},
     };
@@ -237,8 +238,8 @@ TEST_F(Dos, LinesBytesAndPositions) {
 
     struct Case {
         std::string_view path;
-        OpenMode         mode;
-        int              error;
+        OpenMode mode;
+        int error;
     };
     const Case failures[] = {
         {"\\MISSING.TXT", OpenMode::Read, pc::doserr::kFileNotFound},
@@ -311,7 +312,7 @@ TEST_F(Dos, FreeSpaceIsReportedExactlyInSectorsAndCappedForLargeDisks) {
         {512, 512},
         {1000, 512},  // whole sectors only
         {1'048'576, 1'048'576},
-        {33'553'920, 33'553'920},       // 65535 sectors of 512: the last size of one-sector clusters
+        {33'553'920, 33'553'920},  // 65535 sectors of 512: the last size of one-sector clusters
         {2'147'450'880, 2'147'450'880},  // 65535 clusters of 32 KiB
         {3'000'000'000ULL, 2'147'450'880},
         {500'000'000'000ULL, 2'147'450'880},
@@ -321,7 +322,8 @@ TEST_F(Dos, FreeSpaceIsReportedExactlyInSectorsAndCappedForLargeDisks) {
         Machine m = make();
         pc::DiskFree df{};
         ASSERT_EQ(m.disk_free(5, df), 0);
-        std::uint32_t product = std::uint32_t(df.avail_clusters) * df.sectors_per_cluster * df.bytes_per_sector;
+        std::uint32_t product =
+            std::uint32_t(df.avail_clusters) * df.sectors_per_cluster * df.bytes_per_sector;
         EXPECT_LE(std::uint64_t(product), 0x7FFFFFFFu);
         EXPECT_EQ(product, t.want) << t.free_bytes;
         EXPECT_GE(df.total_clusters, df.avail_clusters);
@@ -360,8 +362,8 @@ TEST_F(Dos, FindFirstGivesLabelsAndFiles) {
     Machine m = make();
     struct Case {
         std::string_view pattern;
-        int              error;
-        std::string      name;
+        int error;
+        std::string name;
     };
     const Case labels[] = {
         {"C:*.*", 0, "SYSTEM"},
@@ -385,7 +387,7 @@ TEST_F(Dos, FindFirstGivesLabelsAndFiles) {
     const Case files[] = {
         {"E:\\DIR0001\\FILE0001.ODT", 0, "FILE0001.ODT"},
         {"e:\\dir0001\\*.odt", 0, "FILE0001.ODT"},
-        {"E:\\*.*", 0, "README.TXT"},          // directories are not normal files
+        {"E:\\*.*", 0, "README.TXT"},  // directories are not normal files
         {"E:\\READ?E.*", 0, "README.TXT"},
         {"E:\\*", pc::doserr::kNoMoreFiles, ""},  // no dot: names without an extension
         {"E:\\DIR0001\\NONE.ODT", pc::doserr::kNoMoreFiles, ""},
@@ -418,11 +420,11 @@ TEST_F(Dos, PrinterDevicesGoToTheirTargets) {
     Machine m = make();
     struct Case {
         std::string_view name;
-        Translation      tr;
+        Translation tr;
         std::string_view text;
     };
     const Case cases[] = {
-        {"PRN", Translation::Text, "a\n"},       // PRN and LPT1 are one device
+        {"PRN", Translation::Text, "a\n"},  // PRN and LPT1 are one device
         {"LPT1", Translation::Binary, "b\n"},
         {"lpt1:", Translation::Binary, "c"},
         {"C:\\QV\\PRN.TXT", Translation::Binary, "d"},  // a device name in any directory
@@ -473,23 +475,36 @@ TEST_F(Dos, DeviceNamesAreDevicesEverywhere) {
     enum class Opens { Printer, Report, Serial, Nul, NotReady, File };
     struct Case {
         std::string_view name;
-        bool             device;
-        Opens            opens;
+        bool device;
+        Opens opens;
     };
     const Case cases[] = {
-        {"PRN", true, Opens::Printer},           {"lpt1", true, Opens::Printer},
-        {"\\QV\\LPT1.TXT", true, Opens::Printer}, {"C:LPT1:", true, Opens::Printer},
-        {"DEMOPRN", true, Opens::Report},        {"\\X\\demoprn.lst", true, Opens::Report},
-        {"AUX", true, Opens::Serial},            {"com1.dat", true, Opens::Serial},
-        {"NUL", true, Opens::Nul},               {"\\QV\\NUL.TXT", true, Opens::Nul},
-        {"LPT2", true, Opens::NotReady},         {"LPT2.LST", true, Opens::NotReady},
-        {"\\QV\\LPT3", true, Opens::NotReady},   {"lpt2 .txt", true, Opens::NotReady},
-        {"CON", true, Opens::NotReady},          {"CLOCK$", true, Opens::NotReady},
-        {"COM2", true, Opens::NotReady},         {"COM3.X", true, Opens::NotReady},
-        {"COM4", true, Opens::NotReady},         {"D:\\QV\\CON.TXT", true, Opens::NotReady},
-        {"LPT4", false, Opens::File},            {"COM5", false, Opens::File},
-        {"PRNX", false, Opens::File},            {"CONFIG.SYS", false, Opens::File},
-        {"LPT", false, Opens::File},             {"CLOCK", false, Opens::File},
+        {"PRN", true, Opens::Printer},
+        {"lpt1", true, Opens::Printer},
+        {"\\QV\\LPT1.TXT", true, Opens::Printer},
+        {"C:LPT1:", true, Opens::Printer},
+        {"DEMOPRN", true, Opens::Report},
+        {"\\X\\demoprn.lst", true, Opens::Report},
+        {"AUX", true, Opens::Serial},
+        {"com1.dat", true, Opens::Serial},
+        {"NUL", true, Opens::Nul},
+        {"\\QV\\NUL.TXT", true, Opens::Nul},
+        {"LPT2", true, Opens::NotReady},
+        {"LPT2.LST", true, Opens::NotReady},
+        {"\\QV\\LPT3", true, Opens::NotReady},
+        {"lpt2 .txt", true, Opens::NotReady},
+        {"CON", true, Opens::NotReady},
+        {"CLOCK$", true, Opens::NotReady},
+        {"COM2", true, Opens::NotReady},
+        {"COM3.X", true, Opens::NotReady},
+        {"COM4", true, Opens::NotReady},
+        {"D:\\QV\\CON.TXT", true, Opens::NotReady},
+        {"LPT4", false, Opens::File},
+        {"COM5", false, Opens::File},
+        {"PRNX", false, Opens::File},
+        {"CONFIG.SYS", false, Opens::File},
+        {"LPT", false, Opens::File},
+        {"CLOCK", false, Opens::File},
     };
     for (const Case& t : cases) {
         EXPECT_EQ(m.is_device(t.name), t.device) << t.name;
@@ -516,9 +531,11 @@ TEST_F(Dos, DeviceNamesAreDevicesEverywhere) {
     EXPECT_EQ(slurp(root_ / "serial.out"), "AUX\ncom1.dat\n");
     // Only the names that are no devices became files; a device name never did.
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(root_ / "c/Qv")) files.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(root_ / "c/Qv"))
+        files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"CLOCK", "COM5", "CONFIG.SYS", "Frm", "LPT", "LPT4", "PRNX"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"CLOCK", "COM5", "CONFIG.SYS", "Frm", "LPT", "LPT4",
+                                               "PRNX"}));
     EXPECT_FALSE(fs::exists(root_ / "d/QV/CON.TXT"));
 }
 
@@ -557,7 +574,8 @@ TEST_F(Dos, RemovableDriveFindsTheDiskOnceItIsMovedIn) {
     std::optional<fs::path> host = m.resolve("G:\\DOCS\\PAGES.ODT", err);
     ASSERT_TRUE(host) << err;
     EXPECT_EQ(*host, root_ / "g/OFFLINE0001/DOCS/PAGES.ODT");
-    std::unique_ptr<pc::File> f = m.open("G:\\DOCS\\PAGES.ODT", OpenMode::Read, Translation::Binary, err);
+    std::unique_ptr<pc::File> f =
+        m.open("G:\\DOCS\\PAGES.ODT", OpenMode::Read, Translation::Binary, err);
     ASSERT_TRUE(f) << err;
 
     // A new label is read at the next request; taken out, the disk fails its open file.
@@ -656,7 +674,7 @@ TEST_F(Dos, FaultsFailWhatTheyName) {
 // A console that only counts presents, at every occasion (no refresh interval).
 class CountingConsole final : public pc::Console {
 public:
-    int  presents = 0;
+    int presents = 0;
     void present(const Machine&) override { ++presents; }
     std::optional<pc::Key> read_key(int) override { return std::nullopt; }
     void leave_screen() override {}
@@ -677,7 +695,8 @@ TEST_F(Dos, FileWorkPresentsTheScreen) {
     auto in = m.open("E:\\BIG.ODT", OpenMode::Read, Translation::Binary, err);
     auto cache = m.open("C:\\CACHE.ODT", OpenMode::Write, Translation::Binary, err);
     std::string block(60'000, '\0');
-    for (std::size_t n; (n = in->read(std::span(reinterpret_cast<Byte*>(block.data()), block.size()))) > 0;)
+    for (std::size_t n;
+         (n = in->read(std::span(reinterpret_cast<Byte*>(block.data()), block.size()))) > 0;)
         ASSERT_EQ(cache->write(std::string_view(block).substr(0, n)), n);
     const int copying = con.presents;
     EXPECT_GE(copying, 2 + 2);  // the two writes, and the host read of each block

@@ -41,7 +41,7 @@ namespace {
 
 // How long a workstation waits for another one's write before it tries again, and how long in
 // all before it gives up with kLocked.
-constexpr int kBusyWaitMs    = 2000;
+constexpr int kBusyWaitMs = 2000;
 constexpr int kWriteGiveUpMs = 120000;
 
 // The one connection is used by the program's one thread: the engine need not lock it at every
@@ -50,27 +50,27 @@ constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
 // A prepared SQLite statement, finalized when it goes.
 struct Stmt {
-    sqlite3_stmt* p              = nullptr;
-    Stmt()                       = default;
-    Stmt(const Stmt&)            = delete;
+    sqlite3_stmt* p = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     ~Stmt() { sqlite3_finalize(p); }
 };
 
 // A singleton select as it was translated and prepared, ready to be run again.
 struct CachedSelect {
-    Translation   translation;  // its inputs, from the text
-    Stmt          stmt;         // prepared on the connection, reset between uses
-    std::uint64_t schema = 0;   // the connection's schema_version it was made under
+    Translation translation;   // its inputs, from the text
+    Stmt stmt;                 // prepared on the connection, reset between uses
+    std::uint64_t schema = 0;  // the connection's schema_version it was made under
 };
 
 class Connection final : public detail::Schema {
-  public:
-    sqlite3* db              = nullptr;
-    std::uint64_t generation = 1;                      // changes on every connect and disconnect
-    std::uint64_t schema_version = 0;                  // changes whenever a table is read, made or dropped
-    std::map<std::string, Table> tables;               // permanent tables read so far
-    std::map<std::string, Table> temps;                // this connection's temporary tables
+public:
+    sqlite3* db = nullptr;
+    std::uint64_t generation = 1;         // changes on every connect and disconnect
+    std::uint64_t schema_version = 0;     // changes whenever a table is read, made or dropped
+    std::map<std::string, Table> tables;  // permanent tables read so far
+    std::map<std::string, Table> temps;   // this connection's temporary tables
     std::map<std::string, std::int64_t> temp_serials;  // SERIAL counters of temporary tables
     std::map<std::string, std::int64_t> work_serials;  // SERIAL values given in BEGIN WORK
     // Singleton selects by their text: a program that asks the same question for every row it
@@ -123,9 +123,7 @@ class Connection final : public detail::Schema {
 
 Connection conn;
 
-int exec(const char* text) {
-    return sqlite3_exec(conn.db, text, nullptr, nullptr, nullptr);
-}
+int exec(const char* text) { return sqlite3_exec(conn.db, text, nullptr, nullptr, nullptr); }
 
 std::int32_t fail_db() {
     return fail_engine(sqlite3_extended_errcode(conn.db), sqlite3_errmsg(conn.db));
@@ -144,10 +142,10 @@ void match_function(sqlite3_context* context, int, sqlite3_value** args) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* pattern    = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
     const int pattern_size = sqlite3_value_bytes(args[0]);
-    const auto* value      = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
-    const int value_size   = sqlite3_value_bytes(args[1]);
+    const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+    const int value_size = sqlite3_value_bytes(args[1]);
     sqlite3_result_int(context, detail::matches({value, static_cast<std::size_t>(value_size)},
                                                 {pattern, static_cast<std::size_t>(pattern_size)})
                                     ? 1
@@ -168,14 +166,14 @@ struct EngineMemory {
     std::int64_t max_value;      // the largest value taken
 };
 constexpr EngineMemory kCacheKib = {"QV_SQL_CACHE_KB", 2000, 16LL * 1024 * 1024};
-constexpr EngineMemory kMapMib   = {"QV_SQL_MAP_MB", 1024, 1024LL * 1024};
+constexpr EngineMemory kMapMib = {"QV_SQL_MAP_MB", 1024, 1024LL * 1024};
 
 std::int64_t setting(const EngineMemory& s) {
     const char* text = std::getenv(s.variable);
     if (text == nullptr) return s.default_value;
     std::int64_t value = 0;
-    const char* end    = text + std::strlen(text);
-    auto [ptr, ec]     = std::from_chars(text, end, value);
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, value);
     if (ec != std::errc{} || ptr != end || ptr == text || value < 0 || value > s.max_value)
         return s.default_value;
     return value;
@@ -200,7 +198,7 @@ int configure(sqlite3* db) {
     // the engine keeps a statement's journal in memory, and every statement on a temporary
     // table would then write to its file. The size comes first: the cache of the same memory is
     // counted in pages of it.
-    const std::string cache  = std::to_string(setting(kCacheKib));
+    const std::string cache = std::to_string(setting(kCacheKib));
     const std::string memory = "PRAGMA temp.page_size = 16384; PRAGMA temp.cache_size = -" + cache +
                                "; PRAGMA main.cache_size = -" + cache + "; PRAGMA mmap_size = " +
                                std::to_string(setting(kMapMib) * 1024 * 1024);
@@ -232,7 +230,7 @@ std::optional<std::filesystem::path> find_database(std::string_view name) {
     if (dbpath == nullptr) return std::nullopt;
     std::string_view rest = dbpath;
     while (!rest.empty()) {
-        const std::size_t colon    = rest.find(':');
+        const std::size_t colon = rest.find(':');
         const std::string_view dir = rest.substr(0, colon);
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         if (dir.empty()) continue;
@@ -292,14 +290,14 @@ std::int32_t create_database(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return fail(err::kCannotCreate, file.string());
     sqlite3* db = nullptr;
-    int rc      = sqlite3_open_v2(file.c_str(), &db, kOpenFlags | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, kOpenFlags | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
         return fail(err::kCannotCreate, file.string(), message);
     }
     conn.db = db;
-    rc      = configure(db);
+    rc = configure(db);
     if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode = WAL");
     if (rc != SQLITE_OK) {
         const std::int32_t code = fail(err::kCannotCreate, file.string(), sqlite3_errmsg(db));
@@ -364,14 +362,14 @@ std::int32_t connect(std::string_view database) {
         file = *found;
     }
     sqlite3* db = nullptr;
-    int rc      = sqlite3_open_v2(file.c_str(), &db, kOpenFlags, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, kOpenFlags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
         return fail(err::kDatabaseNotFound, database, message);
     }
     conn.db = db;
-    rc      = configure(db);
+    rc = configure(db);
     if (rc == SQLITE_OK) rc = exec("SELECT count(*) FROM systables");
     if (rc != SQLITE_OK) {
         // A file that is no database at all cannot be read; one without the catalogue is not a
@@ -393,13 +391,9 @@ std::int32_t connect(std::string_view database) {
     return 0;
 }
 
-void disconnect() {
-    conn.close();
-}
+void disconnect() { conn.close(); }
 
-bool connected() {
-    return conn.db != nullptr;
-}
+bool connected() { return conn.db != nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // 3. Inputs and fetched values
@@ -414,8 +408,8 @@ bool is_number_type(Type t) {
 int bind_decimal(sqlite3_stmt* st, int param, const Decimal& d) {
     if (d.scale() <= 0) {
         std::int64_t m = d.mantissa();
-        int s          = d.scale();
-        bool fits      = true;
+        int s = d.scale();
+        bool fits = true;
         while (s < 0 && fits) {
             if (m > INT64_MAX / 10 || m < INT64_MIN / 10) fits = false;
             m *= 10;
@@ -437,7 +431,7 @@ std::string clipped(std::string_view s) {
 // number sentinels are NULL.
 std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v) {
     const Column* c = slot.has_column ? &slot.column : nullptr;
-    const int p     = slot.param;
+    const int p = slot.param;
     switch (v.type) {
         case Type::Char: {
             std::string text = clipped(v.text);
@@ -525,7 +519,7 @@ std::string column_text(sqlite3_stmt* st, int i) {
 
 Value number_value(Type type, std::int64_t number) {
     Value v;
-    v.type   = type;
+    v.type = type;
     v.number = number;
     return v;
 }
@@ -536,17 +530,14 @@ Value column_value(sqlite3_stmt* st, int i, const Column& c) {
     const int kind = sqlite3_column_type(st, i);
     if (!c.known) {
         switch (kind) {
-            case SQLITE_NULL:
-                return Value::null_of(Type::Integer);
+            case SQLITE_NULL: return Value::null_of(Type::Integer);
             case SQLITE_INTEGER: {
                 const std::int64_t x = sqlite3_column_int64(st, i);
                 if (x > kNullInteger && x <= INT32_MAX) return number_value(Type::Integer, x);
                 return Value(Decimal::from_int(x));
             }
-            case SQLITE_FLOAT:
-                return Value(Decimal::from_double(sqlite3_column_double(st, i)));
-            default:
-                return Value(std::string_view(column_text(st, i)));
+            case SQLITE_FLOAT: return Value(Decimal::from_double(sqlite3_column_double(st, i)));
+            default: return Value(std::string_view(column_text(st, i)));
         }
     }
     switch (c.type) {
@@ -565,12 +556,9 @@ Value column_value(sqlite3_stmt* st, int i, const Column& c) {
             return number_value(c.type, sqlite3_column_int64(st, i));
         case Type::Decimal:
             switch (kind) {
-                case SQLITE_NULL:
-                    return Value(Decimal::null());
-                case SQLITE_INTEGER:
-                    return Value(Decimal::from_int(sqlite3_column_int64(st, i)));
-                case SQLITE_FLOAT:
-                    return Value(Decimal::from_double(sqlite3_column_double(st, i)));
+                case SQLITE_NULL: return Value(Decimal::null());
+                case SQLITE_INTEGER: return Value(Decimal::from_int(sqlite3_column_int64(st, i)));
+                case SQLITE_FLOAT: return Value(Decimal::from_double(sqlite3_column_double(st, i)));
                 default: {
                     auto d = Decimal::parse(column_text(st, i));
                     return Value(d ? *d : Decimal::null());
@@ -585,7 +573,7 @@ Value column_value(sqlite3_stmt* st, int i, const Column& c) {
 std::int32_t store_column(sqlite3_stmt* st, int i, const Column& c, const Out& out) {
     if (c.known && c.type == Type::Char) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        const auto size  = static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, i));
         return out.store_chars(text != nullptr ? std::string_view(text, size) : std::string_view(),
                                c.width);
     }
@@ -616,7 +604,7 @@ std::int32_t store_values(const std::vector<Value>& row, const std::vector<Colum
 
 // The first step of a statement, tried again while another workstation holds the database.
 int first_step(sqlite3_stmt* st) {
-    int rc           = sqlite3_step(st);
+    int rc = sqlite3_step(st);
     const auto start = std::chrono::steady_clock::now();
     while ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWriteGiveUpMs))
@@ -690,7 +678,7 @@ std::int32_t store_serial(const std::string& table, std::int64_t last) {
 // insert that took it is rolled back: ROLLBACK WORK undoes the program's changes up to the
 // savepoint made at BEGIN WORK, moves the counters past the values given meanwhile and commits
 // that, all under the same lock, so that no other workstation can take those values between.
-constexpr const char* kWorkSavepoint  = "SAVEPOINT qv_work";
+constexpr const char* kWorkSavepoint = "SAVEPOINT qv_work";
 constexpr const char* kWorkRollbackTo = "ROLLBACK TO qv_work";
 
 std::int32_t begin_work() {
@@ -760,8 +748,8 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs) {
     if (t.serial) {
         std::int64_t given = 0;
         if (serial_given(t, inputs, given) < 0) return sqlca.sqlcode;
-        std::int64_t last  = 0;
-        auto temp          = conn.temp_serials.find(t.target);
+        std::int64_t last = 0;
+        auto temp = conn.temp_serials.find(t.target);
         const bool is_temp = conn.temps.count(t.target) != 0;
         if (is_temp) {
             last = temp != conn.temp_serials.end() ? temp->second : 0;
@@ -781,7 +769,7 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs) {
                 if (store_serial(t.target, assigned) < 0) return sqlca.sqlcode;
                 if (sqlite3_get_autocommit(conn.db) == 0) {
                     std::int64_t& high = conn.work_serials[t.target];
-                    high               = std::max(high, assigned);
+                    high = std::max(high, assigned);
                 }
             }
         }
@@ -864,7 +852,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     Stmt select;
     if (prepare(t.sqlite, select) < 0) return sqlca.sqlcode;
     std::vector<Column> cols = result_columns(select.p);
-    std::string ddl          = "CREATE TEMP TABLE \"" + t.target + "\" (";
+    std::string ddl = "CREATE TEMP TABLE \"" + t.target + "\" (";
     for (std::size_t k = 0; k < cols.size(); ++k) {
         Column& c = cols[k];
         if (c.type == Type::Serial) c.type = Type::Integer;  // a copy of the values, no counter
@@ -900,7 +888,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
         drop_again();
         return code;
     }
-    sqlca.sqlerrd[2]     = sqlite3_changes(conn.db);
+    sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
     conn.temps[t.target] = Table{t.target, true, std::move(cols)};
     ++conn.schema_version;
     return 0;
@@ -928,37 +916,29 @@ std::int32_t execute(std::string_view statement, const Inputs& inputs) {
         case Kind::Select: {
             Stmt st;
             if (prepare(t.sqlite, st) < 0 || bind_inputs(st.p, t, inputs) < 0) return sqlca.sqlcode;
-            int rc         = first_step(st.p);
+            int rc = first_step(st.p);
             const bool any = rc == SQLITE_ROW;
             while (rc == SQLITE_ROW) rc = sqlite3_step(st.p);
             if (rc != SQLITE_DONE) return fail_db();
             if (!any) sqlca.sqlcode = kNotFound;
             return sqlca.sqlcode;
         }
-        case Kind::SelectIntoTemp:
-            return run_into_temp(t, inputs);
+        case Kind::SelectIntoTemp: return run_into_temp(t, inputs);
         case Kind::Insert:
         case Kind::Update:
-        case Kind::Delete:
-            return write_transaction([&] { return run_write(t, inputs); });
-        case Kind::CreateTable:
-            return run_create_table(t);
-        case Kind::DropTable:
-            return run_drop_table(t);
+        case Kind::Delete: return write_transaction([&] { return run_write(t, inputs); });
+        case Kind::CreateTable: return run_create_table(t);
+        case Kind::DropTable: return run_drop_table(t);
         case Kind::CreateIndex:
         case Kind::DropIndex:
             return write_transaction([&]() -> std::int32_t {
                 if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
                 return 0;
             });
-        case Kind::Begin:
-            return begin_work();
-        case Kind::Commit:
-            return commit_work();
-        case Kind::Rollback:
-            return rollback_work();
-        default:
-            return fail(err::kSyntax);
+        case Kind::Begin: return begin_work();
+        case Kind::Commit: return commit_work();
+        case Kind::Rollback: return rollback_work();
+        default: return fail(err::kSyntax);
     }
 }
 
@@ -975,7 +955,8 @@ constexpr std::size_t kCachedSelects = 64;  // texts kept before the cache start
 // the error it gave, in sqlca.
 CachedSelect* cached_select(std::string_view statement) {
     auto found = conn.selects.find(statement);
-    if (found != conn.selects.end() && found->second->schema == conn.schema_version) return found->second.get();
+    if (found != conn.selects.end() && found->second->schema == conn.schema_version)
+        return found->second.get();
     Translation t = detail::translate(statement, conn);
     if (t.error != 0) {
         fail(t.error, t.error_object);
@@ -988,7 +969,7 @@ CachedSelect* cached_select(std::string_view statement) {
     auto made = std::make_unique<CachedSelect>();
     if (prepare(t.sqlite, made->stmt) < 0) return nullptr;
     made->translation = std::move(t);
-    made->schema      = conn.schema_version;
+    made->schema = conn.schema_version;
     if (found != conn.selects.end()) {
         found->second = std::move(made);
         return found->second.get();
@@ -999,16 +980,16 @@ CachedSelect* cached_select(std::string_view statement) {
 
 // Leaves a kept statement ready for its next use, holding no lock of the database meanwhile.
 class ResetAfterUse {
-  public:
+public:
     explicit ResetAfterUse(sqlite3_stmt* st) : st_(st) {}
-    ResetAfterUse(const ResetAfterUse&)            = delete;
+    ResetAfterUse(const ResetAfterUse&) = delete;
     ResetAfterUse& operator=(const ResetAfterUse&) = delete;
     ~ResetAfterUse() {
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
     }
 
-  private:
+private:
     sqlite3_stmt* st_;
 };
 
@@ -1028,8 +1009,9 @@ std::int32_t select_into(std::string_view statement, const Inputs& inputs, const
     // Only the columns that outputs take are converted: a select that asks only whether a row
     // is there converts none.
     const int columns = sqlite3_column_count(st);
-    const std::vector<Column> cols = result_columns(st, static_cast<int>(std::min<std::size_t>(
-                                                            static_cast<std::size_t>(columns), outputs.size())));
+    const std::vector<Column> cols = result_columns(
+        st,
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(columns), outputs.size())));
     std::vector<Value> row;
     row.reserve(cols.size());
     for (int i = 0; i < static_cast<int>(cols.size()); ++i)
@@ -1058,10 +1040,9 @@ std::int32_t Prepared::prepare(std::string_view statement) {
             if (::sql::prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
             break;
         }
-        default:
-            break;
+        default: break;
     }
-    text_  = std::string(statement);
+    text_ = std::string(statement);
     ready_ = true;
     return 0;
 }
@@ -1079,13 +1060,13 @@ std::int32_t Prepared::execute(const Inputs& inputs) {
 // ---------------------------------------------------------------------------------------------
 
 struct Cursor::State {
-    std::string sqlite;                  // the translated SELECT
-    Translation translation;             // its inputs
-    sqlite3_stmt* stmt       = nullptr;  // prepared on the connection of `generation`
+    std::string sqlite;            // the translated SELECT
+    Translation translation;       // its inputs
+    sqlite3_stmt* stmt = nullptr;  // prepared on the connection of `generation`
     std::uint64_t generation = 0;
-    bool declared            = false;
-    bool open                = false;
-    bool done                = false;      // a forward cursor read its last row
+    bool declared = false;
+    bool open = false;
+    bool done = false;                     // a forward cursor read its last row
     std::vector<Column> cols;              // the result's columns
     std::vector<std::vector<Value>> rows;  // a scroll cursor's rows, read at open
     std::int64_t pos = 0;                  // a scroll cursor's row, 1-based; 0 before the first
@@ -1102,13 +1083,11 @@ Cursor::Cursor(std::string name, bool scroll)
 
 Cursor::~Cursor() = default;
 
-std::int32_t Cursor::declare(std::string_view statement) {
-    return declare(statement, 0);
-}
+std::int32_t Cursor::declare(std::string_view statement) { return declare(statement, 0); }
 
 std::int32_t Cursor::declare(std::string_view statement, std::int32_t max_rows) {
     detail::reset_sqlca();
-    state_->open     = false;
+    state_->open = false;
     state_->declared = false;
     state_->rows.clear();
     state_->finalize();
@@ -1119,12 +1098,12 @@ std::int32_t Cursor::declare(std::string_view statement, std::int32_t max_rows) 
     if (max_rows > 0) t.sqlite += " LIMIT " + std::to_string(max_rows);
     Stmt st;
     if (prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
-    state_->stmt        = st.p;
-    st.p                = nullptr;
-    state_->generation  = conn.generation;
-    state_->sqlite      = t.sqlite;
+    state_->stmt = st.p;
+    st.p = nullptr;
+    state_->generation = conn.generation;
+    state_->sqlite = t.sqlite;
     state_->translation = std::move(t);
-    state_->declared    = true;
+    state_->declared = true;
     return 0;
 }
 
@@ -1147,8 +1126,8 @@ std::int32_t Cursor::open(const Inputs& inputs) {
         s.finalize();
         Stmt st;
         if (prepare(s.sqlite, st) < 0) return sqlca.sqlcode;
-        s.stmt       = st.p;
-        st.p         = nullptr;
+        s.stmt = st.p;
+        st.p = nullptr;
         s.generation = conn.generation;
     }
     sqlite3_reset(s.stmt);
@@ -1156,7 +1135,7 @@ std::int32_t Cursor::open(const Inputs& inputs) {
     if (bind_inputs(s.stmt, s.translation, inputs) < 0) return sqlca.sqlcode;
     s.cols = result_columns(s.stmt);
     s.done = false;
-    s.pos  = 0;
+    s.pos = 0;
     if (scroll_) {
         // A scroll cursor reads its rows at once: it may then move in any direction, and it
         // holds no read lock while the program writes.
@@ -1190,7 +1169,7 @@ std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) 
         if (s.done) return sqlca.sqlcode = kNotFound;
         const int rc = s.pos == 0 ? first_step(s.stmt) : sqlite3_step(s.stmt);
         if (rc == SQLITE_DONE) {
-            s.done               = true;
+            s.done = true;
             return sqlca.sqlcode = kNotFound;
         }
         if (rc != SQLITE_ROW) return fail_db();
@@ -1198,33 +1177,19 @@ std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) 
         sqlca.sqlerrd[2] = 1;
         return store_row(s.stmt, s.cols, outputs);
     }
-    const auto count    = static_cast<std::int64_t>(s.rows.size());
+    const auto count = static_cast<std::int64_t>(s.rows.size());
     std::int64_t target = 0;
     switch (where) {
-        case Fetch::Next:
-            target = s.pos + 1;
-            break;
-        case Fetch::Prior:
-            target = s.pos - 1;
-            break;
-        case Fetch::First:
-            target = 1;
-            break;
-        case Fetch::Last:
-            target = count;
-            break;
-        case Fetch::Absolute:
-            target = n;
-            break;
-        case Fetch::Relative:
-            target = s.pos + n;
-            break;
-        case Fetch::Current:
-            target = s.pos;
-            break;
+        case Fetch::Next: target = s.pos + 1; break;
+        case Fetch::Prior: target = s.pos - 1; break;
+        case Fetch::First: target = 1; break;
+        case Fetch::Last: target = count; break;
+        case Fetch::Absolute: target = n; break;
+        case Fetch::Relative: target = s.pos + n; break;
+        case Fetch::Current: target = s.pos; break;
     }
     if (target < 1 || target > count) return sqlca.sqlcode = kNotFound;  // stays where it is
-    s.pos            = target;
+    s.pos = target;
     sqlca.sqlerrd[2] = 1;
     return store_values(s.rows[static_cast<std::size_t>(target - 1)], s.cols, outputs);
 }
@@ -1238,8 +1203,6 @@ std::int32_t Cursor::close() {
     return 0;
 }
 
-bool Cursor::is_open() const {
-    return state_->open && state_->generation == conn.generation;
-}
+bool Cursor::is_open() const { return state_->open && state_->generation == conn.generation; }
 
 }  // namespace sql

@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 
 // A fresh database in a directory of its own, with a few small tables.
 class DbTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/qv_sql_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_  = pattern;
+        dir_ = pattern;
         file_ = dir_ / "quorvane.db";
         setenv("DBDATE", "MDY4/", 1);
         ASSERT_EQ(create_database(file_), 0) << sqlca.engine_message;
@@ -95,7 +95,7 @@ TEST_F(DbTest, RefusesFilesThatAreNoDatabase) {
     EXPECT_EQ(connect(junk.string()), err::kIo);
     EXPECT_FALSE(connected());
     // A plain SQLite file without the catalogue is not one of ours.
-    sqlite3* raw         = nullptr;
+    sqlite3* raw = nullptr;
     const fs::path plain = dir_ / "plain.db";
     ASSERT_EQ(sqlite3_open(plain.c_str(), &raw), SQLITE_OK);
     sqlite3_exec(raw, "create table t(a)", nullptr, nullptr, nullptr);
@@ -228,10 +228,10 @@ TEST_F(DbTest, NullSentinelsCrossAsNull) {
     EXPECT_EQ(count("select count(*) from items where qty is null and total is null and due is null"
                     " and price is null"),
               1);
-    std::int16_t qty   = 5;
+    std::int16_t qty = 5;
     std::int32_t total = 5;
-    Date due           = Date::from_ymd(2000, 1, 1);
-    Decimal price      = *Decimal::parse("1");
+    Date due = Date::from_ymd(2000, 1, 1);
+    Decimal price = *Decimal::parse("1");
     EXPECT_EQ(
         select_into("select qty , total , due , price from items", {}, {qty, total, due, price}),
         0);
@@ -613,13 +613,17 @@ TEST_F(DbTest, ASelectRunAgainSeesTheDatabaseAsItIsNow) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
     sqlite3_busy_timeout(raw, 2000);
-    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO app VALUES ('OTHER', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO app VALUES ('OTHER', 1)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     int log_frames = -1, checkpointed = -1;
-    EXPECT_EQ(sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log_frames, &checkpointed),
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log_frames,
+                                        &checkpointed),
               SQLITE_OK);
     sqlite3_close(raw);
     std::int16_t seq = 0;
-    EXPECT_EQ(select_into("select seq_number from app where application = ?", {Char<12>("OTHER")}, {seq}), 0);
+    EXPECT_EQ(
+        select_into("select seq_number from app where application = ?", {Char<12>("OTHER")}, {seq}),
+        0);
     EXPECT_EQ(seq, 1);
 
     run("drop table items");
@@ -776,8 +780,8 @@ TEST_F(DbTest, HostileCriteriaStayValues) {
         for (const char* p = value; *p != '\0'; ++p)
             quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
         quoted += '"';
-        const std::string text  = "select count(*) from items where name = " + quoted + " and 1=1";
-        std::int32_t n          = -1;
+        const std::string text = "select count(*) from items where name = " + quoted + " and 1=1";
+        std::int32_t n = -1;
         const std::int32_t code = select_into(text, {}, {n});
         EXPECT_EQ(code, 0) << value << ": " << sqlca.engine_message;
         EXPECT_EQ(n, 0) << value;
@@ -794,7 +798,7 @@ TEST_F(DbTest, HostileCriteriaStayValues) {
 TEST(Schema, InstallationDatabase) {
     char pattern[] = "/tmp/qv_sql_schema_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir  = pattern;
+    const fs::path dir = pattern;
     const fs::path file = dir / "quorvane.db";
     const std::string command =
         std::string(QVMKDB_PATH) + " " + file.string() + " " + QV_SCHEMA_PATH;
@@ -870,7 +874,9 @@ TEST(Schema, ViewerStatementsRunAsWritten) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
     const fs::path file = dir / "quorvane.db";
-    ASSERT_EQ(std::system((std::string(QVMKDB_PATH) + " " + file.string() + " " + QV_SCHEMA_PATH).c_str()), 0);
+    ASSERT_EQ(std::system(
+                  (std::string(QVMKDB_PATH) + " " + file.string() + " " + QV_SCHEMA_PATH).c_str()),
+              0);
     ASSERT_EQ(connect(file.string()), 0);
     const std::string_view note_key =
         " select note_seq from note_head where note_head . od_label = ? and note_head"
@@ -897,8 +903,8 @@ TEST(Schema, ViewerStatementsRunAsWritten) {
     EXPECT_EQ(assigned, 1);
     struct Note {
         std::int32_t author;
-        Date         date;
-        const char*  text;
+        Date date;
+        const char* text;
     };
     const Note added[] = {{2, Date::from_ymd(1994, 3, 1), "newest"},
                           {1, Date::from_ymd(1993, 1, 2), "oldest"},
@@ -1044,7 +1050,7 @@ TEST_F(DbTest, EightWorkstationsAddNotesAtOnce) {
     disconnect();  // a connection must not cross a fork
 
     constexpr int kWorkstations = 8;
-    constexpr int kNotes        = 500;
+    constexpr int kNotes = 500;
     pid_t children[kWorkstations];
     for (int w = 0; w < kWorkstations; ++w) {
         children[w] = fork();
