@@ -7,9 +7,7 @@
 // scan runs at the speed of the file: the pages come through the page reader's block reads, each
 // line is copied upper-cased into one buffer on the stack and searched there, nothing is
 // allocated per line or per page, and the keyboard is asked between lines with the DOS
-// key-waiting test, which never waits. Case is ignored as the C library's toupper ignores it:
-// only a to z have capitals, every other byte is compared as it is, so a search text is always
-// a plain text (quotes, "*", "%" and backslashes stand for themselves).
+// key-waiting test, which never waits.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -18,13 +16,12 @@
 #include <exception>
 #include <string_view>
 
-#include "viewer/byte_blocks.h"
+#include "viewer/line_test.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
 namespace {
 
-constexpr std::size_t kSearchChars = 74;  // the longest search text
 constexpr pc::Byte kEsc = 27;
 
 // The progress window: where the application side's search window stands, and its text.
@@ -35,12 +32,6 @@ constexpr std::int16_t     kProgressWidth  = 62;
 constexpr std::int16_t     kProgressHeight = 6;
 constexpr std::string_view kProgressText   = "Now searching hit list for text entered . . . ";
 // clang-format on
-
-// The capital of a byte: a to z become A to Z, every other byte stays.
-constexpr char Capital(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return static_cast<char>(static_cast<unsigned>(u - 'a') < 26u ? u - ('a' - 'A') : u);
-}
 
 // A PC text attribute from a background and a foreground colour, taken in 8 bits.
 pc::Byte Attribute(std::int16_t background, int foreground) {
@@ -53,80 +44,6 @@ std::int16_t BackgroundFromEnvironment() {
     std::string name = value != nullptr ? value : "";
     for (char& c : name) c = Capital(c);
     return ColorNumber(name);
-}
-
-// The search text as the scan compares it: search_text without its trailing blanks (leading
-// blanks stay), in capitals.
-struct WantedText {
-    std::array<char, kSearchChars> chars{};  // the text in capitals
-    std::size_t size = 0;                    // its characters
-    Block first{};                           // its first character in every byte
-    Block last{};                            // its last character in every byte
-
-    std::string_view view() const { return {chars.data(), size}; }
-};
-
-WantedText WantedFromSearchText() {
-    WantedText wanted;
-    const std::string_view text = search_text.clipped();
-    wanted.size = text.size() < kSearchChars ? text.size() : kSearchChars;
-    for (std::size_t k = 0; k < wanted.size; ++k) wanted.chars[k] = Capital(text[k]);
-    if (wanted.size > 0) {
-        wanted.first = BlockOf(static_cast<std::uint8_t>(wanted.chars[0]));
-        wanted.last = BlockOf(static_cast<std::uint8_t>(wanted.chars[wanted.size - 1]));
-    }
-    return wanted;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The line test: the line copied upper-cased, then the text looked for in the copy
-// ---------------------------------------------------------------------------------------------
-// Both run sixteen bytes at a time on the compiler's vector types, so that a line costs a few
-// block operations however long it is: the copy upper-cases a block with two compares, and the
-// search looks in each block for the places where the text's first and last characters both
-// stand at the text's distance, comparing the whole text only there.
-
-// The copy of one line: 160 characters and room for a block read from the last place the text
-// could start.
-using LineCopy = std::array<char, kLineChars + 2 * kBlockBytes>;
-
-// The block in capitals: a to z lose 32, every other byte stays.
-Block Capitals(Block b) {
-    const Block lower = (b - static_cast<std::uint8_t>('a')) < 26;
-    return b - (lower & static_cast<std::uint8_t>('a' - 'A'));
-}
-
-// Whether a page line holds the wanted text: the line (up to its NUL, its line end included) is
-// copied upper-cased into `copy`, and the text looked for in the copy. A text that runs over
-// the line's end never matches.
-bool LineHolds(const TextLine& line, const WantedText& text, LineCopy& copy) {
-    // Whole blocks of the line's array, the last one ending at its 160th character, until the
-    // block that holds the line's NUL: the copy and the line's length in one pass.
-    std::size_t n = kLineChars;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(kLineChars); k += kBlockBytes) {
-        const Block bytes = LoadBlock(line.data() + k);
-        const Block capitals = Capitals(bytes);
-        std::memcpy(copy.data() + k, &capitals, sizeof capitals);
-        const Block nul = bytes == 0;
-        if (AnySet(nul)) {
-            n = k + FirstSet(nul);
-            break;
-        }
-    }
-    const std::string_view wanted = text.view();
-    const std::size_t m = wanted.size();
-    if (m == 0) return true;
-    if (n < m) return false;
-    const std::size_t last_start = n - m;  // the last place the text can start
-    for (std::size_t i = 0; i <= last_start; i += kBlockBytes) {
-        const Block both = (LoadBlock(copy.data() + i) == text.first) &
-                           (LoadBlock(copy.data() + i + m - 1) == text.last);
-        if (!AnySet(both)) continue;
-        const std::size_t end = std::min(i + kBlockBytes - 1, last_start);
-        for (std::size_t j = i; j <= end; ++j)
-            if (std::memcmp(copy.data() + j, wanted.data(), m) == 0) return true;
-    }
-    return false;
 }
 
 // A key that is waiting, read as one key: an extended key's two codes are both taken, so that a
@@ -223,7 +140,7 @@ void InitHitScreen() {
 
 void ScanDocForText() {
     pc::Machine& machine = pc::machine();
-    const WantedText wanted = WantedFromSearchText();
+    const WantedText wanted = WantedFrom(search_text.clipped());
     LineCopy copy{};  // the line being tested, upper-cased
     std::int16_t pages_read = 0;
     bool stop_esc = false;  // the stop mark: the last key read was Esc

@@ -2,12 +2,13 @@
 //
 // The search reads only the page text, never the overlay, straight through the page index; it
 // composes and draws nothing until it has a hit, and it polls the keyboard after every line and
-// every page so that Esc stops it at once. Case is ignored the way the C library's toupper does
-// it: only a to z have capitals.
+// every page so that Esc stops it at once. Lines are tested as the hit-list search tests them
+// (viewer/line_test.h): case ignored as the C library's toupper ignores it.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "viewer/line_test.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -18,49 +19,11 @@ std::int32_t hit_page = 0;
 namespace {
 
 // clang-format off
-constexpr std::int16_t kSearchChars     = 74;  // the longest search text
-constexpr std::int16_t kPageNumberColumn = 16; // where "Searching page" shows the page
-constexpr int          kCounterColumn   = 68;
-constexpr int          kStandardColumns = 80;
-constexpr pc::Byte     kEsc             = 27;
+constexpr std::int16_t kPageNumberColumn = 16;  // where "Searching page" shows the page
+constexpr int          kCounterColumn    = 68;
+constexpr int          kStandardColumns  = 80;
+constexpr pc::Byte     kEsc              = 27;
 // clang-format on
-
-// The capital of every byte: a to z become A to Z, every other byte stays.
-constexpr std::array<char, 256> kUpper = [] {
-    std::array<char, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[static_cast<std::size_t>(b)] =
-            static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
-    return table;
-}();
-
-// The text in capitals.
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) ch = kUpper[static_cast<unsigned char>(ch)];
-    return out;
-}
-
-// Whether the page line, in capitals, holds the search text (already in capitals). The line
-// is not copied: each place where the text's first character stands, in either case, is
-// compared with the rest of the text in capitals.
-bool line_holds(const TextLine& line, std::string_view wanted) {
-    if (wanted.empty()) return true;
-    const std::size_t length = ::strnlen(line.data(), line.size());
-    if (length < wanted.size()) return false;
-    const char first = wanted[0];
-    const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
-    const std::size_t last = length - wanted.size();
-    for (std::size_t at = 0; at <= last; ++at) {
-        const char ch = line[at];
-        if (ch != first && ch != other) continue;
-        std::size_t k = 1;
-        while (k < wanted.size() && kUpper[static_cast<unsigned char>(line[at + k])] == wanted[k])
-            ++k;
-        if (k == wanted.size()) return true;
-    }
-    return false;
-}
 
 // Reads page `page` of the document through the page index into PageBuffer.
 void read_page(std::int32_t page) {
@@ -111,7 +74,8 @@ void SearchText() {
         if (abort_flag != 0) return;
     }
     last_search = typed;
-    const std::string wanted = upper(typed);
+    const WantedText wanted = WantedFrom(typed);
+    LineCopy copy{};  // the line being tested, upper-cased
 
     ClearEol(1, rows);
     WinPrintAt(1, rows,
@@ -122,7 +86,7 @@ void SearchText() {
     for (;;) {
         WinPrintAt(kPageNumberColumn, rows, Sprintf("%6.6ld", static_cast<long>(cur_page)));
         for (int line = first_line; line < PageBuffer.line_count && !hit && !stopped; ++line) {
-            if (line_holds(PageBuffer.page_lines[static_cast<std::size_t>(line)], wanted)) {
+            if (LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(line)], wanted, copy)) {
                 hit = true;
                 hit_line = static_cast<std::int16_t>(line);
             }
