@@ -1,6 +1,7 @@
 // Sixteen bytes at a time, on the compiler's vector types: the block and the few operations that
 // the page reader and the hit-list search's line test run on it, so that a line costs a few
-// block operations however long it is. Where the processor has SSE2 (every x86-64), the tests of
+// block operations however long it is; and the window of four blocks whose byte masks the
+// compressed page form is expanded from. Where the processor has SSE2 (every x86-64), the tests of
 // a compare's result take its byte mask in one instruction. Only the viewer's own files include
 // it.
 #pragma once
@@ -69,4 +70,35 @@ inline std::size_t FirstSet(Block b) {
         return k;
     }
 #endif
+}
+
+// Sixty-four bytes as four blocks, for tests whose answer is a 64-bit byte mask.
+struct Window {
+    Block blocks[4];  // bytes 0-15, 16-31, 32-47, 48-63
+};
+inline constexpr std::size_t kWindowBytes = sizeof(Window);
+
+// The window of bytes that begins at `from`.
+inline Window LoadWindow(const void* from) {
+    const auto* bytes = static_cast<const std::uint8_t*>(from);
+    return {{LoadBlock(bytes), LoadBlock(bytes + kBlockBytes), LoadBlock(bytes + 2 * kBlockBytes),
+             LoadBlock(bytes + 3 * kBlockBytes)}};
+}
+
+// The places of `a` and of `b` in a window, byte k as bit k.
+inline std::uint64_t WindowMask(const Window& w, std::uint8_t a, std::uint8_t b) {
+    const Block va = BlockOf(a);
+    const Block vb = BlockOf(b);
+    const auto part = [&](const Block& block, unsigned shift) {
+        return static_cast<std::uint64_t>(ByteMask((block == va) | (block == vb))) << shift;
+    };
+    return part(w.blocks[0], 0) | part(w.blocks[1], 16) | part(w.blocks[2], 32) |
+           part(w.blocks[3], 48);
+}
+
+// Whether `value` stands anywhere in a window: one test of the four blocks together.
+inline bool WindowHolds(const Window& w, std::uint8_t value) {
+    const Block v = BlockOf(value);
+    return AnySet((w.blocks[0] == v) | (w.blocks[1] == v) | (w.blocks[2] == v) |
+                  (w.blocks[3] == v));
 }

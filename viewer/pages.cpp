@@ -108,8 +108,9 @@ public:
     // Compressed text: bytes up to and including the next line feed into `out` until it holds
     // `max` characters, a 0 and a count standing for a run of blanks (cut where the line is
     // full). Returns the count; `met_end` tells whether the file ended before the line did,
-    // also inside a run; `feed` whether a form feed was among the characters stored. What
-    // `out` holds after the count is left undefined (the caller ends the line there).
+    // also inside a run; `feed` is false only when no form feed was among the characters stored
+    // (the caller looks at the line). What `out` holds after the count is left undefined (the
+    // caller ends the line there).
     std::size_t compressed_line(char* out, std::size_t max, bool& met_end, bool& feed) {
         const Block zeros = BlockOf(0);
         const Block feeds = BlockOf(kLineFeed);
@@ -119,42 +120,15 @@ public:
         bool stored_feed = false;  // kept apart from `out`, which could alias `feed`
         met_end = false;
         while (n < max) {
-            // While the line has room for two blocks and the buffer holds a block and the byte
-            // after it: a block of characters or the characters up to a run and the run, without
-            // a test of the ends.
-            while (n + 2 * kBlockBytes <= max && pos_ + kBlockBytes < length_) {
+            // The common path, away from the ends of the line and of the buffer.
+            {
                 const pc::Byte* from = buffer_.data() + pos_;
-                const Block bytes = LoadBlock(from);
-                StoreBlock(out + n, bytes);
-                const unsigned stops = ByteMask((bytes == zeros) | (bytes == feeds));
-                const unsigned forms_here = ByteMask(bytes == forms);
-                if (stops == 0) {
-                    stored_feed |= forms_here != 0;
-                    n += kBlockBytes;
-                    pos_ += kBlockBytes;
-                    continue;
-                }
-                const auto j = static_cast<unsigned>(std::countr_zero(stops));
-                stored_feed |= (forms_here & ((1u << j) - 1)) != 0;
-                n += j;
-                pos_ += j;
-                if (from[j] == kLineFeed) {  // stored with the block
-                    ++n;
-                    ++pos_;
-                    feed = stored_feed;
-                    return n;
-                }
-                const std::size_t run = std::min<std::size_t>(kRunBlanks[from[j + 1]], max - n);
-                pos_ += 2;
-                if (n + 2 * kBlockBytes <= max) {
-                    StoreBlock(out + n, blanks);
-                    StoreBlock(out + n + kBlockBytes, blanks);
-                    if (run > 2 * kBlockBytes)
-                        std::memset(out + n + 2 * kBlockBytes, ' ', run - 2 * kBlockBytes);
-                } else {
-                    std::memset(out + n, ' ', run);
-                }
-                n += run;
+                char* to = out + n;
+                const bool line_end =
+                    expand_blocks(from, buffer_.data() + length_, to, out + max, stored_feed);
+                pos_ = static_cast<std::size_t>(from - buffer_.data());
+                n = static_cast<std::size_t>(to - out);
+                if (line_end) break;
             }
             if (n >= max) break;
             if (pos_ == length_ && !refill()) {
@@ -248,6 +222,97 @@ public:
 private:
     static constexpr std::size_t kNoSearch = SIZE_MAX;  // feed_from_: nothing searched yet
 
+    // Compressed text while the buffer holds two windows from `from` and the line has room for
+    // a window at `to`: a window of the buffer at a time, its runs and its line feed found from
+    // the window's byte masks, so that a run costs no test of the ends and no test of the bytes
+    // after it. Each piece of text between runs is stored as the two blocks (four for a longer
+    // piece) that begin with it, each run as two blocks of blanks (a longer run with memset),
+    // and the room of a window at every piece keeps all of them inside the line: nothing lands
+    // in the next one. Moves `from` and `to` past what it took and stored, sets `feed` where a
+    // window it took from holds a form feed, and returns true after the line feed; else the
+    // caller goes on from there (near an end, with the tests of the ends). Pointers of its own,
+    // as `to` could alias the reader.
+    static bool expand_blocks(const pc::Byte*& from_ref, const pc::Byte* from_end, char*& to_ref,
+                              char* to_end, bool& feed) {
+        // clang-format off
+        constexpr auto           kWindow   = static_cast<unsigned>(kWindowBytes);
+        constexpr auto           kTwo      = static_cast<unsigned>(2 * kBlockBytes);
+        constexpr std::ptrdiff_t kAhead    = 2 * kWindow;  // a window and the loads past it
+        constexpr std::ptrdiff_t kRoom     = kWindow;      // a piece of two blocks and a run
+        // clang-format on
+        const Block blanks = BlockOf(' ');
+        const pc::Byte* from = from_ref;
+        char* to = to_ref;
+        bool stored_feed = false;
+        bool line_end = false;
+        bool leave = false;  // the line ended, or an end of the line or the buffer is near
+        while (!leave && from_end - from >= kAhead) {
+            const Window window = LoadWindow(from);
+            // The 0s and line feeds, but a 0 in the window's last byte, whose count stands
+            // beyond it: the next window takes that one.
+            std::uint64_t stops = WindowMask(window, 0, kLineFeed);
+            if (from[kWindow - 1] == 0) stops &= ~(std::uint64_t{1} << (kWindow - 1));
+            unsigned piece = 0;  // where the text not yet stored begins
+            unsigned used = 0;   // the bytes of the window taken
+            for (;;) {
+                if (to_end - to < kRoom) {
+                    used = piece;
+                    leave = true;
+                    break;
+                }
+                const auto j = static_cast<unsigned>(std::countr_zero(stops));  // 64: none
+                if (j >= kWindow || from[j] == kLineFeed) {
+                    // The line feed, stored with the text; or the window's end, before a 0 in
+                    // its last byte that no run has taken as its count.
+                    const unsigned text_end = j < kWindow ? j + 1
+                                              : from[kWindow - 1] == 0 && piece < kWindow
+                                                  ? kWindow - 1
+                                                  : kWindow;
+                    for (unsigned k = 0; k < text_end - piece; k += kBlockBytes)
+                        StoreBlock(to + k, LoadBlock(from + piece + k));
+                    to += text_end - piece;
+                    used = text_end;
+                    line_end = leave = j < kWindow;
+                    break;
+                }
+                // The text before a run at j, whose count stands at j + 1 inside the window.
+                const unsigned text = j - piece;
+                StoreBlock(to, LoadBlock(from + piece));
+                StoreBlock(to + kBlockBytes, LoadBlock(from + piece + kBlockBytes));
+                if (text > kTwo) {
+                    StoreBlock(to + kTwo, LoadBlock(from + piece + kTwo));
+                    StoreBlock(to + kTwo + kBlockBytes,
+                               LoadBlock(from + piece + kTwo + kBlockBytes));
+                    if (to_end - to - text < kTwo) {  // the run is taken with the tests of the ends
+                        to += text;
+                        used = j;
+                        leave = true;
+                        break;
+                    }
+                }
+                to += text;
+                std::size_t run = kRunBlanks[from[j + 1]];
+                StoreBlock(to, blanks);
+                StoreBlock(to + kBlockBytes, blanks);
+                if (run > kTwo) {
+                    run = std::min<std::size_t>(run, static_cast<std::size_t>(to_end - to));
+                    std::memset(to + kTwo, ' ', run - kTwo);
+                }
+                to += run;
+                stops &= (~std::uint64_t{0} << (j + 1)) << 1;  // past the count
+                piece = j + 2;
+            }
+            // A form feed in the window: a page has one, so one test of the window serves, and
+            // the caller looks for it in the line (it may stand in a run's count or after the
+            // line's end).
+            stored_feed |= WindowHolds(window, kFormFeed);
+            from += used;
+        }
+        from_ref = from;
+        to_ref = to;
+        feed |= stored_feed;
+        return line_end;
+    }
     // Copies the bytes of `from` up to and including the first line feed, at most `take` of
     // them, to `to`, a block at a time; returns the count, `lf` whether it ends at a line feed.
     // Only the bytes counted are written.

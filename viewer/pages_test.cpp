@@ -1,6 +1,9 @@
 // Page reading and the page index: the plain and the compressed form, the line and page limits,
 // the document's start and header, and the index with its loading window and its Esc.
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
 
 #include "viewer/test_support.h"
 
@@ -172,6 +175,87 @@ TEST_F(PageReading, TheFileStandsAfterThePageRead) {
     EXPECT_EQ(PageBuffer.eof_flag, 1);
     EXPECT_TRUE(page_file->at_end());
     EXPECT_EQ(page_file->tell(), static_cast<std::int64_t>(text.size()));
+}
+
+// The compressed form as a byte-at-a-time reader reads it: a line of at most 160 characters up
+// to and including its line feed, a 0 and a count as that many blanks cut at the line's end
+// (0 for 26, 255 for 32); the page ends after the line that stores a form feed, or at the end of
+// the file (`eof`), where a line or a run may end early.
+std::vector<std::string> ExpandedPage(std::string_view file, std::size_t& pos, bool& eof) {
+    std::vector<std::string> lines;
+    eof = false;
+    while (!eof) {
+        std::string line;
+        while (line.size() < 160) {
+            if (pos == file.size()) {
+                eof = true;
+                break;
+            }
+            const auto b = static_cast<unsigned char>(file[pos++]);
+            if (b == 0) {
+                if (pos == file.size()) {
+                    eof = true;
+                    break;
+                }
+                const auto count = static_cast<unsigned char>(file[pos++]);
+                const std::size_t blanks = count == 0 ? 26 : count == 255 ? 32 : count;
+                line.append(std::min(blanks, 160 - line.size()), ' ');
+                continue;
+            }
+            line += static_cast<char>(b);
+            if (b == '\n') break;
+        }
+        lines.push_back(line);
+        if (line.find('\f') != std::string::npos) break;
+    }
+    return lines;
+}
+
+// A long compressed file of dense runs (several in a block, runs side by side, counts that are
+// 0s, line feeds and form feeds, runs cut at the line's end, lines over 160 characters, lines
+// across the reader's block reads) reads page by page exactly as the byte-at-a-time reader
+// reads it, with the lines after each page's last left empty. Three files end differently: after
+// a line, inside a line, and between a run's 0 and its count.
+TEST_F(PageReading, CompressedPagesReadAsTheyExpand) {
+    std::uint32_t state = 20240611;
+    const auto below = [&state](std::uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    constexpr int kCounts[] = {0,  1,  2,  3,  10, 12, 13, 15,  16,
+                               17, 26, 31, 32, 33, 47, 64, 254, 255};
+    std::string file;
+    for (int line = 0; file.size() < 300'000; ++line) {
+        if (line % 6 == 5) file += "\f";  // the page's last line
+        const std::uint32_t pieces = below(12);
+        for (std::uint32_t k = 0; k < pieces; ++k) {
+            file.append(below(3) == 0 ? below(40) : below(6), static_cast<char>('a' + below(26)));
+            if (below(50) == 0) file += '\f';
+            file += '\0';
+            file += static_cast<char>(kCounts[below(std::size(kCounts))]);
+        }
+        file += "\r\n";
+    }
+    using namespace std::string_view_literals;
+    for (const std::string_view end : {""sv, "tail"sv, "x\0"sv}) {
+        SCOPED_TRACE("ends with " + testing::PrintToString(std::string(end)));
+        const std::string bytes = file + std::string(end);
+        read_first(bytes, "Y");
+        std::size_t pos = 0;
+        bool eof = false;
+        for (int page = 1; !eof; ++page) {
+            if (page > 1) ReadPage();
+            const std::vector<std::string> want = ExpandedPage(bytes, pos, eof);
+            ASSERT_LT(want.size(), 79u) << "page " << page;  // the file keeps to the page limit
+            ASSERT_EQ(PageBuffer.line_count, static_cast<int>(want.size())) << "page " << page;
+            for (std::size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(page_line(static_cast<int>(i)), want[i])
+                    << "page " << page << " line " << i;
+            ASSERT_EQ(page_line(static_cast<int>(want.size())), "") << "page " << page;
+            ASSERT_EQ(PageBuffer.eof_flag, eof ? 1 : 0) << "page " << page;
+        }
+        page_file.reset();
+    }
 }
 
 class DocumentStart : public DocumentTest {};
