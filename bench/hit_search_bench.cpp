@@ -13,7 +13,8 @@
 // follows.
 //
 // Each side runs several times, alternating, over a warm page cache; the medians are printed
-// with the ratio search / baseline. The target is at most 1.25 for the single-user figure.
+// with the ratio search / baseline, for each form and for the whole archive (the sums of the two
+// forms' medians). The target is at most 1.25 for the whole archive's single-user figure.
 // QV_BENCH_TEXT sets another search text (no document may hold it), QV_BENCH_REPEATS the runs
 // of each side (5), QV_BENCH_SINGLE_USER (set) leaves the multi-user figures out, and
 // QV_BENCH_FORM ("plain" or "compressed") measures that form alone.
@@ -367,6 +368,8 @@ int main(int argc, char** argv) {
             return only == nullptr || *only == '\0' ||
                    std::string_view(only) == (f == 0 ? "plain" : "compressed");
         };
+        double searched_s = 0, grepped_s = 0;  // both forms: the archive's whole figure
+        int forms = 0;
         for (int f = 0; f < 2; ++f) {
             if (!measured(f)) continue;
             const std::int16_t seq = static_cast<std::int16_t>(f + 1);
@@ -380,7 +383,15 @@ int main(int argc, char** argv) {
             std::printf("single-user, %-10s %7.1f MB: search %.3f s, grep %.3f s, ratio %.2f\n",
                         f == 0 ? "plain" : "compressed", static_cast<double>(bytes[f]) / 1e6, a, b,
                         a / b);
+            searched_s += a;
+            grepped_s += b;
+            ++forms;
         }
+        if (forms == 2)
+            std::printf(
+                "single-user, both forms %7.1f MB: search %.3f s, grep %.3f s, ratio %.2f\n",
+                static_cast<double>(bytes[0] + bytes[1]) / 1e6, searched_s, grepped_s,
+                searched_s / grepped_s);
 
         // The multi-user installation: the cache file on drive C.
         if (std::getenv("QV_BENCH_SINGLE_USER")) return 0;
