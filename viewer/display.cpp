@@ -73,21 +73,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-// A decimal number as the C library's atoi reads it (leading white space, an optional sign,
-// digits up to the first other character; no digit gives 0), kept within 32 bits.
-std::int32_t DecimalValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) value = INT32_MAX;
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 // The second display that a QV_VGA value (upper-cased) names, when it names one.
 struct SecondDisplay {
     std::int16_t mode, rows, cols;
@@ -205,4 +190,17 @@ std::int32_t HexToLong(std::string_view text) {
         weight *= 16;
     }
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t DecimalValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) value = INT32_MAX;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
 }

@@ -110,8 +110,7 @@ void redraw() { DisplayPage(left_col, top_line); }
 // Moves to cur_page: reads it through the page index, composes and shows it. False when the
 // read failed (its box has been shown and the view ends).
 bool move() {
-    if (page_file) page_file->seek(page_index[static_cast<std::size_t>(cur_page - 1)]);
-    ReadPage();
+    ReadPageAt(cur_page);
     if (abort_flag != 0) return false;
     ComposePage();
     redraw();

@@ -527,3 +527,8 @@ void IndexPages() {
     page_file->seek(page_index[0]);
     ReadPage();
 }
+
+void ReadPageAt(std::int32_t page) {
+    if (page_file) page_file->seek(page_index[static_cast<std::size_t>(page - 1)]);
+    ReadPage();
+}

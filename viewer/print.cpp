@@ -115,12 +115,6 @@ int HighlightedLine() {
     return top_line + rows / 2 - 1 - row_offset;
 }
 
-// Sets the page file to the start of a page of the document (from 1) and reads it.
-void ReadPageAt(std::int32_t page) {
-    if (page_file) page_file->seek(page_index[static_cast<std::size_t>(page - 1)]);
-    ReadPage();
-}
-
 }  // namespace
 
 void PrintDocument() {

@@ -98,20 +98,6 @@ pc::Byte ReadChoice(std::int16_t x, std::int16_t y, std::string_view letters, bo
     }
 }
 
-// A page number as the C library's atol reads it: leading white space, an optional sign, the
-// digits up to the first other character; no digit gives 0.
-std::int32_t PageNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (value < INT32_MAX) value = value * 10 + (text[i] - '0');
-    if (value > INT32_MAX) value = INT32_MAX;
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 // One page field of the range at (x, 2): edited until a number from 1 to page_count is ended
 // with Enter. False on Esc.
 bool EditPageField(std::int16_t x, std::string& text, std::int32_t& page) {
@@ -119,7 +105,7 @@ bool EditPageField(std::int16_t x, std::string& text, std::int32_t& page) {
         GotoXY(x, 2);
         const pc::Byte key = EditLine(text, kPageDigits, 0, screen_state.cur_attr);
         if (key == kExitEsc) return false;
-        const std::int32_t n = PageNumber(text);
+        const std::int32_t n = DecimalValue(text);
         if (n < 1 || n > page_count) {
             WinPrintAt(
                 9, 3,

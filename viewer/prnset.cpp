@@ -25,18 +25,10 @@ constexpr char             kEscByte    = 27;
 constexpr std::string_view kEscToken   = "<Esc>";
 // clang-format on
 
-// The low 8 bits of three characters read as a decimal number: leading white space, an
-// optional sign, digits up to the first other character; no digit gives 0.
+// The low 8 bits of three characters read as a decimal number (see DecimalValue).
 char TokenByte(char c1, char c2, char c3) {
     const char digits[3] = {c1, c2, c3};
-    std::size_t i = 0;
-    while (i < 3 && std::isspace(static_cast<unsigned char>(digits[i])) != 0) ++i;
-    bool negative = false;
-    if (i < 3 && (digits[i] == '+' || digits[i] == '-')) negative = digits[i++] == '-';
-    int value = 0;
-    for (; i < 3 && digits[i] >= '0' && digits[i] <= '9'; ++i)
-        value = value * 10 + (digits[i] - '0');
-    return static_cast<char>(static_cast<unsigned>(negative ? -value : value) & 0xFF);
+    return static_cast<char>(static_cast<unsigned>(DecimalValue({digits, 3})) & 0xFF);
 }
 
 // The text of at most kSetupChars characters up to its NUL.

@@ -25,12 +25,6 @@ constexpr int          kStandardColumns  = 80;
 constexpr pc::Byte     kEsc              = 27;
 // clang-format on
 
-// Reads page `page` of the document through the page index into PageBuffer.
-void read_page(std::int32_t page) {
-    if (page_file) page_file->seek(page_index[static_cast<std::size_t>(page - 1)]);
-    ReadPage();
-}
-
 // Whether Esc was pressed; any other key waiting is read and forgotten.
 bool esc_pressed(pc::Machine& machine) {
     return machine.dos_key_waiting() && machine.dos_read_key() == kEsc;
@@ -70,7 +64,7 @@ void SearchText() {
         first_line = hit_line + 1;  // on after the last hit, on the page still in PageBuffer
     } else {
         cur_page = 1;
-        read_page(cur_page);
+        ReadPageAt(cur_page);
         if (abort_flag != 0) return;
     }
     last_search = typed;
@@ -94,7 +88,7 @@ void SearchText() {
         }
         if (hit || stopped || cur_page >= page_count) break;
         ++cur_page;
-        read_page(cur_page);
+        ReadPageAt(cur_page);
         if (abort_flag != 0) return;  // the page could not be read: the view ends
         first_line = 0;
         if (esc_pressed(machine)) {
@@ -125,7 +119,7 @@ void SearchText() {
         WaitSeconds(2);
         screen_state.cur_attr = screen_state.normal_attr;
         cur_page = shown_page;
-        read_page(cur_page);
+        ReadPageAt(cur_page);
         if (abort_flag != 0) return;
         DisplayPage(left_col, top_line);
     }

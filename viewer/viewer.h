@@ -112,6 +112,9 @@ void SplitFields(std::string_view text, char separator, int n, std::string* fiel
 // The hexadecimal text's value, wrapping at 16 (32) bits.
 std::int16_t HexToInt(std::string_view text);
 std::int32_t HexToLong(std::string_view text);
+// A decimal number as the C library's atoi reads it (leading white space, an optional sign,
+// digits up to the first other character; no digit gives 0), kept within 32 bits.
+std::int32_t DecimalValue(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // 3. Page-file paths and the disk's drive
@@ -174,6 +177,8 @@ extern std::int32_t page_count;                         // pages of the document
 
 // Records where each page begins (Esc stops it), and leaves page 1 in PageBuffer.
 void IndexPages();
+// Sets the page file to the start of page `page` (from 1) through the index and reads it.
+void ReadPageAt(std::int32_t page);
 
 // ---------------------------------------------------------------------------------------------
 // 7. Overlay, composition and display
