@@ -60,8 +60,10 @@ std::string Environment(const char* name) {
     return v != nullptr ? std::string(v) : std::string();
 }
 
+// The text with a to z in capitals, every other byte as it is.
 std::string UpperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
 
@@ -93,15 +95,16 @@ bool ReadSecondDisplay(const std::string& value, SecondDisplay& out) {
     return true;
 }
 
-// background x 16 + foreground, taken in 8 bits (GRAY sets the top bit).
+}  // namespace
+
 pc::Byte Attribute(int background, int foreground) {
     return static_cast<pc::Byte>((background * 16 + foreground) & 0xFF);
 }
 
-}  // namespace
+std::int16_t BackgroundFromEnvironment() { return ColorNumber(UpperCase(Environment("DBCOLOR"))); }
 
 void SetupScreen() {
-    bg_color = ColorNumber(UpperCase(Environment("DBCOLOR")));
+    bg_color = BackgroundFromEnvironment();
     fg_color = 7;
     window_attr = Attribute(bg_color, 14);
     frame_attr = Attribute(bg_color, 10);
@@ -118,9 +121,8 @@ void SetupScreen() {
         screen_state.reverse_attr = Attribute(fg_color, bg_color);
     }
 
-    SecondDisplay second{std_mode, std_rows, std_cols};
-    if (!ReadSecondDisplay(UpperCase(Environment("QV_VGA")), second))
-        second = {std_mode, std_rows, std_cols};
+    SecondDisplay second{std_mode, std_rows, std_cols};  // a QV_VGA that names none leaves it
+    ReadSecondDisplay(UpperCase(Environment("QV_VGA")), second);
     alt_mode = second.mode;
     alt_rows = second.rows;
     alt_cols = second.cols;

@@ -8,11 +8,7 @@
 // line is copied upper-cased into one buffer on the stack and searched there, nothing is
 // allocated per line or per page, and the keyboard is asked between lines with the DOS
 // key-waiting test, which never waits.
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -32,27 +28,6 @@ constexpr std::int16_t     kProgressWidth  = 62;
 constexpr std::int16_t     kProgressHeight = 6;
 constexpr std::string_view kProgressText   = "Now searching hit list for text entered . . . ";
 // clang-format on
-
-// A PC text attribute from a background and a foreground colour, taken in 8 bits.
-pc::Byte Attribute(std::int16_t background, int foreground) {
-    return static_cast<pc::Byte>((background * 16 + foreground) & 0xFF);
-}
-
-// The background colour that DBCOLOR names (upper-cased; unset counts as empty, which is black).
-std::int16_t BackgroundFromEnvironment() {
-    const char* value = std::getenv("DBCOLOR");
-    std::string name = value != nullptr ? value : "";
-    for (char& c : name) c = Capital(c);
-    return ColorNumber(name);
-}
-
-// A key that is waiting, read as one key: an extended key's two codes are both taken, so that a
-// scan code never passes for Esc. Returns the character (0 for an extended key).
-pc::Byte ReadWaitingKey(pc::Machine& machine) {
-    const pc::Byte ch = machine.dos_read_key();
-    if (ch == 0) machine.dos_read_key();
-    return ch;
-}
 
 // What HitTextSearch leaves however the search of the document ended: the page file closed and
 // no window of its own left on the window library's stack.
@@ -125,7 +100,7 @@ void MakeODTName() {
 }
 
 void InitHitScreen() {
-    const std::int16_t background = BackgroundFromEnvironment();
+    const std::int16_t background = BackgroundFromEnvironment();  // read again, on its own
     InitVideo();
     if (screen_state.display_mode == 3) {
         screen_state.normal_attr = Attribute(background, 7);
@@ -153,10 +128,10 @@ void ScanDocForText() {
             const bool holds =
                 LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], wanted, copy);
             if (holds) text_found = 1;
-            if (machine.dos_key_waiting()) stop_esc = ReadWaitingKey(machine) == kEsc;
+            if (machine.dos_key_waiting()) stop_esc = ReadWholeKey().ch == kEsc;
             if (holds || stop_esc) break;
         }
-        if (machine.dos_key_waiting()) stop_esc = ReadWaitingKey(machine) == kEsc;
+        if (machine.dos_key_waiting()) stop_esc = ReadWholeKey().ch == kEsc;
     } while (text_found != 1 && !stop_esc && pages_read < total_pages && PageBuffer.eof_flag == 0);
 
     // Esc wins over a hit on the same page: the user asked the whole search to stop.

@@ -5,7 +5,6 @@
 namespace {
 
 using viewer_testing::boxes_shown;
-using viewer_testing::HookedConsole;
 using viewer_testing::ViewerTest;
 
 class Locate : public ViewerTest {
@@ -127,12 +126,10 @@ TEST_F(Locate, EnterAfterTheDiskWasInsertedFindsIt) {
     add_drive('G', "g", "LATE0000001");
     config.drives.back().not_ready = true;
     boot();
-    HookedConsole hooked(console);
     int asked = 0;
-    hooked.before_key = [&] {
+    console.set_before_key([&](term::HeadlessConsole&) {
         if (++asked == 2) machine->set_drive_ready('G', true);
-    };
-    machine->attach(&hooked);
+    });
     od_label = "LATE0000001";
     drive = "0";
     keys("x<Enter>");
@@ -144,7 +141,7 @@ TEST_F(Locate, EnterAfterTheDiskWasInsertedFindsIt) {
                   console, "The optical disk [LATE0000001] is not in a drive.",
                   "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit."),
               1);
-    machine->attach(&console);
+    console.set_before_key({});
 }
 
 }  // namespace

@@ -46,11 +46,8 @@ void OpenFrmFile() {
     int error = 0;
     form_file = pc::machine().open(form_path, pc::OpenMode::Read, pc::Translation::Text, error);
     if (form_file) return;
-    msg_text = Sprintf("Form Overlay file %s could not be opened --> %s", form_path.c_str(),
-                       "Func(OpenFrmFile)");
-    MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
-    SetAbort(1);
-    page_file.reset();
+    form_failure(Sprintf("Form Overlay file %s could not be opened --> %s", form_path.c_str(),
+                         "Func(OpenFrmFile)"));
 }
 
 void ReadForm() {
@@ -117,6 +114,18 @@ void ComposePage() {
     }
 }
 
+void ShowPageCounter() {
+    const std::int16_t rows = screen_state.screen_rows;
+    const std::int16_t cols = screen_state.screen_cols;
+    std::int16_t x = kCounterColumn;
+    std::int16_t y = rows;
+    WinWrite(x, y,
+             Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
+    if (cols > kStandardColumns)
+        BlankField(kStandardColumns + 1, rows, static_cast<std::int16_t>(cols - kStandardColumns),
+                   screen_state.normal_attr);
+}
+
 void DisplayPage(std::int16_t left, std::int16_t top) {
     const int width = static_cast<int>(text_length(screen_page[0]));
     const int rows = screen_state.screen_rows;
@@ -140,13 +149,7 @@ void DisplayPage(std::int16_t left, std::int16_t top) {
         WinWrite(x, y, line);
     }
     screen_state.cur_attr = screen_state.normal_attr;
-    std::int16_t x = kCounterColumn;
-    auto y = static_cast<std::int16_t>(rows);
-    WinWrite(x, y,
-             Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
-    if (cols > kStandardColumns)
-        BlankField(kStandardColumns + 1, static_cast<std::int16_t>(rows),
-                   static_cast<std::int16_t>(cols - kStandardColumns), screen_state.normal_attr);
+    ShowPageCounter();
     GotoXY(1, 1);
     VirtualScreen(0);
     page_step = 0;

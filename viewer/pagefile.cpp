@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <new>
-#include <vector>
 
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
@@ -149,7 +148,7 @@ std::int16_t IsMultiUser() {
 void ShowMountMessage() {
     OpenWindow(9, 11, 61, 3, kSingleBorder, "", frame_attr, window_attr);
     WinPrintAt(4, 2, "Please wait, mounting disk <           > in jukebox < >");
-    screen_state.cur_attr = static_cast<pc::Byte>((bg_color * 16 + 15) & 0xFF);
+    screen_state.cur_attr = BrightWhite();
     WinPrintAt(32, 2, od_label.view());
     WinPrintAt(57, 2, drive.view());
     SetCursorType(0);

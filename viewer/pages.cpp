@@ -500,7 +500,7 @@ void IndexPages() {
     if (loading_window) {
         OpenWindow(23, 11, 36, 3, kSingleBorder, "", frame_attr, window_attr);
         WinPrintAt(2, 2, "Please wait, loading page:");
-        screen_state.cur_attr = static_cast<pc::Byte>(bg_color * 16 + 15);
+        screen_state.cur_attr = BrightWhite();
     }
     pc::Machine& machine = pc::machine();
     std::array<char, 16> counter{};

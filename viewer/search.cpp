@@ -20,25 +20,12 @@ namespace {
 
 // clang-format off
 constexpr std::int16_t kPageNumberColumn = 16;  // where "Searching page" shows the page
-constexpr int          kCounterColumn    = 68;
-constexpr int          kStandardColumns  = 80;
 constexpr pc::Byte     kEsc              = 27;
 // clang-format on
 
 // Whether Esc was pressed; any other key waiting is read and forgotten.
 bool esc_pressed(pc::Machine& machine) {
     return machine.dos_key_waiting() && machine.dos_read_key() == kEsc;
-}
-
-// The page counter on the last row, and the rest of a wide display's last row blank.
-void write_counter(std::int16_t rows, std::int16_t cols) {
-    std::int16_t x = kCounterColumn;
-    std::int16_t y = rows;
-    WinWrite(x, y,
-             Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
-    if (cols > kStandardColumns)
-        BlankField(kStandardColumns + 1, rows, static_cast<std::int16_t>(cols - kStandardColumns),
-                   screen_state.normal_attr);
 }
 
 }  // namespace
@@ -154,7 +141,7 @@ void DisplayHit(std::int16_t top, std::int16_t hit) {
                        screen_state.normal_attr);
     }
     screen_state.cur_attr = screen_state.normal_attr;
-    write_counter(rows, cols);
+    ShowPageCounter();
     VirtualScreen(0);
     page_step = 0;
 }

@@ -297,35 +297,13 @@ protected:
 }  // namespace viewer_testing
 
 // ---------------------------------------------------------------------------------------------
-// The start of a view: a console that runs a step before each key, and the boxes shown
+// The start of a view: the boxes shown
 // ---------------------------------------------------------------------------------------------
 
-#include <functional>
 #include <map>
 #include <vector>
 
 namespace viewer_testing {
-
-// The headless console with a step that runs whenever the program asks for a key, so that a
-// test can change the machine while a box waits (a disk inserted at the prompt).
-class HookedConsole final : public pc::Console {
-public:
-    explicit HookedConsole(term::HeadlessConsole& inner) : inner_(inner) {}
-    std::function<void()> before_key;  // runs before each key is asked for
-
-    void present(const pc::Machine& m) override { inner_.present(m); }
-    std::optional<pc::Key> read_key(int timeout_ms) override {
-        if (before_key) before_key();
-        return inner_.read_key(timeout_ms);
-    }
-    void leave_screen() override { inner_.leave_screen(); }
-    void enter_screen() override { inner_.enter_screen(); }
-    bool stdin_is_console() const override { return inner_.stdin_is_console(); }
-    bool stdout_is_console() const override { return inner_.stdout_is_console(); }
-
-private:
-    term::HeadlessConsole& inner_;
-};
 
 // The second line of the boxes of failures that end the view.
 inline const std::string kExitLine =

@@ -100,6 +100,10 @@ extern std::int16_t std_mode, std_rows, std_cols;  // the start display
 extern std::int16_t alt_mode, alt_rows, alt_cols;  // the second display, from QV_VGA
 extern std::int16_t std_active;                    // 1 while the start display is in force
 
+// background x 16 + foreground, taken in 8 bits (GRAY sets the top bit).
+pc::Byte Attribute(int background, int foreground);
+// The background colour that DBCOLOR names, upper-cased (unset counts as empty: black).
+std::int16_t BackgroundFromEnvironment();
 // Colours, the window library on the whole screen, the two displays; clears the screen.
 void SetupScreen();
 // F2: toggles between the start display and the second one (the caller redraws).
@@ -195,6 +199,8 @@ void ReadForm();
 void ComposePage();
 // Draws the composed page from a scroll position, with the ruler and the page counter.
 void DisplayPage(std::int16_t left, std::int16_t top);
+// The page counter on the last row, and the rest of a wide display's last row blank.
+void ShowPageCounter();
 
 // ---------------------------------------------------------------------------------------------
 // 8. The key loop, the key line and help
