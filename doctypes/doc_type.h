@@ -216,6 +216,15 @@ void text_search(const DocType& type);
 // list order, od_dir, od_file and od_doc_offset.
 std::string text_search_select(const DocType& type);
 
+// A notice on the message line for `seconds` seconds, then the line cleared; statuses are
+// tested with `module`.
+void show_notice(std::string_view text, int seconds, std::string_view module);
+// The heading of a hit list through the application side's hit_list_heading: `kind` "Q" for
+// the query's list, "T" for the text search's, and the number of rows.
+void show_list_heading(std::string_view kind, int count);
+// od_path of a document: "\<dir>\<file>" from its od_dir and od_file, trailing blanks cut.
+void set_od_path(std::string_view dir, std::string_view file);
+
 // The two caption lines of one field_def caption of width `width` ("|" and ":" rules), each
 // without trailing blanks.
 struct CaptionLines {

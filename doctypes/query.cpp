@@ -102,12 +102,7 @@ void display_hit_list(const DocType& type, int count, HitList list) {
                 text_search(type);
                 continue;
             }
-            rt::ShowMessage(kNothingToSearch);
-            rt::check(module);
-            rt::SleepSeconds(1);
-            rt::check(module);
-            rt::ShowMessage("");
-            rt::check(module);
+            show_notice(kNothingToSearch, 1, module);
             continue;
         }
         if (k == rt::key::kF1) {
@@ -142,6 +137,34 @@ void open_criteria_window(const DocType& type, rt::Window& w, std::string_view m
     rt::check(module);
 }
 
+void show_notice(std::string_view text, int seconds, std::string_view module) {
+    rt::ShowMessage(text);
+    rt::check(module);
+    rt::SleepSeconds(seconds);
+    rt::check(module);
+    rt::ShowMessage("");
+    rt::check(module);
+}
+
+void show_list_heading(std::string_view kind, int count) {
+    const int depth = rt::stack_depth();
+    rt::push(sql::Value(kind));
+    rt::push(sql::Value(static_cast<std::int16_t>(count)));
+    rt::CallIgnoringResults(hit_list_heading, 2, depth);
+}
+
+void set_od_path(std::string_view dir, std::string_view file) {
+    const auto clipped = [](std::string_view text) {
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        return text;
+    };
+    std::string path(1, '\\');
+    path += clipped(dir);
+    path += '\\';
+    path += clipped(file);
+    od_path = path;
+}
+
 void query_documents(const DocType& type) {
     const std::string module = query_module(type);
     rt::Window w_qbe, w_hits;
@@ -169,10 +192,7 @@ void query_documents(const DocType& type) {
     const int count = fill_hit_list(type);
     rt::SetArrayCount(count);
     rt::check(module);
-    const int depth = rt::stack_depth();
-    rt::push(sql::Value("Q"));
-    rt::push(sql::Value(static_cast<std::int16_t>(count)));
-    rt::CallIgnoringResults(hit_list_heading, 2, depth);
+    show_list_heading("Q", count);
     rt::ShowMessage("");
     rt::check(module);
 

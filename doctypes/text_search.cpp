@@ -143,11 +143,7 @@ bool search_document(const std::vector<sql::Value>& row, const RowPlaces& at, Dr
     last_label = od_label.view();
     rt::Let(od_doc_offset, row[at.od_doc_offset]);
     rt::Let(total_pages, row[at.total_pages]);  // an INTEGER column converted to the SMALLINT
-    std::string path(1, '\\');
-    path += clipped(row[at.od_dir]);
-    path += '\\';
-    path += clipped(row[at.od_file]);
-    od_path = path;
+    set_od_path(clipped(row[at.od_dir]), clipped(row[at.od_file]));
 
     text_found = 0;
     rt::CallIgnoringResults(HitTextSearch, 0, rt::stack_depth());
@@ -203,14 +199,6 @@ int search_documents(const DocType& type, std::string_view module) {
     return list_index - 1;
 }
 
-// The heading of the text-search list: kind "T" and the number of matches.
-void show_heading(int count) {
-    const int depth = rt::stack_depth();
-    rt::push(sql::Value("T"));
-    rt::push(sql::Value(static_cast<std::int16_t>(count)));
-    rt::CallIgnoringResults(hit_list_heading, 2, depth);
-}
-
 // The text-search list of `count` matches until the user leaves it.
 void show_text_list(const DocType& type, int count, std::string_view module) {
     rt::Window w_tlist;
@@ -219,11 +207,11 @@ void show_text_list(const DocType& type, int count, std::string_view module) {
     rt::OpenFormWindow(w_tlist, 2, 2, list_form(type), kYellowBorder);
     rt::check(module);
     if (type.text_list_heading_first) {
-        show_heading(count);
+        show_list_heading("T", count);
         show_column_captions(type);
     } else {
         show_column_captions(type);
-        show_heading(count);
+        show_list_heading("T", count);
     }
 
     display_hit_list(type, count, HitList::TextSearch);
@@ -264,12 +252,7 @@ void text_search(const DocType& type) {
     const QueryRowsKept kept;
     const int count = search_documents(type, module);
     if (text_found == kStopped) {
-        rt::ShowMessage(kAborted);
-        rt::check(module);
-        rt::SleepSeconds(2);
-        rt::check(module);
-        rt::ShowMessage("");
-        rt::check(module);
+        show_notice(kAborted, 2, module);
         return;
     }
     if (count >= kHitListRows) {

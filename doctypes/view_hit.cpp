@@ -23,12 +23,6 @@ std::size_t hit_column(const DocType& type, std::string_view name) {
     return columns.size();
 }
 
-// A text without its trailing blanks.
-std::string clipped(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
-}
-
 }  // namespace
 
 std::string hit_lookup_select(const DocType& type) {
@@ -71,12 +65,7 @@ void view_hit(const DocType& type) {
     pcurs.fetch_next({od_label, dir, file, od_doc_offset, total_pages, filed});
     rt::sql_status();
     if (rt::status == sql::kNotFound) {
-        rt::ShowMessage(type.lookup.not_found);
-        rt::check(module);
-        rt::SleepSeconds(kNotFoundSeconds);
-        rt::check(module);
-        rt::ShowMessage("");
-        rt::check(module);
+        show_notice(type.lookup.not_found, kNotFoundSeconds, module);
         pcurs.close();
         rt::sql_status();
         rt::check(module);
@@ -87,11 +76,7 @@ void view_hit(const DocType& type) {
     rt::sql_status();
     rt::check(module);
 
-    std::string path(1, '\\');
-    path += clipped(dir.view());
-    path += '\\';
-    path += clipped(file.view());
-    od_path = path;
+    set_od_path(dir.view(), file.view());
     rt::CallIgnoringResults(view_document, 0, rt::stack_depth());
 }
 
