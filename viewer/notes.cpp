@@ -219,9 +219,7 @@ void AddNote() {
     sql::Char<15> first_name;
     sql::Char<25> last_name;
     AuthorNames(user_seq, first_name, last_name);
-    WinPrintAt(6, 4, first_name.view());
-    WinPrintAt(20, 4, last_name.view());
-    WinPrintAt(41, 4, rt::FormatDate(today, kDateForm));
+    ShowNote(first_name.view(), last_name.view(), today, {});
 
     SetCursorType(1);
     pc::Byte key = 0;
