@@ -213,9 +213,8 @@ Config load_config(const fs::path& file) {
     if (c.drives.empty())
         throw ConfigError(file.string() +
                           ": gives no drive (a machine configuration names at least drive C)");
-    if (!have_current && !c.drives.empty())
-        c.current_drive = letters.count('C') ? 'C' : c.drives.front().letter;
-    if (!letters.count(c.current_drive) && !c.drives.empty())
+    if (!have_current) c.current_drive = letters.count('C') ? 'C' : c.drives.front().letter;
+    if (!letters.count(c.current_drive))
         throw ConfigError(file.string() + ": the current drive is not in the drive table");
     return c;
 }

@@ -1039,11 +1039,7 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         fs::path host;
         error = walk(*root, p.names, creates, host);
         if (error) return nullptr;
-        std::error_code ec;
-        if (fs::is_directory(host, ec)) {
-            error = doserr::kAccessDenied;
-            return nullptr;
-        }
+        std::error_code ec;  // a directory is refused by the open or by the test after it
         if (mode == OpenMode::Write) {
             auto sz = fs::file_size(host, ec);
             if (!ec) old_size = static_cast<std::int64_t>(sz);

@@ -189,7 +189,7 @@ Byte* Machine::shadow_buffer() {
 }
 
 bool Machine::cursor_visible() const {
-    return cursor_start_ <= cursor_end_ && (cursor_start_ & 0x20) == 0;
+    return cursor_shape(cursor_start_, cursor_end_) != CursorShape::Hidden;
 }
 
 CursorInfo Machine::cursor() const {

@@ -71,7 +71,6 @@ constexpr std::array kFixedSignals{
 // clang-format on
 constexpr int kMaxSignal = 65;                                // above SIGRTMAX on Linux
 std::array<struct sigaction, kMaxSignal> previous_actions{};  // by signal number
-std::array<bool, kMaxSignal> handled{};                       // ours is installed
 struct sigaction previous_file_size_action {};
 bool handlers_installed = false;
 
@@ -128,7 +127,6 @@ void install_handlers() {
     handlers_installed = true;
     for (int sig : handled_signals()) {
         const auto i = static_cast<std::size_t>(sig);
-        handled[i] = false;
         const struct sigaction& before = previous_actions[i];
         const bool by_default = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL;
         const bool ignored = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
@@ -137,7 +135,7 @@ void install_handlers() {
         act.sa_handler = on_signal;
         sigemptyset(&act.sa_mask);
         act.sa_flags = SA_RESETHAND;
-        handled[i] = ::sigaction(sig, &act, nullptr) == 0;
+        ::sigaction(sig, &act, nullptr);
     }
     // A file that grows past the user's file-size limit makes its write fail, as on a full disk
     // (the report writer then stops with its output error), instead of ending the program.
@@ -152,9 +150,8 @@ void uninstall_handlers() {
     for (int sig : handled_signals()) {
         const auto i = static_cast<std::size_t>(sig);
         struct sigaction now {};
-        if (handled[i] && ::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == on_signal)
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == on_signal)
             ::sigaction(sig, &previous_actions[i], nullptr);
-        handled[i] = false;
     }
     struct sigaction now {};
     if (previous_file_size_action.sa_handler == SIG_DFL &&
@@ -515,11 +512,17 @@ private:
         return t ? t : "";
     }
 
+    // The request that a terminal take a size (xterm's window operation) into `seq`; returns
+    // its length as snprintf does.
+    static int size_request(char (&seq)[32], int rows, int cols) {
+        return std::snprintf(seq, sizeof seq, "\x1b[8;%d;%dt", rows, cols);
+    }
+
     // Asks the terminal to take a size (xterm's window operation; a terminal that does not
     // take it, such as tmux, ignores it). Written straight after what ncurses has sent.
     void ask_for_size(int rows, int cols) {
         char seq[32];
-        const int n = std::snprintf(seq, sizeof seq, "\x1b[8;%d;%dt", rows, cols);
+        const int n = size_request(seq, rows, cols);
         std::fflush(out_);
         if (n > 0) write_all(::fileno(out_), seq, static_cast<std::size_t>(n));
     }
@@ -536,8 +539,7 @@ private:
                 home_rows_ = LINES;
                 home_cols_ = COLS;
                 char back[32];
-                const int n =
-                    std::snprintf(back, sizeof back, "\x1b[8;%d;%dt", home_rows_, home_cols_);
+                const int n = size_request(back, home_rows_, home_cols_);
                 if (n > 0 && static_cast<std::size_t>(n) <= sig_restore.size_bytes.size()) {
                     std::memcpy(sig_restore.size_bytes.data(), back, static_cast<std::size_t>(n));
                     sig_restore.size_len = static_cast<std::size_t>(n);

@@ -72,6 +72,15 @@ int utf8_length(Byte b) {
     return 0;
 }
 
+// The code point of a whole UTF-8 sequence whose continuation bytes have been checked.
+char32_t code_point(std::string_view sequence) {
+    const auto first = static_cast<Byte>(sequence[0]);
+    char32_t cp = first & (0xFF >> (sequence.size() + 1));
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        cp = (cp << 6) | (static_cast<Byte>(sequence[i]) & 0x3F);
+    return cp;
+}
+
 // The CP437 character that a typed code point gives: one with a glyph, from 32 up, not 127.
 // The glyphs of the control characters (the note symbol, the arrows, the smiling faces) are
 // text when the PC shows them, but typed they would arrive as Enter, Backspace or Ctrl-C.
@@ -162,12 +171,9 @@ void KeyDecoder::decide(bool timed_out) {
                 return;
             }
             if (held_.size() < len && !timed_out) return;
-            if (held_.size() >= len) {
-                char32_t cp = first & (0xFF >> (len + 1));
-                for (std::size_t i = 1; i < len; ++i)
-                    cp = (cp << 6) | (static_cast<Byte>(held_[i]) & 0x3F);
-                if (std::optional<Byte> b = text_character(cp)) ready_.push_back(Key{*b, 0});
-            }
+            if (held_.size() >= len)
+                if (std::optional<Byte> b = text_character(code_point(held_.substr(0, len))))
+                    ready_.push_back(Key{*b, 0});
             std::string rest = held_.size() > len ? held_.substr(len) : std::string();
             held_.clear();
             feed(rest, held_since_ms_);
@@ -294,14 +300,11 @@ std::vector<Key> parse_keys(std::string_view script) {
         const auto first = static_cast<Byte>(script[i]);
         if (first >= 0x80) {  // UTF-8 text, typed as the terminal sends it
             const auto len = static_cast<std::size_t>(utf8_length(first));
-            char32_t cp = first & (0xFF >> (len + 1));
             bool sound = len > 0 && i + len <= script.size();
-            for (std::size_t j = 1; sound && j < len; ++j) {
-                const auto b = static_cast<Byte>(script[i + j]);
-                sound = (b & 0xC0) == 0x80;
-                cp = (cp << 6) | (b & 0x3F);
-            }
-            const std::optional<Byte> ch = sound ? text_character(cp) : std::nullopt;
+            for (std::size_t j = 1; sound && j < len; ++j)
+                sound = (static_cast<Byte>(script[i + j]) & 0xC0) == 0x80;
+            const std::optional<Byte> ch =
+                sound ? text_character(code_point(script.substr(i, len))) : std::nullopt;
             if (!ch)
                 throw std::invalid_argument("key script: a character that code page 437 lacks");
             keys.push_back(Key{*ch, 0});
