@@ -21,13 +21,7 @@ e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"
 e2e_wait_for "Retrieve Menu"
 e2e_type o
 e2e_wait_for "Report Menu"
-e2e_type d
-e2e_wait_for "Send Output to"
-e2e_type F
-e2e_wait_for "Enter 8 character file name"
-e2e_type long
-e2e_keys Enter
-e2e_wait_for "long.prn"
+e2e_report_to_file long
 
 # Every invoice, sorted by number.
 e2e_type u
