@@ -502,10 +502,9 @@ void IndexPages() {
         WinPrintAt(2, 2, "Please wait, loading page:");
         screen_state.cur_attr = BrightWhite();
     }
-    pc::Machine& machine = pc::machine();
     std::array<char, 16> counter{};
     while (i < page_count && PageBuffer.eof_flag == 0 && i < kMaxPages) {
-        if (machine.dos_key_waiting() && machine.dos_read_key() == 27) {
+        if (EscPressed()) {
             SetAbort(1);
             break;
         }

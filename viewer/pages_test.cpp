@@ -414,13 +414,16 @@ TEST_F(PageIndex, AFailedReadClosesTheLoadingWindow) {
 }
 
 // Esc while loading ends the view without a box; any other key is swallowed and loading goes
-// on.
+// on. An extended key is swallowed whole: its scan code never passes for Esc (Alt-] sends 0
+// and 1Bh).
 TEST_F(PageIndex, EscStopsTheLoadingAndOtherKeysAreSwallowed) {
     keys("a<F3>b");
+    console.push(pc::Key{0, 0x1B});  // Alt-]
     ASSERT_NO_FATAL_FAILURE(index(numbered_pages(20), 20));
     EXPECT_EQ(abort_flag, 0);
     EXPECT_EQ(page_count, 20);
     EXPECT_EQ(console.keys_left(), 0U);
+    EXPECT_FALSE(machine->dos_key_waiting());
 
     keys("x<Esc>y");
     ASSERT_NO_FATAL_FAILURE(index(numbered_pages(20), 20));

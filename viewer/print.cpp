@@ -25,7 +25,6 @@
 namespace {
 
 // clang-format off
-constexpr pc::Byte kEsc       = 27;
 constexpr char     kFormFeed  = 12;
 constexpr int      kBarHeight = 11;  // the rows the progress windows are centred on
 // clang-format on
@@ -78,12 +77,6 @@ private:
     bool failed_write_ = false;  // a write stored fewer bytes than given
     bool failed_close_ = false;  // closing reported an error
 };
-
-// The Esc check after each line or note: a key waiting is read (whole); true when it was Esc.
-bool EscPressed() {
-    if (!pc::machine().dos_key_waiting()) return false;
-    return ReadWholeKey().ch == kEsc;
-}
 
 // The set-up string and a carriage return, when printing to the printer.
 void StartPrinter(PrintOutput& out) {

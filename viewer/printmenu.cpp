@@ -218,6 +218,8 @@ pc::Key ReadWholeKey() {
     return {ch, ch == 0 ? scan : pc::Byte{0}};
 }
 
+bool EscPressed() { return pc::machine().dos_key_waiting() && ReadWholeKey().ch == kEsc; }
+
 void PrintMenu() {
     // On a display larger than 80 x 25 the menu works in the other display, the page redrawn
     // there first; std_active tells afterwards which display the page was viewed in.

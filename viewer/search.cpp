@@ -18,15 +18,7 @@ std::int32_t hit_page = 0;
 
 namespace {
 
-// clang-format off
 constexpr std::int16_t kPageNumberColumn = 16;  // where "Searching page" shows the page
-constexpr pc::Byte     kEsc              = 27;
-// clang-format on
-
-// Whether Esc was pressed; any other key waiting is read and forgotten.
-bool esc_pressed(pc::Machine& machine) {
-    return machine.dos_key_waiting() && machine.dos_read_key() == kEsc;
-}
 
 }  // namespace
 
@@ -71,14 +63,14 @@ void SearchText() {
                 hit = true;
                 hit_line = static_cast<std::int16_t>(line);
             }
-            if (esc_pressed(machine)) stopped = true;
+            if (EscPressed()) stopped = true;
         }
         if (hit || stopped || cur_page >= page_count) break;
         ++cur_page;
         ReadPageAt(cur_page);
         if (abort_flag != 0) return;  // the page could not be read: the view ends
         first_line = 0;
-        if (esc_pressed(machine)) {
+        if (EscPressed()) {
             stopped = true;
             break;
         }

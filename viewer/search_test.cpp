@@ -115,6 +115,24 @@ TEST_F(Search, NoHitBringsBackThePageShownBefore) {
     }
 }
 
+// An extended key typed while the search runs is taken whole and the search goes on: its scan
+// code never passes for Esc (Alt-] sends 0 and 1Bh).
+TEST_F(Search, AnExtendedKeyDuringTheSearchIsNoEsc) {
+    paced = PacedConsole{};
+    machine->attach(&paced);
+    ASSERT_NO_FATAL_FAILURE(start_view());
+    paced.push("<F6>gadget<Enter>");
+    paced.push_ahead(pc::Key{0, 0x1B});  // Alt-]
+    paced.push("<Esc>");
+    ViewLoop();
+    EXPECT_EQ(abort_flag, 0);
+    EXPECT_EQ(hit_page, 4);
+    EXPECT_EQ(hit_line, 9);
+    EXPECT_FALSE(was_shown("Search string not found!"));
+    EXPECT_EQ(paced.keys_left(), 0u);
+    page_file.reset();
+}
+
 // A search without a hit, repeated at once with the same text on the same page, starts on that
 // page after hit_line instead of on page 1: a text standing only on page 1 is then not found.
 TEST_F(Search, ARepeatedSearchWithoutAHitStaysOnThePage) {

@@ -183,8 +183,9 @@ public:
     }
     // Keys typed while the program works: a key poll finds them.
     void push_ahead(std::string_view script) {
-        for (const pc::Key& k : term::parse_keys(script)) keys_.push_back({k, true});
+        for (const pc::Key& k : term::parse_keys(script)) push_ahead(k);
     }
+    void push_ahead(pc::Key key) { keys_.push_back({key, true}); }
     std::size_t keys_left() const { return keys_.size(); }
     const term::HeadlessConsole& screen() const { return screen_; }
 

@@ -316,6 +316,9 @@ private:
 pc::Byte BrightWhite();
 // One key read whole: its character, or 0 and the scan code of an extended key.
 pc::Key ReadWholeKey();
+// The Esc test of long work: a key waiting is read whole (so that an extended key's scan code
+// never passes for Esc) and forgotten; true when it was Esc.
+bool EscPressed();
 
 // ---------------------------------------------------------------------------------------------
 // 12. Printing pages, lines and notes
