@@ -138,9 +138,7 @@ bool search_document(const std::vector<sql::Value>& row, const RowPlaces& at, Dr
                      rt::Window& w_srch, std::string_view module) {
     rt::Let(od_label, row[at.od_label]);
     drives.look_up();
-    // The jukebox mounts another disk only for a jukebox disk other than the one opened last.
-    mount_flag = (od_label.clipped() == last_label.clipped() || drive.view() == "0") ? 0 : 1;
-    last_label = od_label.view();
+    note_disk_opened();
     rt::Let(od_doc_offset, row[at.od_doc_offset]);
     rt::Let(total_pages, row[at.total_pages]);  // an INTEGER column converted to the SMALLINT
     set_od_path(clipped(row[at.od_dir]), clipped(row[at.od_file]));

@@ -24,5 +24,10 @@ sql::Char<11> last_label;
 sql::Char<1> drive("0");
 std::int16_t mount_flag = 0;
 
+void note_disk_opened() {
+    mount_flag = (od_label.clipped() == last_label.clipped() || drive.view() == "0") ? 0 : 1;
+    last_label = od_label.view();
+}
+
 sql::Char<74> search_text;
 std::int16_t text_found = 0;

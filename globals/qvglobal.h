@@ -32,6 +32,11 @@ extern sql::Char<11> last_label;    // label of the disk opened last
 extern sql::Char<1> drive;          // jukebox drive of the current disk, "0" for none
 extern std::int16_t mount_flag;     // 1: the jukebox must mount another disk
 
+// Before a document of disk od_label in drive `drive` is opened: mount_flag set (the jukebox
+// mounts another disk only for a jukebox disk other than the one opened last), and the disk
+// becomes the one opened last.
+void note_disk_opened();
+
 // The hit-list text search.
 extern sql::Char<74> search_text;  // the text to search for
 extern std::int16_t text_found;    // 1 found, 27 stopped, 0 not found

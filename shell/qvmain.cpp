@@ -388,9 +388,7 @@ void look_up_drive() {
 
 int view_document(int /*nargs*/) {
     look_up_drive();
-    // The jukebox mounts another disk only for a jukebox disk other than the one used last.
-    mount_flag = (od_label.clipped() == last_label.clipped() || drive.view() == "0") ? 0 : 1;
-    last_label = od_label.view();
+    note_disk_opened();
 
     rt::OpenFormWindow(w_view, 2, 2, 23, 78, {.border = true, .attribute = attr::kDbColor});
     check();
