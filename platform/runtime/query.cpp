@@ -230,9 +230,7 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
     auto ends_entry = [&](int k) { return k == s.accept_key || k == key::kInterrupt; };
     while (n > 0) {
         detail::LineEdit line{typed[field], pos, detail::kMaxTyped};
-        const int k = detail::edit_line(line, show_field, ends_entry);
-        typed[field] = line.text;
-        pos = line.pos;
+        const int k = detail::edit_line(line, show_field, ends_entry);  // shown as it ends
         if (ends_entry(k)) {
             // A value that its number or date field cannot hold keeps the entry in that field,
             // with a notice on the message line, instead of a query the database refuses.

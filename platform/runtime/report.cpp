@@ -75,24 +75,6 @@ void write_out(ReportWriter::State& s, std::string_view bytes) {
     if (s.pending.size() >= kOutputBufferBytes) write_pending(s);
 }
 
-// The text of a number as a PRINT item shows it (a CHAR or a DATE the writer prints itself).
-std::string print_text(const Value& v) {
-    switch (v.type) {
-        case sql::Type::Char:
-        case sql::Type::Date: return {};
-        case sql::Type::SmallInt:
-        case sql::Type::Integer:
-        case sql::Type::Serial: {
-            std::size_t width = v.type == sql::Type::SmallInt ? 6 : 11;
-            std::string digits = v.is_null() ? std::string() : std::to_string(v.number);
-            if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
-            return digits;
-        }
-        case sql::Type::Decimal: return v.decimal.to_string();
-    }
-    return {};
-}
-
 // A file destination must name a file of the current directory: no drive, no directory.
 bool plain_file_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -177,7 +159,16 @@ void ReportWriter::value(const Value& v, bool clip) {
             text(sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
                                   state->date_format));
             return;
-        default: text(print_text(v));
+        case sql::Type::SmallInt:
+        case sql::Type::Integer:
+        case sql::Type::Serial: {  // right-aligned in the type's print width
+            const std::size_t width = v.type == sql::Type::SmallInt ? 6 : 11;
+            std::string digits = v.is_null() ? std::string() : std::to_string(v.number);
+            if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
+            text(digits);
+            return;
+        }
+        case sql::Type::Decimal: text(v.decimal.to_string()); return;
     }
 }
 

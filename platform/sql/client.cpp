@@ -112,7 +112,6 @@ public:
         selects.clear();  // their statements go before the connection
         if (db != nullptr) sqlite3_close_v2(db);
         db = nullptr;
-        ++schema_version;
         tables.clear();
         temps.clear();
         temp_serials.clear();
@@ -740,7 +739,9 @@ std::int32_t serial_given(const Translation& t, const Inputs& inputs, std::int64
     return 0;
 }
 
-std::int32_t run_write(const Translation& t, const Inputs& inputs) {
+// An INSERT, UPDATE or DELETE; `in_work`: inside BEGIN WORK, where the SERIAL values given are
+// kept for a rollback.
+std::int32_t run_write(const Translation& t, const Inputs& inputs, bool in_work) {
     Stmt st;
     if (prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
     if (bind_inputs(st.p, t, inputs) < 0) return sqlca.sqlcode;
@@ -767,7 +768,7 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs) {
                 conn.temp_serials[t.target] = assigned;
             } else {
                 if (store_serial(t.target, assigned) < 0) return sqlca.sqlcode;
-                if (sqlite3_get_autocommit(conn.db) == 0) {
+                if (in_work) {
                     std::int64_t& high = conn.work_serials[t.target];
                     high = std::max(high, assigned);
                 }
@@ -926,7 +927,10 @@ std::int32_t execute(std::string_view statement, const Inputs& inputs) {
         case Kind::SelectIntoTemp: return run_into_temp(t, inputs);
         case Kind::Insert:
         case Kind::Update:
-        case Kind::Delete: return write_transaction([&] { return run_write(t, inputs); });
+        case Kind::Delete: {
+            const bool in_work = sqlite3_get_autocommit(conn.db) == 0;  // before its own BEGIN
+            return write_transaction([&] { return run_write(t, inputs, in_work); });
+        }
         case Kind::CreateTable: return run_create_table(t);
         case Kind::DropTable: return run_drop_table(t);
         case Kind::CreateIndex:
@@ -1020,7 +1024,6 @@ std::int32_t select_into(std::string_view statement, const Inputs& inputs, const
     if (rc == SQLITE_ROW) return fail(err::kNotOneRow);
     if (rc != SQLITE_DONE) return fail_db();
     sqlca.sqlerrd[2] = 1;
-    if (outputs.size() > static_cast<std::size_t>(columns)) return fail(err::kHostVariables);
     return store_values(row, cols, outputs);
 }
 
