@@ -9,7 +9,7 @@
 // two bytes FE FE, the page (in the plain form).
 #include <cstring>
 
-#include "viewer/fuzz/fuzz_support.h"
+#include "fuzz/viewer_fuzz_support.h"
 
 namespace {
 

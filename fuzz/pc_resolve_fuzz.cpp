@@ -3,7 +3,7 @@
 // back, and every directory find-first lists, lies inside the root of the drive the path names.
 //
 // Built with clang's -fsanitize=fuzzer this is a libFuzzer target; the tests link it with
-// fuzz_main.cpp as a plain program and run it over the seed corpus in testdata/resolve_corpus.
+// fuzz/run_corpus.cpp as a plain program and run it over the seed corpus in corpus/pc_resolve_fuzz.
 #include "platform/pc/pc.h"
 
 #include <unistd.h>

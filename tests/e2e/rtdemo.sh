@@ -2,7 +2,7 @@
 # The run-time's demo as a user meets it in a terminal of 80x25: a menu, a prompt, a criteria
 # entry on a form and the array display of the rows it selects.
 set -euo pipefail
-. "${QV_E2E_LIB:-$(dirname "$0")/../../tests/e2e/lib.sh}"
+. "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
 demo=${QV_RTDEMO:?QV_RTDEMO names the rtdemo program}
 data=${QV_SOURCE_DIR:?}/platform/runtime/testdata
 

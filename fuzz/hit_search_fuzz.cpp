@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/fuzz/fuzz_support.h"
+#include "fuzz/viewer_fuzz_support.h"
 
 namespace {
 

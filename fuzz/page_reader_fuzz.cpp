@@ -5,7 +5,7 @@
 //
 // Input: byte 0 bit 0 selects the compressed form; byte 1 is od_doc_offset; bytes 2 and 3
 // total_pages (little-endian, signed); the rest is the page file.
-#include "viewer/fuzz/fuzz_support.h"
+#include "fuzz/viewer_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static viewer_fuzz::FuzzMachine machine;
