@@ -2,6 +2,7 @@
 // the column lists of the document row, the criteria, the hit list and the report, and the
 // text builders of the query.
 #include "doctypes/doc_type.h"
+#include "platform/ascii/ascii.h"
 
 namespace doctypes {
 
@@ -130,8 +131,7 @@ std::string hit_list_select(const DocType& type) {
 CaptionLines split_caption(std::string_view caption, int width) {
     const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
     std::string upper(w, ' '), lower(w, ' ');
-    std::size_t end = caption.size();
-    while (end > 0 && caption[end - 1] == ' ') --end;
+    const std::size_t end = ascii::trimmed_right(caption).size();
     std::size_t p = 0;  // from 0
     for (std::size_t i = 0; i < end; ++i) {
         const char ch = caption[i];
@@ -144,11 +144,9 @@ CaptionLines split_caption(std::string_view caption, int width) {
             ++p;
         }
     }
-    auto cut = [](std::string s) {
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    };
-    return {cut(upper), cut(lower)};
+    ascii::trim_right(upper);
+    ascii::trim_right(lower);
+    return {upper, lower};
 }
 
 }  // namespace doctypes

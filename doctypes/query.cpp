@@ -4,6 +4,7 @@
 #include "doctypes/doc_type.h"
 #include "globals/crossings.h"
 #include "globals/qvglobal.h"
+#include "platform/ascii/ascii.h"
 
 std::array<rt::ArrayRow, kHitListRows> s_tbl;
 
@@ -154,14 +155,10 @@ void show_list_heading(std::string_view kind, int count) {
 }
 
 void set_od_path(std::string_view dir, std::string_view file) {
-    const auto clipped = [](std::string_view text) {
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-        return text;
-    };
     std::string path(1, '\\');
-    path += clipped(dir);
+    path += ascii::trimmed_right(dir);
     path += '\\';
-    path += clipped(file);
+    path += ascii::trimmed_right(file);
     od_path = path;
 }
 

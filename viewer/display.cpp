@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/ascii/ascii.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -60,16 +61,9 @@ std::string Environment(const char* name) {
     return v != nullptr ? std::string(v) : std::string();
 }
 
-// The text with a to z in capitals, every other byte as it is.
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // The value of a hexadecimal digit, or -1.
 int HexDigit(char c) {
-    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char u = ascii::upper(c);
     if (u >= '0' && u <= '9') return u - '0';
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
     return -1;
@@ -101,7 +95,9 @@ pc::Byte Attribute(int background, int foreground) {
     return static_cast<pc::Byte>((background * 16 + foreground) & 0xFF);
 }
 
-std::int16_t BackgroundFromEnvironment() { return ColorNumber(UpperCase(Environment("DBCOLOR"))); }
+std::int16_t BackgroundFromEnvironment() {
+    return ColorNumber(ascii::upper(Environment("DBCOLOR")));
+}
 
 void SetupScreen() {
     bg_color = BackgroundFromEnvironment();
@@ -122,7 +118,7 @@ void SetupScreen() {
     }
 
     SecondDisplay second{std_mode, std_rows, std_cols};  // a QV_VGA that names none leaves it
-    ReadSecondDisplay(UpperCase(Environment("QV_VGA")), second);
+    ReadSecondDisplay(ascii::upper(Environment("QV_VGA")), second);
     alt_mode = second.mode;
     alt_rows = second.rows;
     alt_cols = second.cols;

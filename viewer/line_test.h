@@ -16,16 +16,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii/ascii.h"
 #include "viewer/byte_blocks.h"
 #include "viewer/viewer.h"
 
 inline constexpr std::int16_t kSearchChars = 74;  // the longest search text
-
-// The capital of a byte: a to z become A to Z, every other byte stays.
-constexpr char Capital(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return static_cast<char>(static_cast<unsigned>(u - 'a') < 26u ? u - ('a' - 'A') : u);
-}
 
 // The search text as the line test compares it: in capitals, at most kSearchChars of it.
 struct WantedText {
@@ -41,7 +36,7 @@ struct WantedText {
 inline WantedText WantedFrom(std::string_view text) {
     WantedText wanted;
     wanted.size = std::min(text.size(), static_cast<std::size_t>(kSearchChars));
-    for (std::size_t k = 0; k < wanted.size; ++k) wanted.chars[k] = Capital(text[k]);
+    for (std::size_t k = 0; k < wanted.size; ++k) wanted.chars[k] = ascii::upper(text[k]);
     if (wanted.size > 0) {
         wanted.first = BlockOf(static_cast<std::uint8_t>(wanted.chars[0]));
         wanted.last = BlockOf(static_cast<std::uint8_t>(wanted.chars[wanted.size - 1]));

@@ -6,9 +6,9 @@
 // drive that is not ready is skipped through the critical-error code it leaves in hard_error,
 // without a prompt. When no drive holds the disk the user is asked to insert it, until it is
 // found or Esc ends the view.
-#include <cctype>
 #include <cstdlib>
 
+#include "platform/ascii/ascii.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -47,13 +47,13 @@ void BuildPaths() {
 
     const char* qv_d = std::getenv("QV_D");
     std::string letter = qv_d != nullptr ? std::string(qv_d).substr(0, kQvDChars) : "";
-    for (char& c : letter) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    letter = ascii::upper(letter);
     form_path = letter + ":\\QV\\FRM\\" + overlay;
 }
 
 void FindODDisk() {
     const char stored = drive[0];
-    if (IsDriveLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(stored))))) {
+    if (IsDriveLetter(ascii::upper(stored))) {
         drive_spec = std::string(1, stored) + ":";
         volume_label = std::string(od_label.view());
         return;

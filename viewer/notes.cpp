@@ -13,6 +13,7 @@
 // before it).
 #include <string>
 
+#include "platform/ascii/ascii.h"
 #include "platform/runtime/runtime.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
@@ -158,7 +159,7 @@ void NotesMenu() {
             const pc::Key key = ReadWholeKey();
             ClearListMsg();
             char letter = key.ch == kEnter ? previous : static_cast<char>(key.ch);
-            if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+            letter = ascii::upper(letter);
             if (key.ch == 0) {
                 if (key.scan == pc::scan::kRight || key.scan == pc::scan::kDown)
                     choice = MovedChoice(previous, 1);

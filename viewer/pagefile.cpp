@@ -7,10 +7,10 @@
 // in. A copy that fails part-way leaves the cache file empty, so that what is left of it can
 // never pass for the page file.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <new>
 
+#include "platform/ascii/ascii.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -27,7 +27,7 @@ constexpr std::size_t   kLabelNameChars = 8;      // the jukebox directory: 8.3 
 // clang-format on
 
 bool IsJukeboxDrive(char c) {
-    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char u = ascii::upper(c);
     return u >= 'A' && u <= 'Z';
 }
 
@@ -100,8 +100,7 @@ void OpenODFile() {
     if (IsMultiUser() != 0) {
         const char* value = std::getenv("QV_CACHE");
         cache_path = value != nullptr ? value : "";
-        for (char& c : cache_path)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        cache_path = ascii::upper(cache_path);
         // A path longer than the variable may hold is not cut into another path.
         if (cache_path.empty() || cache_path.size() > kCachePathChars) {
             Fail(Sprintf("Environmental variable needs to be set (QV_CACHE=)%s",

@@ -12,6 +12,7 @@
 // dialog's third row, and the name is asked for again.
 #include <string>
 
+#include "platform/ascii/ascii.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -81,10 +82,6 @@ DialogWindow OpenAt(const Place& place, std::string_view title, pc::Byte border_
     return {x, y, place.width, place.height, kSingleBorder, title, border_attr, window_attr};
 }
 
-pc::Byte UpperCase(pc::Byte ch) {
-    return ch >= 'a' && ch <= 'z' ? static_cast<pc::Byte>(ch - 'a' + 'A') : ch;
-}
-
 // Reads keys with the cursor at (x, y) until one of the letters (a lower-case letter counting
 // as its capital) or, when Esc is allowed, Esc; returns the capital or 27.
 pc::Byte ReadChoice(std::int16_t x, std::int16_t y, std::string_view letters, bool esc_allowed) {
@@ -92,7 +89,7 @@ pc::Byte ReadChoice(std::int16_t x, std::int16_t y, std::string_view letters, bo
         GotoXY(x, y);
         const pc::Key key = ReadWholeKey();
         if (key.ch == kEsc && esc_allowed) return kEsc;
-        const pc::Byte letter = UpperCase(key.ch);
+        const auto letter = static_cast<pc::Byte>(ascii::upper(static_cast<char>(key.ch)));
         if (key.ch != 0 && letters.find(static_cast<char>(letter)) != std::string_view::npos)
             return letter;
     }

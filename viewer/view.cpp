@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/ascii/ascii.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -151,13 +152,4 @@ void WaitSeconds(std::int32_t seconds) {
     }
 }
 
-void TrimRight(std::string& text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-}
-
-void RingBell() {
-    pc::File& out = pc::machine().standard_output();
-    out.write(std::string_view("\a", 1));
-    out.flush();
-}
+void TrimRight(std::string& text) { ascii::trim_right(text); }

@@ -80,8 +80,6 @@ void SetAbort(std::int16_t flag);
 void WaitSeconds(std::int32_t seconds);
 // Removes trailing blanks (the blank character only).
 void TrimRight(std::string& text);
-// The bell: the character 7 written to the standard output.
-void RingBell();
 
 // ---------------------------------------------------------------------------------------------
 // 2. Screen set-up and the display switch

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii/ascii.h"
 #include "winlib/internal.h"
 
 namespace {
@@ -15,13 +16,6 @@ constexpr pc::Byte kCharEsc       = 27;
 // clang-format on
 
 // The extended keys are the PC keyboard's scan codes of pc.h (pc::scan).
-
-// The bell: BEL written at once to standard output.
-void ring_bell() {
-    pc::File& out = pc::machine().standard_output();
-    out.write(std::string_view("\a", 1));
-    out.flush();
-}
 
 }  // namespace
 
@@ -100,7 +94,7 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
             // mode the field is full once the cursor stands behind its last cell.
             const bool full = insert ? left.size() + right.size() >= limit : left.size() >= limit;
             if (full) {
-                ring_bell();
+                RingBell();
             } else {
                 if (!insert && !right.empty()) right.erase(0, 1);
                 left.push_back(static_cast<char>(ch));
@@ -157,6 +151,12 @@ void GetKey(pc::Byte& ch, pc::Byte& scan) {
     if (ch == 0) scan = m.dos_read_key();
 }
 
+void RingBell() {
+    pc::File& out = pc::machine().standard_output();
+    out.write(std::string_view("\a", 1));
+    out.flush();
+}
+
 void CutHead(std::string& destination, std::string& source, int n) {
     destination.clear();
     if (n < 1) return;
@@ -190,10 +190,7 @@ void FillChars(std::string& buffer, char ch, std::int16_t n) {
 
 void TrimLeftField(std::string& text) { text.erase(0, text.find_first_not_of(' ')); }
 
-void TrimRightField(std::string& text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    text.erase(last == std::string::npos ? 0 : last + 1);
-}
+void TrimRightField(std::string& text) { ascii::trim_right(text); }
 
 void TrimField(std::string& text) {
     TrimRightField(text);
@@ -209,8 +206,8 @@ void TrimLeftField(char* text) {
 
 void TrimRightField(char* text) {
     if (text == nullptr) return;
-    std::size_t length = std::strlen(text);
-    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+    const std::size_t length = std::strlen(text);
+    std::fill(text + ascii::trimmed_right({text, length}).size(), text + length, '\0');
 }
 
 void TrimField(char* text) {

@@ -215,6 +215,8 @@ pc::Byte EditLine(char (&text)[N], std::int16_t maxlen, std::int16_t pos, pc::By
 // One key without echo: the character, and for an extended key (character 0) the scan code;
 // for a plain key the scan code is not written.
 void GetKey(pc::Byte& ch, pc::Byte& scan);
+// The bell: the character BEL (07h) written at once to standard output.
+void RingBell();
 
 // Moves the first (last) n characters of the source into the destination.
 void CutHead(std::string& destination, std::string& source, int n);

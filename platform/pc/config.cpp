@@ -1,6 +1,7 @@
 // Reading the installation's machine configuration file (format in platform/pc/CONFIG.md).
 #include "platform/pc/pc.h"
 
+#include "platform/ascii/ascii.h"
 #include "platform/pc/pc_internal.h"
 
 #include <charconv>
@@ -54,9 +55,7 @@ std::string rest_after_words(std::string_view line, int count) {
     }
     std::string_view r = line.substr(std::min(i, line.size()));
     while (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.remove_prefix(1);
-    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r'))
-        r.remove_suffix(1);
-    return std::string(r);
+    return std::string(ascii::trimmed_right(r, " \t\r"));
 }
 
 template <typename T>
@@ -75,7 +74,7 @@ bool hex_byte(std::string_view s, Byte& out) {
 }
 
 bool yes_no(std::string_view s, bool& out) {
-    std::string u = upper_ascii(s);
+    std::string u = ascii::upper(s);
     if (u == "YES" || u == "ON" || u == "1") return out = true, true;
     if (u == "NO" || u == "OFF" || u == "0") return out = false, true;
     return false;
@@ -84,7 +83,7 @@ bool yes_no(std::string_view s, bool& out) {
 char drive_letter(std::string_view s) {
     if (s.size() == 2 && s[1] == ':') s.remove_suffix(1);
     if (s.size() != 1) return 0;
-    char c = upper_ascii(s[0]);
+    char c = ascii::upper(s[0]);
     return (c >= 'A' && c <= 'Z') ? c : 0;
 }
 
@@ -112,7 +111,7 @@ Config load_config(const fs::path& file) {
         ++n;
         std::vector<std::string> w = words_of(text, file, n);
         if (w.empty()) continue;
-        std::string key = upper_ascii(w[0]);
+        std::string key = ascii::upper(w[0]);
         if (key == "DRIVE") {
             if (w.size() < 3) fail(file, n, "drive needs a letter and a host directory");
             DriveConfig d;
@@ -122,7 +121,7 @@ Config load_config(const fs::path& file) {
                 fail(file, n, std::string("drive ") + d.letter + " is given twice");
             if (w[2] != "-") d.host_dir = host_path(w[2]);
             for (std::size_t i = 3; i < w.size(); ++i) {
-                std::string u = upper_ascii(w[i]);
+                std::string u = ascii::upper(w[i]);
                 if (u == "NOT-READY") {
                     d.not_ready = true;
                 } else if (u == "REMOVABLE") {
@@ -164,7 +163,7 @@ Config load_config(const fs::path& file) {
                 !number(w[3], m.rows))
                 fail(file, n, "mode needs a hexadecimal number, columns and rows");
             if (w.size() == 5) {
-                if (upper_ascii(w[4]) != "MONO") fail(file, n, "unknown mode setting: " + w[4]);
+                if (ascii::upper(w[4]) != "MONO") fail(file, n, "unknown mode setting: " + w[4]);
                 m.mono = true;
             }
             if (!mode_fits(m)) fail(file, n, "the mode does not fit the video memory");
@@ -173,12 +172,12 @@ Config load_config(const fs::path& file) {
         } else if (key == "DEVICE") {
             if (w.size() < 4) fail(file, n, "device needs a name, file or command, and its target");
             DeviceConfig d;
-            d.name = upper_ascii(w[1]);
+            d.name = ascii::upper(w[1]);
             // PRN and LPT1 are one device, and so are AUX and COM1.
             std::string canon = d.name == "LPT1" ? "PRN" : d.name == "COM1" ? "AUX" : d.name;
             if (!devices.insert(canon).second)
                 fail(file, n, "device " + d.name + " is given twice");
-            std::string kind = upper_ascii(w[2]);
+            std::string kind = ascii::upper(w[2]);
             if (kind == "FILE") {
                 if (w.size() != 4) fail(file, n, "device file takes one host file");
                 d.kind = DeviceConfig::Kind::File;
@@ -191,7 +190,7 @@ Config load_config(const fs::path& file) {
             }
             c.devices.push_back(std::move(d));
         } else if (key == "ADAPTER") {
-            std::string a = w.size() == 2 ? upper_ascii(w[1]) : "";
+            std::string a = w.size() == 2 ? ascii::upper(w[1]) : "";
             if (a == "EGA")
                 c.ega_bios = true;
             else if (a == "CGA")

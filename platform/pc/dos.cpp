@@ -13,6 +13,7 @@
 //   7. Faults
 #include "platform/pc/pc.h"
 
+#include "platform/ascii/ascii.h"
 #include "platform/pc/pc_internal.h"
 
 #include <fcntl.h>
@@ -40,14 +41,6 @@ namespace fs = std::filesystem;
 // 1. Names, removable disks and the critical-error protocol
 // ---------------------------------------------------------------------------------------------
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upper_ascii(c);
-    return out;
-}
-
 std::string normalise_dir(std::string_view dir) {
     std::string out = "\\";
     std::size_t i = 0;
@@ -57,7 +50,7 @@ std::string normalise_dir(std::string_view dir) {
         while (j < dir.size() && dir[j] != '\\' && dir[j] != '/') ++j;
         if (j > i) {
             if (out.size() > 1) out += '\\';
-            out += upper_ascii(dir.substr(i, j - i));
+            out += ascii::upper(dir.substr(i, j - i));
         }
         i = j;
     }
@@ -69,7 +62,7 @@ namespace {
 constexpr int kMaxRetries = 100;  // a handler that keeps answering Retry is failed after this
 
 std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    s = ascii::trimmed_right(s, " \t");
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     return s;
 }
@@ -145,8 +138,7 @@ std::optional<std::string> label_file_label(const fs::path& root) {
     if (!in) return std::nullopt;
     std::string line;
     std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.pop_back();
+    ascii::trim_right(line, "\r \t");
     return line;
 }
 
@@ -172,7 +164,7 @@ bool same_medium(const Medium& medium) {
 }  // namespace
 
 const DriveConfig* Machine::Impl::drive(const Machine& m, char letter) {
-    letter = upper_ascii(letter);
+    letter = ascii::upper(letter);
     for (const DriveConfig& d : m.config_.drives)
         if (d.letter == letter) return &d;
     return nullptr;
@@ -212,7 +204,7 @@ bool Machine::Impl::critical_error(Machine& m, char letter, DriveRequest request
     const auto area = static_cast<std::uint16_t>(static_cast<int>(request.area) & 3);
     CriticalError ce{static_cast<std::uint16_t>(kAllowedActions | (area << 1) |
                                                 (request.access == Access::Write ? 1 : 0)),
-                     static_cast<Byte>(upper_ascii(letter) - 'A'), code};
+                     static_cast<Byte>(ascii::upper(letter) - 'A'), code};
     for (int tries = 0; tries < kMaxRetries; ++tries) {
         CriticalAction action = m.crit_handler_(ce);
         if (action != CriticalAction::Retry) return false;  // Ignore and Abort fail it too
@@ -244,7 +236,7 @@ bool Machine::Impl::ensure_ready(Machine& m, char letter, DriveRequest request,
 }
 
 std::optional<std::uint64_t>* Machine::Impl::free_left(Machine& m, char letter) {
-    auto it = m.impl_->drive_state.find(upper_ascii(letter));
+    auto it = m.impl_->drive_state.find(ascii::upper(letter));
     if (it == m.impl_->drive_state.end() || !it->second.free_left) return nullptr;
     return &it->second.free_left;
 }
@@ -267,7 +259,7 @@ int split_path(std::string_view path, char current_drive, std::string_view curre
     path = trim_blanks(path);
     out.letter = current_drive;
     if (path.size() >= 2 && path[1] == ':') {
-        char l = upper_ascii(path[0]);
+        char l = ascii::upper(path[0]);
         if (l < 'A' || l > 'Z') return doserr::kInvalidDrive;
         out.letter = l;
         path.remove_prefix(2);
@@ -301,16 +293,12 @@ int split_path(std::string_view path, char current_drive, std::string_view curre
 // extension do not count, as in the blank-padded form of a directory entry ("DISK1   .   " is
 // "DISK1", "OUT  .PRN" is "OUT.PRN"). A jukebox path built from a short label relies on it.
 std::string dos_name_key(std::string_view name) {
-    auto cut = [](std::string_view s) {
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-        return s;
-    };
-    std::string u = upper_ascii(name);
+    std::string u = ascii::upper(name);
     if (u == "." || u == "..") return u;
     std::size_t dot = u.find('.');
-    if (dot == std::string::npos) return std::string(cut(u));
-    std::string_view base = cut(std::string_view(u).substr(0, dot));
-    std::string_view ext = cut(std::string_view(u).substr(dot + 1));
+    if (dot == std::string::npos) return std::string(ascii::trimmed_right(u));
+    std::string_view base = ascii::trimmed_right(std::string_view(u).substr(0, dot));
+    std::string_view ext = ascii::trimmed_right(std::string_view(u).substr(dot + 1));
     return ext.empty() ? std::string(base) : std::string(base) + "." + std::string(ext);
 }
 
@@ -951,14 +939,14 @@ std::string device_name_of(std::string_view path) {
     if (slash == std::string_view::npos && last.size() > 2 && last[1] == ':') last.remove_prefix(2);
     std::size_t dot = last.find('.');
     if (dot != std::string_view::npos) last = last.substr(0, dot);
-    return upper_ascii(trim_blanks(last));
+    return ascii::upper(trim_blanks(last));
 }
 
 // The configured device of a name: its own, or the one of a DOS device's other name.
 const DeviceConfig* find_device(const Config& config, const std::string& name) {
     const DosDevice* dos = dos_device(name);
     for (const DeviceConfig& d : config.devices) {
-        const std::string configured = upper_ascii(d.name);
+        const std::string configured = ascii::upper(d.name);
         if (configured == name || (dos && !dos->alias.empty() && configured == dos->alias))
             return &d;
     }
@@ -1152,7 +1140,7 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
     std::string_view dir_part =
         cut == std::string_view::npos ? std::string_view{} : pat.substr(0, cut + 1);
     std::string name_pattern =
-        upper_ascii(cut == std::string_view::npos ? pat : pat.substr(cut + 1));
+        ascii::upper(cut == std::string_view::npos ? pat : pat.substr(cut + 1));
     if (name_pattern.empty()) name_pattern = "*.*";
     DosPath p;
     if (int e = split_path(dir_part, current_drive_, current_dir_, p); e) return e;
@@ -1192,7 +1180,7 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
         bool is_dir = it->is_directory(sec);
         if (is_dir ? !(attrib & kAttrDir) : !it->is_regular_file(sec)) continue;
         if (hide_label_file && it->path().filename() == kMediumLabelFile) continue;
-        std::string name = upper_ascii(it->path().filename().string());
+        std::string name = ascii::upper(it->path().filename().string());
         if (!dos_match(name, name_pattern)) continue;
         std::uint64_t size = is_dir ? 0 : it->file_size(sec);
         entries.push_back({name,
@@ -1265,7 +1253,7 @@ int Machine::disk_free(int drive_number, DiskFree& out) {
 
 void Machine::set_drive_ready(char letter, bool ready) {
     for (DriveConfig& d : config_.drives)
-        if (d.letter == upper_ascii(letter)) d.not_ready = !ready;
+        if (d.letter == ascii::upper(letter)) d.not_ready = !ready;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1287,7 +1275,7 @@ Faults::FileFault& Faults::file(std::string_view dos_path) {
 }
 
 Faults::DriveFault& Faults::drive(char letter) {
-    letter = upper_ascii(letter);
+    letter = ascii::upper(letter);
     for (DriveFault& d : drives_)
         if (d.letter == letter) return d;
     return drives_.emplace_back(DriveFault{letter});
@@ -1329,7 +1317,7 @@ const Faults::FileFault* Machine::Impl::file_fault(const Machine& m, std::string
 Faults::DriveFault* Machine::Impl::drive_fault(Machine& m, char letter) {
     Faults& faults = *m.impl_->faults;
     if (!faults.any()) return nullptr;
-    letter = upper_ascii(letter);
+    letter = ascii::upper(letter);
     for (Faults::DriveFault& d : faults.drives_)
         if (d.letter == letter) return &d;
     return nullptr;

@@ -10,6 +10,7 @@
 //   6. The bound machine and label_as_83
 #include "platform/pc/pc.h"
 
+#include "platform/ascii/ascii.h"
 #include "platform/pc/pc_internal.h"
 
 #include <algorithm>
@@ -156,8 +157,8 @@ Machine::Machine(Config config, std::unique_ptr<Clock> clock)
       impl_(std::make_unique<Impl>()) {
     // Extra modes that would not fit the video memory are dropped rather than overrun it.
     std::erase_if(config_.extra_modes, [](const DisplayMode& m) { return !mode_fits(m); });
-    for (DriveConfig& d : config_.drives) d.letter = upper_ascii(d.letter);
-    current_drive_ = upper_ascii(config_.current_drive);
+    for (DriveConfig& d : config_.drives) d.letter = ascii::upper(d.letter);
+    current_drive_ = ascii::upper(config_.current_drive);
     current_dir_ = normalise_dir(config_.current_dir);
     impl_->faults.reset(new Faults(*this));
     Impl::dos_init(*this);
@@ -457,7 +458,7 @@ void bind_machine(Machine* m) { bound_machine = m; }
 // A label kept blank-padded to 11 characters shows as DOS shows it, without the padding.
 std::string label_as_83(std::string_view label) {
     std::string s(label.substr(0, 11));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    ascii::trim_right(s);
     if (s.size() > 8) s.insert(8, 1, '.');
     return s;
 }

@@ -1,5 +1,6 @@
 // The names a user may give a file of the current directory: the one check of a typed file name,
 // shared by every program that asks for one (the report destination, the viewer's output file).
+#include "platform/ascii/ascii.h"
 #include "platform/pc/pc.h"
 
 namespace pc {
@@ -13,7 +14,7 @@ constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
 }  // namespace
 
 FileNameFault file_name_fault(const Machine& machine, std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    name = ascii::trimmed_right(name);
     if (name.empty()) return FileNameFault::Empty;
     if (name.find_first_of("/\\:") != std::string_view::npos ||
         name.find("..") != std::string_view::npos)

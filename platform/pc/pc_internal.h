@@ -89,8 +89,6 @@ struct Machine::Impl {
     static Faults::DriveFault* drive_fault(Machine& m, char letter);
 };
 
-char upper_ascii(char c);
-std::string upper_ascii(std::string_view s);
 // A DOS directory in canonical form: leading backslash, no trailing one ("\" or "\QV\FRM").
 std::string normalise_dir(std::string_view dir);
 std::optional<DisplayMode> find_mode(const Config& config, Byte mode);

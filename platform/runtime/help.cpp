@@ -1,4 +1,5 @@
 // Help texts: text n of the help file set at start, shown in a window until a key.
+#include "platform/ascii/ascii.h"
 #include "platform/runtime/internal.h"
 
 #include <cstdlib>
@@ -15,11 +16,6 @@ namespace {
 constexpr int kHelpTop = 2, kHelpLeft = 2, kHelpRows = 20, kHelpCols = 76;
 constexpr int kTextRows = kHelpRows - 2;  // the rows inside the border
 
-std::string trimmed_right(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
-    return s;
-}
-
 // The help file's lines: the DOS path on the machine first, then its name in each DBPATH
 // directory of the host.
 std::optional<std::vector<std::string>> help_lines(const std::string& dos_path) {
@@ -28,7 +24,7 @@ std::optional<std::vector<std::string>> help_lines(const std::string& dos_path) 
     if (std::unique_ptr<pc::File> f =
             pc::machine().open(dos_path, pc::OpenMode::Read, pc::Translation::Text, error)) {
         while (std::optional<std::string> line = f->get_line(4096))
-            lines.push_back(trimmed_right(*line));
+            lines.emplace_back(ascii::trimmed_right(*line, " \r\n"));
         return lines;
     }
     const std::size_t cut = dos_path.find_last_of("\\:");
@@ -46,7 +42,8 @@ std::optional<std::vector<std::string>> help_lines(const std::string& dos_path) 
         for (const std::string& candidate : {name, upshift(name), lower}) {
             std::ifstream in(std::filesystem::path(dir) / candidate);
             if (!in) continue;
-            for (std::string line; std::getline(in, line);) lines.push_back(trimmed_right(line));
+            for (std::string line; std::getline(in, line);)
+                lines.emplace_back(ascii::trimmed_right(line, " \r\n"));
             return lines;
         }
     }

@@ -3,6 +3,7 @@
 // Every typed value goes into the text as a double-quoted literal with a double quote inside it
 // doubled, so that nothing typed can leave its literal and change the statement; the SQL layer
 // reads each literal beside its column (a number, a date in the DBDATE form, or a text).
+#include "platform/ascii/ascii.h"
 #include "platform/runtime/internal.h"
 
 #include <algorithm>
@@ -15,10 +16,8 @@ namespace detail {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const std::size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
+    s = ascii::trimmed_right(s);
+    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
 std::string literal(std::string_view v) {

@@ -24,6 +24,7 @@
 
 #include <termios.h>
 
+#include "platform/ascii/ascii.h"
 #include "platform/runtime/runtime.h"
 
 namespace rt {
@@ -85,11 +86,6 @@ bool plain_file_name(std::string_view name) {
     return true;
 }
 
-std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 ReportWriter::ReportWriter() = default;
@@ -115,7 +111,7 @@ void ReportWriter::start(const PageSettings& settings, std::optional<Destination
     if (!destination) {
         state->to_stdout = true;
     } else if (destination->kind == 1) {
-        std::string device(trim_right(destination->name));
+        std::string device(ascii::trimmed_right(destination->name));
         if (device == "lpr") {
             const char* env = std::getenv("DBPRINT");
             device = env != nullptr && *env != '\0' ? env : "lpt1";
@@ -124,7 +120,7 @@ void ReportWriter::start(const PageSettings& settings, std::optional<Destination
         state->file = pc::machine().open(device, pc::OpenMode::Write, pc::Translation::Text, error);
         if (!state->file) StopOnError("", 0, code::kPrinterOpen);
     } else {
-        std::string_view name = trim_right(destination->name);
+        std::string_view name = ascii::trimmed_right(destination->name);
         int error = 0;
         if (plain_file_name(name))
             state->file =
@@ -154,7 +150,9 @@ void ReportWriter::text(std::string_view s) {
 
 void ReportWriter::value(const Value& v, bool clip) {
     switch (v.type) {
-        case sql::Type::Char: text(clip ? trim_right(v.text) : std::string_view(v.text)); return;
+        case sql::Type::Char:
+            text(clip ? ascii::trimmed_right(v.text) : std::string_view(v.text));
+            return;
         case sql::Type::Date:
             text(sql::format_date(sql::Date{static_cast<std::int32_t>(v.number)},
                                   state->date_format));

@@ -1,5 +1,6 @@
 // Values: taking a value into a variable, concatenation, the built-in functions, three-valued
 // comparison, and the typed value stack with the calling protocol of application functions.
+#include "platform/ascii/ascii.h"
 #include "platform/runtime/internal.h"
 
 #include <algorithm>
@@ -104,9 +105,7 @@ std::int32_t AssignConcatTo(char* target, std::size_t width, std::initializer_li
         }
     }
     // Trailing blanks are no overflow: only what shows must fit.
-    std::size_t shown = result.size();
-    while (shown > 0 && result[shown - 1] == ' ') --shown;
-    if (shown > width) {
+    if (ascii::trimmed_right(result).size() > width) {
         status = code::kStringOverflow;
         return status;
     }
@@ -124,17 +123,10 @@ Value clipped(const Value& v) {
 
 int length(const Value& v) {
     if (v.type == sql::Type::Char) return static_cast<int>(v.clipped().size());
-    std::string text = as_text(v);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return static_cast<int>(text.size());
+    return static_cast<int>(ascii::trimmed_right(as_text(v)).size());
 }
 
-std::string upshift(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+std::string upshift(std::string_view s) { return ascii::upper(s); }
 
 Decimal divide(std::int32_t a, std::int32_t b) {
     if (a == sql::kNullInteger || b == sql::kNullInteger || b == 0) return Decimal::null();

@@ -22,6 +22,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/ascii/ascii.h"
 #include "platform/sql/internal.h"
 
 namespace sql {
@@ -419,11 +420,7 @@ int bind_decimal(sqlite3_stmt* st, int param, const Decimal& d) {
     return sqlite3_bind_double(st, param, d.to_double());
 }
 
-std::string clipped(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
+std::string clipped(std::string_view s) { return std::string(ascii::trimmed_right(s)); }
 
 // Binds one input: CHAR values lose their trailing blanks (all blanks is NULL); the context
 // column decides how a CHAR is read (a date, a number) and cuts a stored CHAR to its width;

@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/ascii/ascii.h"
 #include "platform/sql/internal.h"
 
 namespace sql::detail {
@@ -292,11 +293,7 @@ std::string quote_literal(std::string_view value) {
     return out;
 }
 
-std::string trim_right(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
+std::string trim_right(std::string_view s) { return std::string(ascii::trimmed_right(s)); }
 
 bool is_number_type(Type t) {
     return t == Type::SmallInt || t == Type::Integer || t == Type::Serial || t == Type::Decimal;
@@ -975,9 +972,8 @@ bool element_matches(std::string_view pat, std::size_t p, char c, std::size_t& n
 }  // namespace
 
 bool matches(std::string_view value, std::string_view pattern) {
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    std::size_t keep = pattern.size();
-    while (keep > 0 && pattern[keep - 1] == ' ') --keep;
+    value = ascii::trimmed_right(value);
+    std::size_t keep = ascii::trimmed_right(pattern).size();
     // An escaped blank at the end goes with the blanks (the value has lost its own).
     std::size_t slashes = 0;
     while (slashes < keep && pattern[keep - 1 - slashes] == '\\') ++slashes;

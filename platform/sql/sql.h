@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii/ascii.h"
+
 namespace sql {
 
 // ---------------------------------------------------------------------------------------------
@@ -59,11 +61,9 @@ struct Char {
         data[N] = '\0';
     }
     std::string_view view() const { return {data.data(), N}; }  // full width
-    std::string_view clipped() const {                          // trailing blanks cut
-        std::size_t n = N;
-        while (n > 0 && data[n - 1] == ' ') --n;
-        return {data.data(), n};
-    }
+    std::string_view clipped() const {
+        return ascii::trimmed_right(view());
+    }  // trailing blanks cut
     bool is_null() const { return clipped().empty(); }
     const char* c_str() const { return data.data(); }
     char& operator[](std::size_t i) { return data[i]; }  // from 0

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ascii/ascii.h"
 #include "platform/sql/sql.h"
 
 namespace sql {
@@ -167,9 +168,7 @@ Decimal Decimal::from_double(double value) {
 std::optional<Decimal> Decimal::parse(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    std::size_t end = text.size();
-    while (end > i && text[end - 1] == ' ') --end;
-    text = text.substr(i, end - i);
+    text = ascii::trimmed_right(text.substr(i));
     i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -354,11 +353,7 @@ bool Value::is_null() const {
     return true;
 }
 
-std::string Value::clipped() const {
-    std::size_t n = text.size();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    return text.substr(0, n);
-}
+std::string Value::clipped() const { return std::string(ascii::trimmed_right(text)); }
 
 // ---------------------------------------------------------------------------------------------
 // 4. DBDATE forms
@@ -371,7 +366,7 @@ DateFormat DateFormat::parse(std::string_view dbdate) {
     bool seen[3] = {false, false, false};  // M, D, Y
     std::size_t i = 0;
     for (; i < dbdate.size() && letters < 3; ++i) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(dbdate[i])));
+        const char c = ascii::upper(dbdate[i]);
         const int slot = c == 'M' ? 0 : c == 'D' ? 1 : c == 'Y' ? 2 : -1;
         if (slot < 0 || seen[slot]) return f;
         seen[slot] = true;
@@ -445,10 +440,9 @@ std::string format_date(Date date, const DateFormat& format) {
 // month and day, the format's digits for the year). A year of one or two digits is in the
 // 1900s.
 std::optional<Date> parse_date(std::string_view text, const DateFormat& format) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    text = text.substr(b, e - b);
+    std::size_t b = 0;
+    while (b < text.size() && text[b] == ' ') ++b;
+    text = ascii::trimmed_right(text.substr(b));
     if (text.empty()) return std::nullopt;
     int parts[3] = {0, 0, 0};
     int part_digits[3] = {0, 0, 0};

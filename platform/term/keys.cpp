@@ -1,5 +1,6 @@
 // From terminal bytes to PC keys: the table of escape sequences, the decoder that waits the Esc
 // delay, and the key scripts of the tests.
+#include "platform/ascii/ascii.h"
 #include "platform/term/term.h"
 
 #include <array>
@@ -105,7 +106,7 @@ Key plain_key(Byte b) {
 }
 
 std::optional<Key> alt_key(char c) {
-    char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const char u = ascii::upper(c);
     if (auto i = kLetterRows.find(u); i != std::string_view::npos)
         return ext(static_cast<Byte>(0x10 + i));
     if (auto i = kHomeRow.find(u); i != std::string_view::npos)

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "doctypes/types/records.h"
+#include "platform/ascii/ascii.h"
 #include "platform/sql/sql.h"
 #include "tools/mkdemo/installation.h"
 #include "tools/mkdemo/mkdemo.h"
@@ -237,8 +238,7 @@ std::string caption_of(std::string_view name) {
     while (i <= name.size()) {
         const std::size_t end = std::min(name.find('_', i), name.size());
         const std::string_view word = name.substr(i, end - i);
-        std::string spelt(word);
-        for (char& ch : spelt) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string spelt = ascii::upper(word);
         for (const auto& [short_word, long_word] : kCaptionWords)
             if (word == short_word) spelt = long_word;
         out += (out.empty() ? "" : " ") + spelt;
@@ -365,8 +365,7 @@ FormPlan plan_form(const DocType& t, std::string_view subtitle) {
 Page page_lines(Canvas& canvas) {
     Page page;
     for (std::string& line : canvas.lines()) {
-        const std::size_t end = line.find_last_not_of(' ');
-        page.push_back(end == std::string::npos ? "" : line.substr(0, end + 1));
+        page.emplace_back(ascii::trimmed_right(line));
     }
     return page;
 }
@@ -485,7 +484,7 @@ private:
             } else if (n.find("name") != std::string_view::npos) {
                 v = sql::Value::char_of(random_.pick(kCompanies), c.width);
             } else if (c.type == sql::Type::Char) {
-                v = sql::Value::char_of(std::string(1, static_cast<char>(n[0] - 'a' + 'A')) +
+                v = sql::Value::char_of(std::string(1, ascii::upper(n[0])) +
                                             padded_number(1000 + random_.below(9000), 5),
                                         c.width);
             } else if (c.type == sql::Type::Date) {
