@@ -5,7 +5,11 @@
 //     LC_ALL=C grep -ciF of that text.
 // Each measurement is a fresh process (the viewer's side is this program started again with
 // --index or --search), the file in the page cache; the median of the runs is reported, with
-// the time the viewer's work took inside its process beside it.
+// the time the viewer's work took inside its process beside it, and the ratios of each run's
+// viewer to the grep run beside it (min / median). Both sides' results are checked: the pages
+// indexed equal the form feeds grep counts (up to the index's 1,700), the text is found on the
+// last page by the viewer and on some line by grep; the bench fails when they differ. The
+// program is linked as the programs are, so its process start is theirs.
 //
 //   viewer_pages_bench PAGE_FILE [TEXT [RUNS]]
 // The demo's 1,750-page report is DIR/drive_e/GRP001/GLONG001.ODT; the viewer indexes its first
@@ -41,7 +45,7 @@ double ms_since(Clock::time_point start) {
 
 // The program's own terminal console, on an xterm-256color of 80x25 that writes to /dev/null
 // and reads from an empty pipe; `interval_ms` is the refresh interval it gives the machine (the
-// terminal's own, or 0: asked at every key test, as before the machine kept an interval).
+// terminal's own, or 0: the console is asked at every key test).
 class BenchConsole final : public pc::Console {
 public:
     BenchConsole(pc::Console& terminal, int interval_ms)
@@ -193,22 +197,52 @@ int main(int argc, char** argv) {
     }
     std::vector<double> grep_c, index_wall, index_work, grep_i, search_wall, search_work;
     std::string out;
+    // Both sides must agree: the viewer indexes as many pages as grep counts form feeds (up to
+    // the index's limit), and grep finds the text that the viewer finds on the last page.
+    bool agree = true;
+    auto check = [&agree](bool same, const char* what, const std::string& got) {
+        if (!same && agree) std::fprintf(stderr, "results differ: %s (%s)\n", what, got.c_str());
+        agree = agree && same;
+    };
     for (int r = 0; r < runs; ++r) {
         grep_c.push_back(timed({"grep", "-c", "\f", file}, out));
+        const long pages = std::min<long>(std::atol(out.c_str()), kMaxPages);
         index_wall.push_back(timed({self, "--index", file}, out));
         index_work.push_back(std::atof(out.c_str()));
+        check(out.find(' ' + std::to_string(pages) + '\n') != std::string::npos,
+              "pages indexed against form feeds counted", out);
         grep_i.push_back(timed({"grep", "-ciF", text, file}, out));
+        check(std::atol(out.c_str()) > 0, "grep -ciF found no line", out);
         search_wall.push_back(timed({self, "--search", file, text}, out));
         search_work.push_back(std::atof(out.c_str()));
+        check(out.find(' ' + std::to_string(pages) + '\n') != std::string::npos,
+              "the viewer's search did not end on the last page", out);
     }
+    // Ratios of each run's viewer process to the grep run beside it.
+    auto ratios = [](const std::vector<double>& ours, const std::vector<double>& theirs) {
+        std::vector<double> r;
+        for (std::size_t k = 0; k < ours.size(); ++k) r.push_back(ours[k] / theirs[k]);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const std::vector<double> index_ratio = ratios(index_wall, grep_c);
+    const std::vector<double> work_ratio = ratios(index_work, grep_c);
+    const std::vector<double> search_ratio = ratios(search_wall, grep_i);
     std::printf(
-        "median of %d runs, milliseconds   grep   viewer (process)   viewer (work)   ratio\n",
+        "median of %d runs, ms            grep   viewer (process)   viewer (work)   ratio min / "
+        "median\n",
         runs);
-    std::printf("page index vs grep -c '\\f'       %6.2f   %8.2f           %8.2f        %5.2f\n",
-                median(grep_c), median(index_wall), median(index_work),
-                median(index_wall) / median(grep_c));
-    std::printf("search vs grep -ciF              %6.2f   %8.2f           %8.2f        %5.2f\n",
-                median(grep_i), median(search_wall), median(search_work),
-                median(search_wall) / median(grep_i));
-    return 0;
+    std::printf(
+        "page index vs grep -c '\\f'       %6.2f   %8.2f           %8.2f        %5.2f / %.2f\n",
+        median(grep_c), median(index_wall), median(index_work), index_ratio.front(),
+        median(index_ratio));
+    std::printf(
+        "  the index's own work vs grep -c                                   %5.2f / %.2f\n",
+        work_ratio.front(), median(work_ratio));
+    std::printf(
+        "search vs grep -ciF              %6.2f   %8.2f           %8.2f        %5.2f / %.2f\n",
+        median(grep_i), median(search_wall), median(search_work), search_ratio.front(),
+        median(search_ratio));
+    std::printf("results %s\n", agree ? "checked equal" : "DIFFER");
+    return agree ? 0 : 1;
 }

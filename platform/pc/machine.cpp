@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
 #include <time.h>
@@ -153,8 +154,9 @@ bool mode_fits(const DisplayMode& m) {
 Machine::Machine(Config config, std::unique_ptr<Clock> clock)
     : config_(std::move(config)),
       clock_(clock ? std::move(clock) : make_real_clock()),
-      memory_(kMemoryBytes, 0),
+      memory_(static_cast<Byte*>(std::calloc(kMemoryBytes, 1))),
       impl_(std::make_unique<Impl>()) {
+    if (!memory_) throw std::bad_alloc();
     // Extra modes that would not fit the video memory are dropped rather than overrun it.
     std::erase_if(config_.extra_modes, [](const DisplayMode& m) { return !mode_fits(m); });
     for (DriveConfig& d : config_.drives) d.letter = ascii::upper(d.letter);
@@ -168,12 +170,14 @@ Machine::Machine(Config config, std::unique_ptr<Clock> clock)
 
 Machine::~Machine() = default;
 
+void Machine::FreeMemory::operator()(Byte* p) const { std::free(p); }
+
 Byte* Machine::memory(std::uint32_t linear_address) {
     if (linear_address >= kMemoryBytes) {
         std::fprintf(stderr, "pc: memory address %06X out of range\n", linear_address);
         std::abort();
     }
-    return memory_.data() + linear_address;
+    return memory_.get() + linear_address;
 }
 
 const Byte* Machine::memory(std::uint32_t linear_address) const {

@@ -413,7 +413,12 @@ private:
     struct Impl;
     Config config_;
     std::unique_ptr<Clock> clock_;
-    std::vector<Byte> memory_;
+    // Zeroed pages from calloc: the host maps them in as they are first touched, so a run
+    // pays only for the memory the program uses.
+    struct FreeMemory {
+        void operator()(Byte* p) const;
+    };
+    std::unique_ptr<Byte[], FreeMemory> memory_;
     DisplayMode mode_{};
     Byte cursor_row_ = 0, cursor_col_ = 0, cursor_start_ = 6, cursor_end_ = 7;
     std::vector<Byte> mode_control_writes_;
