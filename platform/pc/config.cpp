@@ -4,6 +4,8 @@
 #include "platform/ascii/ascii.h"
 #include "platform/pc/pc_internal.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -17,33 +19,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void fail(const fs::path& file, int line, std::string_view what) {
     throw ConfigError(file.string() + ":" + std::to_string(line) + ": " + std::string(what));
-}
-
-// Splits a line into words: blanks separate, double quotes group (a backslash inside quotes
-// takes the next character as it is), '#' outside quotes starts a comment.
-std::vector<std::string> words_of(std::string_view line, const fs::path& file, int n) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        if (i >= line.size() || line[i] == '#') break;
-        std::string w;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-            if (line[i] == '"') {
-                ++i;
-                while (i < line.size() && line[i] != '"') {
-                    if (line[i] == '\\' && i + 1 < line.size()) ++i;
-                    w += line[i++];
-                }
-                if (i >= line.size()) fail(file, n, "a quote is not closed");
-                ++i;
-            } else {
-                w += line[i++];
-            }
-        }
-        out.push_back(std::move(w));
-    }
-    return out;
 }
 
 // The text after the first `count` words of a line, without surrounding blanks.
@@ -87,6 +62,169 @@ char drive_letter(std::string_view s) {
     return (c >= 'A' && c <= 'Z') ? c : 0;
 }
 
+// What the reading of one configuration file has found so far, and the line at hand.
+struct Reading {
+    const fs::path& file;           // the configuration file
+    fs::path base;                  // its directory: relative host paths start there
+    Config config;                  // what the lines have set
+    std::set<char> letters;         // drive letters given
+    std::set<std::string> devices;  // device names given (PRN for LPT1, AUX for COM1)
+    bool have_current = false;      // a current line was given
+    int line_no = 0;                // the line at hand, from 1
+    std::string_view text;          // its text as written
+    std::vector<std::string> w;     // its words
+
+    [[noreturn]] void fail(std::string_view what) const { pc::fail(file, line_no, what); }
+    fs::path host_path(const std::string& p) const {
+        fs::path h(p);
+        return h.is_absolute() ? h : (base / h).lexically_normal();
+    }
+};
+
+// drive L DIR [label=LABEL] [free=BYTES] [not-ready] [removable]
+void parse_drive(Reading& r) {
+    const std::vector<std::string>& w = r.w;
+    if (w.size() < 3) r.fail("drive needs a letter and a host directory");
+    DriveConfig d;
+    d.letter = drive_letter(w[1]);
+    if (!d.letter) r.fail("not a drive letter: " + w[1]);
+    if (!r.letters.insert(d.letter).second)
+        r.fail(std::string("drive ") + d.letter + " is given twice");
+    if (w[2] != "-") d.host_dir = r.host_path(w[2]);
+    for (std::size_t i = 3; i < w.size(); ++i) {
+        std::string u = ascii::upper(w[i]);
+        if (u == "NOT-READY") {
+            d.not_ready = true;
+        } else if (u == "REMOVABLE") {
+            d.removable = true;
+        } else if (u.starts_with("LABEL=")) {
+            d.label = w[i].substr(6);
+            if (d.label.size() > 11) r.fail("a volume label has at most 11 characters");
+        } else if (u.starts_with("FREE=")) {
+            std::uint64_t bytes = 0;
+            if (!number(std::string_view(w[i]).substr(5), bytes))
+                r.fail("free= needs a number of bytes");
+            d.free_bytes = bytes;
+        } else {
+            r.fail("unknown drive setting: " + w[i]);
+        }
+    }
+    if (d.removable && (d.not_ready || !d.label.empty()))
+        r.fail(
+            "a removable drive is ready while it holds a disk and takes the disk's label: "
+            "not-ready and label= do not apply");
+    std::error_code ec;
+    if (!d.not_ready && (d.host_dir.empty() || !fs::is_directory(d.host_dir, ec)))
+        r.fail("the directory of drive " + std::string(1, d.letter) +
+               " does not exist: " + d.host_dir.string());
+    r.config.drives.push_back(std::move(d));
+}
+
+// current L:\DIR
+void parse_current(Reading& r) {
+    if (r.w.size() != 2) r.fail("current needs one DOS directory such as C:\\QV");
+    std::string_view v = r.w[1];
+    char l = v.size() >= 2 && v[1] == ':' ? drive_letter(v.substr(0, 2)) : 0;
+    if (!l) r.fail("current needs a drive letter: " + r.w[1]);
+    r.config.current_drive = l;
+    r.config.current_dir = normalise_dir(v.substr(2));
+    r.have_current = true;
+}
+
+// mode NN COLS ROWS [mono]
+void parse_mode(Reading& r) {
+    const std::vector<std::string>& w = r.w;
+    DisplayMode m{};
+    if (w.size() < 4 || w.size() > 5 || !hex_byte(w[1], m.mode) || !number(w[2], m.cols) ||
+        !number(w[3], m.rows))
+        r.fail("mode needs a hexadecimal number, columns and rows");
+    if (w.size() == 5) {
+        if (ascii::upper(w[4]) != "MONO") r.fail("unknown mode setting: " + w[4]);
+        m.mono = true;
+    }
+    if (!mode_fits(m)) r.fail("the mode does not fit the video memory");
+    if (find_mode(r.config, m.mode)) r.fail("the mode is already known");
+    r.config.extra_modes.push_back(m);
+}
+
+// device NAME file PATH | device NAME command TEXT
+void parse_device(Reading& r) {
+    const std::vector<std::string>& w = r.w;
+    if (w.size() < 4) r.fail("device needs a name, file or command, and its target");
+    DeviceConfig d;
+    d.name = ascii::upper(w[1]);
+    // PRN and LPT1 are one device, and so are AUX and COM1.
+    std::string canon = d.name == "LPT1" ? "PRN" : d.name == "COM1" ? "AUX" : d.name;
+    if (!r.devices.insert(canon).second) r.fail("device " + d.name + " is given twice");
+    std::string kind = ascii::upper(w[2]);
+    if (kind == "FILE") {
+        if (w.size() != 4) r.fail("device file takes one host file");
+        d.kind = DeviceConfig::Kind::File;
+        d.target = r.host_path(w[3]).string();
+    } else if (kind == "COMMAND") {
+        d.kind = DeviceConfig::Kind::Command;
+        d.target = rest_after_words(r.text, 3);
+    } else {
+        r.fail("a device is a file or a command: " + w[2]);
+    }
+    r.config.devices.push_back(std::move(d));
+}
+
+// adapter EGA | adapter CGA
+void parse_adapter(Reading& r) {
+    std::string a = r.w.size() == 2 ? ascii::upper(r.w[1]) : "";
+    if (a == "EGA")
+        r.config.ega_bios = true;
+    else if (a == "CGA")
+        r.config.ega_bios = false;
+    else
+        r.fail("adapter is EGA or CGA");
+}
+
+// multitasker yes | no
+void parse_multitasker(Reading& r) {
+    if (r.w.size() != 2 || !yes_no(r.w[1], r.config.multitasker))
+        r.fail("multitasker is yes or no");
+}
+
+// start-mode NN
+void parse_start_mode(Reading& r) {
+    if (r.w.size() != 2 || !hex_byte(r.w[1], r.config.start_mode))
+        r.fail("start-mode needs a hexadecimal mode");
+}
+
+// The settings of a configuration file, by their keyword in upper case.
+struct Setting {
+    std::string_view keyword;  // upper case
+    void (*parse)(Reading&);   // reads the line into the configuration, or fails
+};
+// clang-format off
+constexpr std::array<Setting, 7> kSettings{{
+    {"DRIVE",       parse_drive},
+    {"CURRENT",     parse_current},
+    {"MODE",        parse_mode},
+    {"DEVICE",      parse_device},
+    {"ADAPTER",     parse_adapter},
+    {"MULTITASKER", parse_multitasker},
+    {"START-MODE",  parse_start_mode},
+}};
+// clang-format on
+
+// The whole reading, once every line has been taken.
+Config finished(Reading& r) {
+    Config& c = r.config;
+    const std::string name = r.file.string();
+    if (!find_mode(c, c.start_mode))
+        throw ConfigError(name + ": the start mode is not a known mode");
+    if (c.drives.empty())
+        throw ConfigError(name +
+                          ": gives no drive (a machine configuration names at least drive C)");
+    if (!r.have_current) c.current_drive = r.letters.count('C') ? 'C' : c.drives.front().letter;
+    if (!r.letters.count(c.current_drive))
+        throw ConfigError(name + ": the current drive is not in the drive table");
+    return std::move(c);
+}
+
 }  // namespace
 
 Config load_config(const fs::path& file) {
@@ -95,127 +233,24 @@ Config load_config(const fs::path& file) {
         throw ConfigError(file.string() + ": is a directory, not a machine configuration file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ConfigError(file.string() + ": cannot be opened");
-    fs::path base = file.parent_path();
-    auto host_path = [&base](const std::string& p) {
-        fs::path h(p);
-        return h.is_absolute() ? h : (base / h).lexically_normal();
-    };
-    Config c;
-    c.drives.clear();
-    std::set<char> letters;
-    std::set<std::string> devices;
-    bool have_current = false;
+    Reading r{file, file.parent_path()};
+    r.config.drives.clear();
     std::string text;
-    int n = 0;
     while (std::getline(in, text)) {
-        ++n;
-        std::vector<std::string> w = words_of(text, file, n);
-        if (w.empty()) continue;
-        std::string key = ascii::upper(w[0]);
-        if (key == "DRIVE") {
-            if (w.size() < 3) fail(file, n, "drive needs a letter and a host directory");
-            DriveConfig d;
-            d.letter = drive_letter(w[1]);
-            if (!d.letter) fail(file, n, "not a drive letter: " + w[1]);
-            if (!letters.insert(d.letter).second)
-                fail(file, n, std::string("drive ") + d.letter + " is given twice");
-            if (w[2] != "-") d.host_dir = host_path(w[2]);
-            for (std::size_t i = 3; i < w.size(); ++i) {
-                std::string u = ascii::upper(w[i]);
-                if (u == "NOT-READY") {
-                    d.not_ready = true;
-                } else if (u == "REMOVABLE") {
-                    d.removable = true;
-                } else if (u.starts_with("LABEL=")) {
-                    d.label = w[i].substr(6);
-                    if (d.label.size() > 11)
-                        fail(file, n, "a volume label has at most 11 characters");
-                } else if (u.starts_with("FREE=")) {
-                    std::uint64_t bytes = 0;
-                    if (!number(std::string_view(w[i]).substr(5), bytes))
-                        fail(file, n, "free= needs a number of bytes");
-                    d.free_bytes = bytes;
-                } else {
-                    fail(file, n, "unknown drive setting: " + w[i]);
-                }
-            }
-            if (d.removable && (d.not_ready || !d.label.empty()))
-                fail(file, n,
-                     "a removable drive is ready while it holds a disk and takes the disk's label: "
-                     "not-ready and label= do not apply");
-            std::error_code ec;
-            if (!d.not_ready && (d.host_dir.empty() || !fs::is_directory(d.host_dir, ec)))
-                fail(file, n,
-                     "the directory of drive " + std::string(1, d.letter) +
-                         " does not exist: " + d.host_dir.string());
-            c.drives.push_back(std::move(d));
-        } else if (key == "CURRENT") {
-            if (w.size() != 2) fail(file, n, "current needs one DOS directory such as C:\\QV");
-            std::string_view v = w[1];
-            char l = v.size() >= 2 && v[1] == ':' ? drive_letter(v.substr(0, 2)) : 0;
-            if (!l) fail(file, n, "current needs a drive letter: " + w[1]);
-            c.current_drive = l;
-            c.current_dir = normalise_dir(v.substr(2));
-            have_current = true;
-        } else if (key == "MODE") {
-            DisplayMode m{};
-            if (w.size() < 4 || w.size() > 5 || !hex_byte(w[1], m.mode) || !number(w[2], m.cols) ||
-                !number(w[3], m.rows))
-                fail(file, n, "mode needs a hexadecimal number, columns and rows");
-            if (w.size() == 5) {
-                if (ascii::upper(w[4]) != "MONO") fail(file, n, "unknown mode setting: " + w[4]);
-                m.mono = true;
-            }
-            if (!mode_fits(m)) fail(file, n, "the mode does not fit the video memory");
-            if (find_mode(c, m.mode)) fail(file, n, "the mode is already known");
-            c.extra_modes.push_back(m);
-        } else if (key == "DEVICE") {
-            if (w.size() < 4) fail(file, n, "device needs a name, file or command, and its target");
-            DeviceConfig d;
-            d.name = ascii::upper(w[1]);
-            // PRN and LPT1 are one device, and so are AUX and COM1.
-            std::string canon = d.name == "LPT1" ? "PRN" : d.name == "COM1" ? "AUX" : d.name;
-            if (!devices.insert(canon).second)
-                fail(file, n, "device " + d.name + " is given twice");
-            std::string kind = ascii::upper(w[2]);
-            if (kind == "FILE") {
-                if (w.size() != 4) fail(file, n, "device file takes one host file");
-                d.kind = DeviceConfig::Kind::File;
-                d.target = host_path(w[3]).string();
-            } else if (kind == "COMMAND") {
-                d.kind = DeviceConfig::Kind::Command;
-                d.target = rest_after_words(text, 3);
-            } else {
-                fail(file, n, "a device is a file or a command: " + w[2]);
-            }
-            c.devices.push_back(std::move(d));
-        } else if (key == "ADAPTER") {
-            std::string a = w.size() == 2 ? ascii::upper(w[1]) : "";
-            if (a == "EGA")
-                c.ega_bios = true;
-            else if (a == "CGA")
-                c.ega_bios = false;
-            else
-                fail(file, n, "adapter is EGA or CGA");
-        } else if (key == "MULTITASKER") {
-            if (w.size() != 2 || !yes_no(w[1], c.multitasker))
-                fail(file, n, "multitasker is yes or no");
-        } else if (key == "START-MODE") {
-            if (w.size() != 2 || !hex_byte(w[1], c.start_mode))
-                fail(file, n, "start-mode needs a hexadecimal mode");
-        } else {
-            fail(file, n, "unknown setting: " + w[0]);
-        }
+        ++r.line_no;
+        std::optional<std::vector<Word>> words = split_words(text);
+        if (!words) r.fail("a quote is not closed");
+        if (words->empty()) continue;
+        r.text = text;
+        r.w.clear();
+        for (Word& word : *words) r.w.push_back(std::move(word.text));
+        const std::string key = ascii::upper(r.w[0]);
+        const auto setting = std::find_if(kSettings.begin(), kSettings.end(),
+                                          [&key](const Setting& s) { return s.keyword == key; });
+        if (setting == kSettings.end()) r.fail("unknown setting: " + r.w[0]);
+        setting->parse(r);
     }
-    if (!find_mode(c, c.start_mode))
-        throw ConfigError(file.string() + ": the start mode is not a known mode");
-    if (c.drives.empty())
-        throw ConfigError(file.string() +
-                          ": gives no drive (a machine configuration names at least drive C)");
-    if (!have_current) c.current_drive = letters.count('C') ? 'C' : c.drives.front().letter;
-    if (!letters.count(c.current_drive))
-        throw ConfigError(file.string() + ": the current drive is not in the drive table");
-    return c;
+    return finished(r);
 }
 
 Config config_from_environment() {
@@ -235,6 +270,33 @@ Config config_from_environment() {
     c.current_drive = 'C';
     c.current_dir = '\\';
     return c;
+}
+
+std::optional<std::vector<Word>> split_words(std::string_view line) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::vector<Word> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        Word w;
+        while (i < line.size() && !blank(line[i])) {
+            if (line[i] != '"') {
+                w.text += line[i++];
+                continue;
+            }
+            w.quoted = true;
+            ++i;
+            while (i < line.size() && line[i] != '"') {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                w.text += line[i++];
+            }
+            if (i >= line.size()) return std::nullopt;
+            ++i;
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
 }
 
 }  // namespace pc

@@ -111,6 +111,36 @@ TEST_F(ConfigFile, ErrorsNameTheFileAndLine) {
     EXPECT_THROW(pc::load_config(dir_ / "missing.conf"), pc::ConfigError);
 }
 
+// The words of a settings line, as the configuration and the form files both read them.
+TEST(SplitWords, BlanksQuotesAndComments) {
+    struct Case {
+        std::string_view line;
+        std::vector<std::pair<std::string, bool>> words;  // text, quoted
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  \t\r", {}},
+        {"# all comment", {}},
+        {"drive C e", {{"drive", false}, {"C", false}, {"e", false}}},
+        {"a\tb\r", {{"a", false}, {"b", false}}},
+        {"label=\"OD 0001\" x", {{"label=OD 0001", true}, {"x", false}}},
+        {"\"\"", {{"", true}}},
+        {R"("a \" b \\ c")", {{R"(a " b \ c)", true}}},
+        {"a#b # c", {{"a#b", false}}},
+        {"\"# kept\"#", {{"# kept#", true}}},
+        {"x #", {{"x", false}}},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::vector<pc::Word>> got = pc::split_words(c.line);
+        ASSERT_TRUE(got) << c.line;
+        std::vector<std::pair<std::string, bool>> words;
+        for (const pc::Word& w : *got) words.emplace_back(w.text, w.quoted);
+        EXPECT_EQ(words, c.words) << c.line;
+    }
+    for (std::string_view open : {"\"", "a \"b", "\"a\\\""})
+        EXPECT_FALSE(pc::split_words(open)) << open;
+}
+
 // QV_MACHINE naming something that is no machine configuration stops the program at its start
 // with a message that names the variable.
 TEST_F(ConfigFile, QvMachineThatNamesNoConfigurationIsRefused) {

@@ -130,6 +130,19 @@ struct ConfigError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// One word of a line of a settings file: the machine configuration and the run-time's form files
+// are written alike. Blanks (space, tab, CR) separate words; a double-quoted part keeps its
+// blanks, a backslash inside it takes the next character as it is, and it may stand beside
+// unquoted characters in one word (`label="OD 0001"` is the word `label=OD 0001`). A '#' where a
+// word would begin, outside quotes, starts a comment to the line's end; inside a word it is one
+// of its characters (a host path may hold one), so that a comment needs a blank before it.
+struct Word {
+    std::string text;     // the word without its quotes
+    bool quoted = false;  // it holds a quoted part (a form's text is one)
+};
+// The words of a line; nullopt when a quote is not closed.
+std::optional<std::vector<Word>> split_words(std::string_view line);
+
 // ---------------------------------------------------------------------------------------------
 // 3. The console attachment and the clock
 // ---------------------------------------------------------------------------------------------

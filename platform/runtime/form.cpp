@@ -54,46 +54,8 @@ constexpr FormTypeName kFieldTypes[] = {
     {"date", sql::Type::Date},
 };
 
-// Splits a statement into words and quoted texts; false when a quote is not closed.
-bool tokenize(std::string_view line, std::vector<std::string>& words, std::vector<bool>& quoted) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            std::string text;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                if (line[i] == '\\' && i + 1 < line.size()) {
-                    text += line[i + 1];
-                    i += 2;
-                } else if (line[i] == '"') {
-                    closed = true;
-                    ++i;
-                    break;
-                } else {
-                    text += line[i++];
-                }
-            }
-            if (!closed) return false;
-            words.push_back(std::move(text));
-            quoted.push_back(true);
-        } else {
-            std::size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' &&
-                   line[j] != '#')
-                ++j;
-            words.emplace_back(line.substr(i, j - i));
-            quoted.push_back(false);
-            i = j;
-        }
-    }
-    return true;
-}
+// The longest statement line a form file may hold, its line end not counted.
+constexpr std::size_t kLineChars = 4096;
 
 bool number(const std::string& s, int& out) {
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -112,13 +74,26 @@ std::int32_t parse_form(pc::File& file, const std::string& path, const ScreenSiz
         status = code::kFormBad;
         return status;
     };
-    while (std::optional<std::string> line = file.get_line(4096)) {
+    // One character more than a line may hold: a line that fills it without its line end is
+    // too long, and is refused as a whole rather than read as two statements.
+    while (std::optional<std::string> line = file.get_line(kLineChars + 1)) {
         ++line_no;
-        if (!line->empty() && line->back() == '\n') line->pop_back();
+        if (!line->empty() && line->back() == '\n') {
+            line->pop_back();
+        } else if (line->size() > kLineChars) {
+            return bad("the line is longer than " + std::to_string(kLineChars) + " characters");
+        }
+        // Statements are split into words as the machine configuration is: a comment starts
+        // with a '#' where a word would begin; the installed forms use whole comment lines.
+        std::optional<std::vector<pc::Word>> words = pc::split_words(*line);
+        if (!words) return bad("a text is not closed by a quote");
+        if (words->empty()) continue;
         std::vector<std::string> w;
         std::vector<bool> q;
-        if (!tokenize(*line, w, q)) return bad("a text is not closed by a quote");
-        if (w.empty()) continue;
+        for (pc::Word& word : *words) {
+            w.push_back(std::move(word.text));
+            q.push_back(word.quoted);
+        }
         if (q[0]) return bad("a statement must start with a word");
         const std::string& verb = w[0];
         if (!have_head && verb != "form") return bad("the first statement must be \"form\"");

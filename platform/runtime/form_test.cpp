@@ -78,6 +78,55 @@ TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
     }
 }
 
+// A statement line holds up to 4096 characters; a longer one is refused as a whole, naming its
+// own line, and never read as two statements.
+TEST_F(FormTest, ALineLongerThan4096CharactersIsRefusedWithItsNumber) {
+    auto padded = [](std::string statement, std::size_t chars) {
+        statement.resize(chars, ' ');
+        return statement;
+    };
+    struct Case {
+        std::string content;
+        int expected;
+        std::string in_message;  // part of the message (empty: any)
+    };
+    const std::string head = "form f 5 20\n";
+    const Case cases[] = {
+        {head + padded("text 1 1 \"x\"", 4096) + "\n", 0, ""},
+        {head + padded("text 1 1 \"x\"", 4096), 0, ""},  // the last line, without its end
+        {head + padded("text 1 1 \"x\"", 4096) + "\r\n", 0, ""},
+        {head + padded("text 1 1 \"x\"", 4097) + "\n", code::kFormBad,
+         "line 2: the line is longer than 4096 characters"},
+        {head + "# a comment\n" + padded("# a long comment", 5000) + "\ntext 1 1 \"x\"\n",
+         code::kFormBad, "line 3: the line is longer than 4096 characters"},
+        // Cut at 4096, this line's second part would be a statement of its own.
+        {head + padded("text 1 1 \"x\"", 4096) + "field a 1 1 5 char\n", code::kFormBad,
+         "line 2: the line is longer"},
+    };
+    for (const Case& c : cases) {
+        write_file("LONG.frm", c.content);
+        Form f;
+        std::string message;
+        EXPECT_EQ(ReadForm("LONG", f, message), c.expected) << message;
+        EXPECT_NE(message.find(c.in_message), std::string::npos) << message;
+    }
+}
+
+// Words are split as in the machine configuration: a '#' where a word begins starts a comment,
+// a quoted part may stand inside a word.
+TEST_F(FormTest, StatementsSplitIntoWordsAsTheConfigurationDoes) {
+    write_file("WORDS.frm",
+               "form words 5 20   # the head\n"
+               "text 1 1 \"a # in a text\"\n"
+               "field a#b 2 1 5 char #\n");
+    Form f;
+    std::string message;
+    ASSERT_EQ(ReadForm("WORDS", f, message), 0) << message;
+    EXPECT_EQ(f.name, "words");
+    EXPECT_EQ(f.texts[0].second, "a # in a text");
+    EXPECT_EQ(f.fields[0].name, "a#b");
+}
+
 // What lies exactly on the form's edges is inside it: the last row and column, a whole-width
 // field, an array down to the last row.
 TEST_F(FormTest, EverythingUpToTheEdgesIsInside) {
