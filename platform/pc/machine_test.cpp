@@ -357,4 +357,20 @@ TEST(Labels, EightThreeFormOfVolumeLabels) {
     for (auto [label, want] : cases) EXPECT_EQ(pc::label_as_83(label), want) << label;
 }
 
+// Text for the host terminal outside the screen: control sequences, C1 bytes and 8-bit
+// bytes come out as \xHH, printable ASCII as it is.
+TEST(HostText, EveryByteOutsidePrintableAsciiIsEscaped) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"D:\\QV\\FRM\\A.FOV line 3", "D:\\QV\\FRM\\A.FOV line 3"},
+        {"\x1b]0;PWNED\a\x1b[31m", "\\x1B]0;PWNED\\x07\\x1B[31m"},
+        {"a\x9b"
+         "2Jb",
+         "a\\x9B2Jb"},
+        {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
+        {"\x7f\xff", "\\x7F\\xFF"},
+        {std::string_view("\0x", 2), "\\x00x"},
+    };
+    for (auto [text, want] : cases) EXPECT_EQ(pc::host_printable(text), want) << want;
+}
+
 }  // namespace

@@ -514,6 +514,11 @@ private:
     Machine* previous_;
 };
 
+// A text for the host's terminal outside the screen (a message naming a file or quoting a line
+// of one): printable ASCII stays, every other byte is written as \xHH, so that no control
+// sequence and no stray 8-bit byte reaches the terminal.
+std::string host_printable(std::string_view text);
+
 // The 8.3 form DOS shows for a volume label: a dot after the eighth character when longer.
 std::string label_as_83(std::string_view label);
 

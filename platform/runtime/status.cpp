@@ -49,8 +49,10 @@ void restore_terminal() {
     if (pc::machine_bound()) pc::machine().leave_screen();
 }
 
+// A line of the fatal-error message on the host's standard error: whatever it quotes (a file's
+// name, a line of a damaged form) comes out with its control bytes escaped.
 void print_line(std::string_view text) {
-    std::string line(text);
+    std::string line = pc::host_printable(text);
     line += '\n';
     std::fputs(line.c_str(), stderr);
 }
@@ -76,6 +78,8 @@ void StopOnError(std::string_view module, int line, int code) {
     detail::State& s = detail::state();
     s.screen_mode = false;
     restore_terminal();  // the terminal may be in full-screen mode although no window was drawn
+    // The message stays in sight until the end: nothing presents the screen again over it.
+    if (pc::machine_bound()) pc::machine().attach(nullptr);
     std::string head;
     if (module.empty() && line == 0)
         head = "The program was stopped by error " + std::to_string(code) + ".";

@@ -1,4 +1,5 @@
 // The status word, the message table, the fatal-error exit and the calling protocol.
+#include "platform/runtime/internal.h"
 #include "platform/runtime/test_support.h"
 
 #include <set>
@@ -46,6 +47,31 @@ TEST_F(StopTest, StopOnErrorPrintsModuleLineCodeAndTextAndExitsWithOne) {
                 "A text does not fit the character variable");
     EXPECT_EXIT(StopOnError("", 0, code::kPrinterOpen), ::testing::ExitedWithCode(1),
                 "stopped by error -4506\\.\nThe printer device cannot be opened");
+}
+
+// A console that ends the process with status 3 when the screen is shown again after it was
+// left, which would hide the message printed meanwhile.
+class ShownOnlyOnce : public term::HeadlessConsole {
+public:
+    void present(const pc::Machine& m) override {
+        if (!in_screen()) std::_Exit(3);
+        HeadlessConsole::present(m);
+    }
+};
+
+// The message of a damaged form quotes what the file holds: the terminal gets its control bytes
+// escaped, and the screen does not come back over the message before the program ends.
+TEST_F(StopTest, TheMessageIsPrintedEscapedAndStaysInSight) {
+    ShownOnlyOnce console;
+    machine().attach(&console);
+    const auto stop = [] {
+        detail::note_failure(code::kFormBad,
+                             "The form file \\QV\\FRM\\\x1b]0;PWNED\a.frm is damaged");
+        StopOnError("QVMAIN", 7, code::kFormBad);
+    };
+    EXPECT_EXIT(stop(), ::testing::ExitedWithCode(1),
+                "-1111 in QVMAIN, line 7\\.\n.*\n"
+                "The form file .QV.FRM.\\\\x1B\\]0;PWNED\\\\x07\\.frm is damaged\n");
 }
 
 TEST_F(StopTest, CheckStopsOnlyOnANegativeStatus) {
