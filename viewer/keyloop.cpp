@@ -6,6 +6,7 @@
 // (the terminal is in raw mode) and ends the view like Esc.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
@@ -122,6 +123,16 @@ std::int16_t moved(std::int16_t position, int step) {
     return static_cast<std::int16_t>(position + step);
 }
 
+// The page a typed step leads to, capped at the last (first) page; the sum is taken in 64 bits,
+// so that no step, however large, overflows the page number.
+std::int32_t StepForward(std::int32_t page, std::int32_t step) {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{page} + step, std::int64_t{page_count}));
+}
+std::int32_t StepBack(std::int32_t page, std::int32_t step) {
+    return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{page} - step, 1));
+}
+
 // Acts on one key; false when the view ends.
 bool act(Action action) {
     switch (action) {
@@ -156,7 +167,7 @@ bool act(Action action) {
                               "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
                 break;
             }
-            cur_page = page_step > 0 ? std::min(cur_page + page_step, page_count) : cur_page + 1;
+            cur_page = page_step > 0 ? StepForward(cur_page, page_step) : cur_page + 1;
             return move();
         case Action::PreviousPage:
             if (cur_page <= 1) {
@@ -164,7 +175,7 @@ bool act(Action action) {
                               "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
                 break;
             }
-            cur_page = page_step > 0 ? std::max(cur_page - page_step, 1) : cur_page - 1;
+            cur_page = page_step > 0 ? StepBack(cur_page, page_step) : cur_page - 1;
             return move();
         case Action::LastPage:
             if (cur_page >= page_count) return true;  // nothing at all: the step is kept
@@ -191,9 +202,10 @@ void ViewLoop() {
         if (key == 0) {
             found = find_key(kExtendedKeys, machine.dos_read_key());
         } else if (key >= '0' && key <= '9') {
-            // The step grows as 32-bit arithmetic does; a number too long for it wraps.
-            page_step = static_cast<std::int32_t>(static_cast<std::uint32_t>(page_step) * 10U +
-                                                  (key - '0'));
+            // A number too long for 32 bits stays at the largest step: it still means "as far
+            // as the document goes".
+            page_step = static_cast<std::int32_t>(
+                std::min<std::int64_t>(std::int64_t{page_step} * 10 + (key - '0'), INT32_MAX));
             continue;
         } else {
             found = find_key(kPlainKeys, key);

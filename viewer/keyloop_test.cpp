@@ -28,9 +28,9 @@ protected:
     }
 };
 
-// Page moves: one page, a typed step before PgDn or PgUp (capped at the first and last page),
-// the first and last page; a step is forgotten by any key that redraws and kept by keys that
-// do nothing; a page move keeps the scroll position.
+// Page moves: one page, a typed step of any size before PgDn or PgUp (capped at the first and
+// last page), the first and last page; a step is forgotten by any key that redraws and kept by
+// keys that do nothing; a page move keeps the scroll position.
 TEST_F(KeyLoop, PageMovesAndTheTypedStep) {
     struct Case {
         const char* script;
@@ -53,6 +53,11 @@ TEST_F(KeyLoop, PageMovesAndTheTypedStep) {
              Case{"3<C-PgUp><PgDn>", 4, 0, 0},
              Case{"<C-PgDn>4<F7><PgUp>", 5, 0, 0},
              Case{"<Right><Down><Down><PgDn><PgDn>", 3, 1, 2},
+             // The largest steps, and numbers too long for 32 bits, stop at the ends.
+             Case{"2147483647<PgDn>", 6, 0, 0},
+             Case{"<PgDn><PgDn>2147483647<PgUp>", 1, 0, 0},
+             Case{"99999999999999999999<PgDn>", 6, 0, 0},
+             Case{"<C-PgDn>4294967296<PgUp>", 1, 0, 0},
          }) {
         SCOPED_TRACE(c.script);
         ASSERT_NO_FATAL_FAILURE(run(std::string(c.script) + "<Esc>"));
@@ -207,6 +212,55 @@ TEST_F(Help, ShowsTheLinesThatFitAndTheEndNotice) {
     EXPECT_EQ(page_line(0), "P2 L1\r\n");
 }
 
+// The help screen of the installation's help file, whole, with its attributes: the heading
+// with " Resume " in reverse video, the rule, the 19 lines on rows 5 to 23, the end notice in
+// reverse video on row 24 and nothing on row 25.
+TEST_F(Help, TheInstallationsHelpScreen) {
+    overlay_text(viewer_testing::framed_overlay(30, 60));
+    page_text(viewer_testing::numbered_pages(2));
+    total_pages = 2;
+    viewer_testing::PrintConsole keyboard;
+    machine->attach(&keyboard);
+    ASSERT_NO_FATAL_FAILURE(start_view());
+    keyboard.push("<F1>x<Esc>");
+    ViewLoop();
+    ASSERT_EQ(keyboard.waits().size(), 3U);
+    const pc::Picture& help = keyboard.waits()[1];
+    EXPECT_EQ(
+        help.render({{0x07, '.'}, {0x70, 'R'}}),
+        viewer_testing::screen_picture(
+            80,
+            {
+                {"HELP:  Screen  Resume", "..............RRRRRRRR."},
+                {"Ends this Help session."},
+                {""},
+                {std::string(79, '-')},
+                {"PgDn / PgUp     Next page / previous page. Type a number first to move that"},
+                {"                many pages at once (5 then PgDn moves five pages ahead)."},
+                {"Ctrl-PgDn       Last page of the document.     Ctrl-PgUp   First page."},
+                {"Up / Down       Scroll one line up / down.   Left / Right   One column."},
+                {"+ / -           Scroll fifteen lines down / up."},
+                {"Tab / Shift-Tab Scroll fifteen columns right / left."},
+                {"Home            Back to the top left corner of the page."},
+                {"F1              This help screen."},
+                {"F2              Switch between the normal display and the wide display"},
+                {"                (132 columns, 43 rows), where the installation has one."},
+                {"F4              Print menu: print pages with or without the form, to the"},
+                {"                printer or to a file, choose the printer, print the notes."},
+                {"F5              Notes menu: read the notes of this document, add a note"},
+                {"                (a note symbol after F5=Note: the document has notes)."},
+                {"F6              Search the document's text for a word, ignoring case. F6 again"},
+                {"                with the same text finds the next place it stands."},
+                {"F7              Ruler on or off: the middle row in reverse video."},
+                {"Alt-P           Print the line under the ruler."},
+                {"Esc, F3, E, Alt-X or Ctrl-C   Leave the document and go back to the list."},
+                {" You have reached the end of this help text. Press ENTER to continue.  ",
+                 std::string(71, 'R') + "."},
+                {""},
+            }));
+    EXPECT_EQ(help.cursor, pc::CursorShape::Hidden);
+}
+
 // A missing help file shows its box and the view goes on.
 TEST_F(Help, AMissingFileShowsItsBox) {
     std::filesystem::remove(dir / "c" / "QV" / "FRM" / "OD_VIEW.HLP");
@@ -222,9 +276,9 @@ TEST_F(Help, AMissingFileShowsItsBox) {
     EXPECT_EQ(cur_page, 2);
 }
 
-// The installation's help file fits the help screen of a 25-row display: at most 21 lines of
-// at most 79 characters, the 20th blank since the end notice covers it, and it names every key
-// of the viewer.
+// The installation's help file fits the help screen of a 25-row display: at most the 19 lines
+// that rows 5 to 23 show, so that nothing stands under the end notice or below it, each of at
+// most 79 characters, and it names every key of the viewer.
 TEST(HelpFile, FitsTheScreenAndNamesEveryKey) {
     std::ifstream in(sql::testing::source_dir() / "install" / "frm" / "OD_VIEW.HLP",
                      std::ios::binary);
@@ -237,9 +291,7 @@ TEST(HelpFile, FitsTheScreenAndNamesEveryKey) {
         lines.push_back(line);
         all += line + "\n";
     }
-    ASSERT_LE(lines.size(), 21U);
-    ASSERT_GE(lines.size(), 20U);
-    EXPECT_EQ(lines[19], "");
+    EXPECT_LE(lines.size(), 19U);
     for (const char* key :
          {"PgDn", "PgUp", "Ctrl-PgDn", "Ctrl-PgUp", "Up",  "Down",   "Left", "Right", "+",
           "-",    "Tab",  "Shift-Tab", "Home",      "F1",  "F2",     "F3",   "F4",    "F5",

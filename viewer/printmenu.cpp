@@ -7,9 +7,9 @@
 // settings live in the globals below, which the printouts read.
 //
 // The output file's name is checked as the report destination checks its own: a name that
-// holds a drive, a directory or "..", a character DOS does not allow in a name (a dot among
-// them: the name is the whole file name), or a device's name is refused with a notice on the
-// dialog's third row, and the name is asked for again.
+// holds a drive, a directory or "..", a character DOS does not allow in a name (a blank among
+// them), a dot (the name is the whole file name, typed without an extension), or a device's
+// name is refused with a notice on the dialog's third row, and the name is asked for again.
 #include <string>
 
 #include "platform/ascii/ascii.h"
@@ -116,13 +116,19 @@ bool EditPageField(std::int16_t x, std::string& text, std::int32_t& page) {
     }
 }
 
-// The notice that refuses a typed output file name, or nothing for a name that is taken.
+// The notice that refuses a typed output file name (trailing blanks cut), or nothing for a name
+// that is taken. DOS allows no blank in a name, and the name is typed without an extension.
 std::string_view NameRefusal(std::string_view name) {
-    switch (pc::file_name_fault(pc::machine(), name)) {
+    const pc::FileNameFault fault = pc::file_name_fault(pc::machine(), name);
+    if (fault == pc::FileNameFault::DriveOrDirectory)
+        return "File name must not name a drive or directory.";
+    if (name.find('.') != std::string_view::npos) return "Type the file name without an extension.";
+    if (name.find(' ') != std::string_view::npos)
+        return "File name holds a character DOS does not allow.";
+    switch (fault) {
         case pc::FileNameFault::None:
-        case pc::FileNameFault::Empty: return {};
-        case pc::FileNameFault::DriveOrDirectory:
-            return "File name must not name a drive or directory.";
+        case pc::FileNameFault::Empty:
+        case pc::FileNameFault::DriveOrDirectory: return {};
         case pc::FileNameFault::Character: return "File name holds a character DOS does not allow.";
         case pc::FileNameFault::Device: return "File name must not name a device.";
     }

@@ -261,9 +261,10 @@ TEST_F(PrintMenuTest, Destination) {
     EXPECT_EQ(file("EXISTS").size(), 2 * once);
 }
 
-// A name that leaves the current directory, holds a character DOS refuses or names a device is
-// refused with a notice on the dialog's third row and the bell, and the name is asked for
-// again with the refused name in the field; the first good name is taken.
+// A name that leaves the current directory, holds a character DOS refuses (a blank among them),
+// has an extension or names a device is refused with a notice on the dialog's third row and the
+// bell, and the name is asked for again with the refused name in the field; the first good name is
+// taken.
 TEST_F(PrintMenuTest, RefusedFileNames) {
     const std::string clear = "<Del><Del><Del><Del><Del><Del><Del><Del>";
     struct Case {
@@ -274,7 +275,10 @@ TEST_F(PrintMenuTest, RefusedFileNames) {
                           Case{"..", "File name must not name a drive or directory."},
                           Case{"\\TMP\\X", "File name must not name a drive or directory."},
                           Case{"A*", "File name holds a character DOS does not allow."},
-                          Case{"X.TXT", "File name holds a character DOS does not allow."},
+                          Case{"X.TXT", "Type the file name without an extension."},
+                          Case{"X.", "Type the file name without an extension."},
+                          Case{"A B", "File name holds a character DOS does not allow."},
+                          Case{" LEAD", "File name holds a character DOS does not allow."},
                           Case{"PRN", "File name must not name a device."},
                           Case{"lpt1", "File name must not name a device."},
                           Case{"Con", "File name must not name a device."}}) {
@@ -296,6 +300,7 @@ TEST_F(PrintMenuTest, RefusedFileNames) {
         EXPECT_EQ(to_file, 1);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "c" / "X.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "c" / "A B"));
 }
 
 // Item 4: numbers outside 1 to page_count, letters and signs are refused with the message and

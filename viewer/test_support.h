@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -212,6 +213,27 @@ private:
     std::deque<Pressed> keys_;
     term::HeadlessConsole screen_;
 };
+
+// One row of an expected whole screen: its text, and its attributes as the letters of a legend
+// (pc::Picture::attr_map). Both are filled out to the screen's width: the text with blanks, the
+// letters with the row's last letter ('.' when none is given).
+struct ScreenRow {
+    std::string_view text;   // the row's characters from column 1
+    std::string_view attrs;  // one letter a cell from column 1
+};
+// The expected screen in the form of pc::Picture::render, from every row of it.
+inline std::string screen_picture(int cols, std::initializer_list<ScreenRow> rows) {
+    std::string out;
+    for (const ScreenRow& r : rows) {
+        if (!out.empty()) out += '\n';
+        std::string text(r.text.substr(0, static_cast<std::size_t>(cols)));
+        text.resize(static_cast<std::size_t>(cols), ' ');
+        std::string attrs(r.attrs.substr(0, static_cast<std::size_t>(cols)));
+        attrs.resize(static_cast<std::size_t>(cols), attrs.empty() ? '.' : attrs.back());
+        out += text + '|' + attrs;
+    }
+    return out;
+}
 
 class DocumentTest : public ViewerTest {
 protected:
