@@ -74,6 +74,8 @@ public:
     std::map<std::string, Table> temps;   // this connection's temporary tables
     std::map<std::string, std::int64_t> temp_serials;  // SERIAL counters of temporary tables
     std::map<std::string, std::int64_t> work_serials;  // SERIAL values given in BEGIN WORK
+    std::string file;                                  // the database file
+    sqlite3* reserved = nullptr;  // the file of SERIAL values reserved in BEGIN WORK, when open
     // Singleton selects by their text: a program that asks the same question for every row it
     // handles has it translated and prepared once.
     std::map<std::string, std::unique_ptr<CachedSelect>, std::less<>> selects;
@@ -113,6 +115,9 @@ public:
         selects.clear();  // their statements go before the connection
         if (db != nullptr) sqlite3_close_v2(db);
         db = nullptr;
+        if (reserved != nullptr) sqlite3_close_v2(reserved);
+        reserved = nullptr;
+        file.clear();
         tables.clear();
         temps.clear();
         temp_serials.clear();
@@ -182,16 +187,25 @@ std::int64_t setting(const EngineMemory& s) {
 // Settings of every connection: waits for other workstations, no double-quoted literals (the
 // translator writes every literal in single quotes), the client's MATCHES, case-sensitive
 // LIKE, the engine's memory, and the shared journal that lets several processes read while one
-// writes.
-int configure(sqlite3* db) {
+// writes. Each setting is checked: 0, or the code of the first that fails (in sqlca, with the
+// setting named in the engine's message).
+std::int32_t configure(sqlite3* db) {
+    const auto failed = [db](int rc, std::string_view what) {
+        const int code = rc != SQLITE_OK && rc != SQLITE_ROW ? rc : sqlite3_extended_errcode(db);
+        return fail_engine(code, std::string(what) + ": " + sqlite3_errmsg(db));
+    };
+    const auto pragma = [db](const std::string& text) {
+        return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+    };
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyWaitMs);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     int rc = sqlite3_create_function_v2(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         match_function, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc, "the function match");
+    if ((rc = pragma("PRAGMA case_sensitive_like = ON")) != SQLITE_OK)
+        return failed(rc, "PRAGMA case_sensitive_like");
     // Temporary tables (tmptab of a query, up to every row of a document table) are written
     // once and read in order: pages of 16 KiB make filling, sorting and dropping them about
     // twice as fast as the database's own 4 KiB. Larger pages would not fit the 64 KiB in which
@@ -199,19 +213,31 @@ int configure(sqlite3* db) {
     // table would then write to its file. The size comes first: the cache of the same memory is
     // counted in pages of it.
     const std::string cache = std::to_string(setting(kCacheKib));
-    const std::string memory = "PRAGMA temp.page_size = 16384; PRAGMA temp.cache_size = -" + cache +
-                               "; PRAGMA main.cache_size = -" + cache + "; PRAGMA mmap_size = " +
-                               std::to_string(setting(kMapMib) * 1024 * 1024);
-    sqlite3_exec(db, memory.c_str(), nullptr, nullptr, nullptr);
-    Stmt mode;
-    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode.p, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_step(mode.p);
-    if (rc != SQLITE_ROW) return rc;
-    const auto* current = reinterpret_cast<const char*>(sqlite3_column_text(mode.p, 0));
-    if (current == nullptr || std::string_view(current) != "wal")
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    return SQLITE_OK;
+    const std::string memory[] = {
+        "PRAGMA temp.page_size = 16384",
+        "PRAGMA temp.cache_size = -" + cache,
+        "PRAGMA main.cache_size = -" + cache,
+        "PRAGMA mmap_size = " + std::to_string(setting(kMapMib) * 1024 * 1024),
+    };
+    for (const std::string& text : memory)
+        if ((rc = pragma(text)) != SQLITE_OK) return failed(rc, text);
+    // The shared journal: a database that cannot take it would lock the other workstations out
+    // differently, so it is not used at all then.
+    for (const char* text : {"PRAGMA journal_mode", "PRAGMA journal_mode = WAL"}) {
+        Stmt mode;
+        rc = sqlite3_prepare_v2(db, text, -1, &mode.p, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode.p);
+        if (rc != SQLITE_ROW) return failed(rc, text);
+        const auto* current = reinterpret_cast<const char*>(sqlite3_column_text(mode.p, 0));
+        const std::string_view now = current != nullptr ? current : "";
+        if (now == "wal") return 0;
+        if (text[std::strlen(text) - 1] == 'L')
+            return fail(err::kEngine, "journal_mode",
+                        "PRAGMA journal_mode = WAL: the database stays in journal mode \"" +
+                            std::string(now) +
+                            "\", so workstations could not read while one writes");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -297,10 +323,9 @@ std::int32_t create_database(const std::filesystem::path& file) {
         return fail(err::kCannotCreate, file.string(), message);
     }
     conn.db = db;
-    rc = configure(db);
-    if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode = WAL");
-    if (rc != SQLITE_OK) {
-        const std::int32_t code = fail(err::kCannotCreate, file.string(), sqlite3_errmsg(db));
+    conn.file = file.string();
+    if (configure(db) < 0) {
+        const std::int32_t code = fail(err::kCannotCreate, file.string(), sqlca.engine_message);
         conn.close();
         return code;
     }
@@ -369,22 +394,22 @@ std::int32_t connect(std::string_view database) {
         return fail(err::kDatabaseNotFound, database, message);
     }
     conn.db = db;
-    rc = configure(db);
-    if (rc == SQLITE_OK) rc = exec("SELECT count(*) FROM systables");
-    if (rc != SQLITE_OK) {
+    conn.file = file.string();
+    std::int32_t configured = configure(db);
+    if (configured == 0 && exec("SELECT count(*) FROM systables") != SQLITE_OK)
+        configured = fail_db();
+    if (configured < 0) {
         // A file that is no database at all cannot be read; one without the catalogue is not a
         // database of this client. The shared journal needs its shared-memory file beside the
         // database: where no other workstation has it open and the directory may not be
         // written, the file cannot even be read (with those files in place it is read, and only
         // a change meets kReadOnly).
         const int primary = sqlite3_errcode(db) & 0xff;
-        std::int32_t code = 0;
+        std::int32_t code = configured;
         if (primary == SQLITE_ERROR)
-            code = fail(err::kDatabaseNotFound, database, sqlite3_errmsg(db));
+            code = fail(err::kDatabaseNotFound, database, sqlca.engine_message);
         else if (primary == SQLITE_READONLY)
-            code = fail(err::kDatabaseNotFound, unwritable_directory(file), sqlite3_errmsg(db));
-        else
-            code = fail_db();
+            code = fail(err::kDatabaseNotFound, unwritable_directory(file), sqlca.engine_message);
         conn.close();
         return code;
     }
@@ -420,6 +445,22 @@ int bind_decimal(sqlite3_stmt* st, int param, const Decimal& d) {
     return sqlite3_bind_double(st, param, d.to_double());
 }
 
+bool is_whole_type(Type t) {
+    return t == Type::SmallInt || t == Type::Integer || t == Type::Serial;
+}
+
+// Binds a number: one stored into a SMALLINT or INTEGER column as the whole part that the column
+// keeps of it, out of the column's range refused as its range check refuses it.
+std::int32_t bind_number(sqlite3_stmt* st, const detail::Slot& slot, const Decimal& d) {
+    const Column* c = slot.has_column ? &slot.column : nullptr;
+    if (c == nullptr || !slot.assign || !is_whole_type(c->type))
+        return bind_decimal(st, slot.param, d), 0;
+    const bool small = c->type == Type::SmallInt;
+    const std::optional<std::int64_t> whole = detail::whole_part(d, small ? 32767 : INT32_MAX);
+    if (!whole) return fail(small ? err::kSmallIntTooLarge : err::kValueTooLarge, c->name);
+    return sqlite3_bind_int64(st, slot.param, *whole), 0;
+}
+
 std::string clipped(std::string_view s) { return std::string(ascii::trimmed_right(s)); }
 
 // Binds one input: CHAR values lose their trailing blanks (all blanks is NULL); the context
@@ -440,7 +481,7 @@ std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v
             if (c != nullptr && !slot.pattern && is_number_type(c->type)) {
                 auto d = Decimal::parse(text);
                 if (!d) return fail(err::kBadNumber, text);
-                return bind_decimal(st, p, *d), 0;
+                return bind_number(st, slot, *d);
             }
             if (c != nullptr && slot.assign && c->type == Type::Char) {
                 text =
@@ -479,7 +520,7 @@ std::int32_t bind_one(sqlite3_stmt* st, const detail::Slot& slot, const Value& v
                                   SQLITE_TRANSIENT);
                 return 0;
             }
-            return bind_decimal(st, p, v.decimal), 0;
+            return bind_number(st, slot, v.decimal);
     }
     return 0;
 }
@@ -656,11 +697,95 @@ std::int32_t write_transaction(Body&& body) {
     return code;
 }
 
-// Moves a permanent table's SERIAL counter up to `last` (never down).
-std::int32_t store_serial(const std::string& table, std::int64_t last) {
+// SERIAL values given inside BEGIN WORK are reserved in a file of their own beside the
+// database (NAME.db-serial), stored durably before the insert that takes one: the program's
+// transaction may end without ROLLBACK WORK (the process killed, the connection closed), and
+// its counter changes then come undone with its rows, while the values may already have been
+// shown or used. Every workstation takes the higher of the counter and the reservation. The
+// file is only read and written under the database's write lock, so the reservations of two
+// workstations never cross; a table made anew starts with no reservation.
+std::string reserved_file() { return conn.file + "-serial"; }
+
+// Opens the reservations, making the file when `make`; false when there is none (or, with
+// `make`, after the failure it gives in sqlca).
+bool open_reserved(bool make) {
+    if (conn.reserved != nullptr) return true;
+    const std::string file = reserved_file();
+    std::error_code ec;
+    if (!make && !std::filesystem::exists(file, ec)) return false;
+    sqlite3* db = nullptr;
+    const int flags = kOpenFlags | (make ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        rc = sqlite3_exec(db,
+                          "CREATE TABLE IF NOT EXISTS reserved (tabname TEXT PRIMARY KEY, "
+                          "last INTEGER NOT NULL)",
+                          nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        if (make)
+            fail_engine(db != nullptr ? sqlite3_extended_errcode(db) : rc,
+                        db != nullptr ? sqlite3_errmsg(db) : "cannot open " + file);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    conn.reserved = db;
+    return true;
+}
+
+// Runs one statement on the reservations with the table name and a value.
+int run_reserved(const char* text, const std::string& table, std::int64_t value,
+                 std::int64_t* found = nullptr) {
+    Stmt st;
+    int rc = sqlite3_prepare_v2(conn.reserved, text, -1, &st.p, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_bind_text(st.p, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_bind_parameter_count(st.p) > 1) sqlite3_bind_int64(st.p, 2, value);
+    rc = sqlite3_step(st.p);
+    if (rc == SQLITE_ROW && found != nullptr) *found = sqlite3_column_int64(st.p, 0);
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
+}
+
+// The highest value reserved for a table, 0 when none.
+std::int64_t reserved_value(const std::string& table) {
+    if (!open_reserved(false)) return 0;
+    std::int64_t last = 0;
+    run_reserved("SELECT last FROM reserved WHERE tabname = ?1", table, 0, &last);
+    return last;
+}
+
+// Reserves the values of a table up to `last`, stored before it returns.
+std::int32_t reserve_value(const std::string& table, std::int64_t last) {
+    if (!open_reserved(true)) return sqlca.sqlcode;
+    const int rc = run_reserved(
+        "INSERT INTO reserved (tabname, last) VALUES (?1, ?2) "
+        "ON CONFLICT (tabname) DO UPDATE SET last = "
+        "max(last, excluded.last)",
+        table, last);
+    if (rc != SQLITE_DONE)
+        return fail_engine(sqlite3_extended_errcode(conn.reserved), sqlite3_errmsg(conn.reserved));
+    return 0;
+}
+
+// Forgets the reservation of a table that is being made: one that is left belonged to a table
+// of that name made in a transaction that never ended.
+std::int32_t forget_reserved(const std::string& table) {
+    if (!open_reserved(false)) return 0;
+    if (run_reserved("DELETE FROM reserved WHERE tabname = ?1", table, 0) != SQLITE_DONE)
+        return fail_engine(sqlite3_extended_errcode(conn.reserved), sqlite3_errmsg(conn.reserved));
+    return 0;
+}
+
+// Moves a permanent table's SERIAL counter up to `last` (never down); `make`: enters the table's
+// counter when it has none yet, else a table without one (made and undone meanwhile) is left
+// without.
+std::int32_t store_serial(const std::string& table, std::int64_t last, bool make = true) {
     Stmt up;
-    if (prepare("INSERT INTO sysserial (tabname, last) VALUES (?1, ?2) "
-                "ON CONFLICT (tabname) DO UPDATE SET last = max(last, excluded.last)",
+    if (prepare(make ? "INSERT INTO sysserial (tabname, last) VALUES (?1, ?2) "
+                       "ON CONFLICT (tabname) DO UPDATE SET last = max(last, excluded.last)"
+                     : "UPDATE sysserial SET last = max(last, ?2) WHERE tabname = ?1",
                 up) < 0)
         return sqlca.sqlcode;
     sqlite3_bind_text(up.p, 1, table.c_str(), -1, SQLITE_TRANSIENT);
@@ -696,9 +821,34 @@ std::int32_t commit_work() {
     return 0;
 }
 
+// After a rollback: the tables the work made or dropped may have come undone, so the tables
+// read are read again when next named, and a temporary table that is gone is forgotten.
+void forget_undone_tables() {
+    conn.tables.clear();
+    for (auto it = conn.temps.begin(); it != conn.temps.end();) {
+        Stmt st;
+        bool there = false;
+        if (sqlite3_prepare_v2(
+                conn.db, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                &st.p, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st.p, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
+            there = sqlite3_step(st.p) == SQLITE_ROW;
+        }
+        if (there) {
+            ++it;
+        } else {
+            conn.temp_serials.erase(it->first);
+            it = conn.temps.erase(it);
+        }
+    }
+    ++conn.schema_version;
+}
+
 std::int32_t rollback_work() {
     if (sqlite3_get_autocommit(conn.db) != 0) return fail(err::kNoTransaction);
-    ++conn.schema_version;  // what the work made or dropped may come undone
+    struct Forget {
+        ~Forget() { forget_undone_tables(); }
+    } forget;
     std::map<std::string, std::int64_t> given;
     given.swap(conn.work_serials);
     if (given.empty() || exec(kWorkRollbackTo) != SQLITE_OK) {
@@ -706,7 +856,7 @@ std::int32_t rollback_work() {
         return 0;
     }
     for (const auto& [table, last] : given) {
-        if (store_serial(table, last) < 0) {
+        if (store_serial(table, last, false) < 0) {
             const std::int32_t code = sqlca.sqlcode;
             exec("ROLLBACK");
             return code;
@@ -757,6 +907,7 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs, bool in_work)
                 return sqlca.sqlcode;
             sqlite3_bind_text(counter.p, 1, t.target.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(counter.p) == SQLITE_ROW) last = sqlite3_column_int64(counter.p, 0);
+            last = std::max(last, reserved_value(t.target));
         }
         assigned = given > 0 ? given : last + 1;
         if (assigned > INT32_MAX) return fail(err::kValueTooLarge, "serial");
@@ -764,6 +915,7 @@ std::int32_t run_write(const Translation& t, const Inputs& inputs, bool in_work)
             if (is_temp) {
                 conn.temp_serials[t.target] = assigned;
             } else {
+                if (in_work && reserve_value(t.target, assigned) < 0) return sqlca.sqlcode;
                 if (store_serial(t.target, assigned) < 0) return sqlca.sqlcode;
                 if (in_work) {
                     std::int64_t& high = conn.work_serials[t.target];
@@ -806,6 +958,9 @@ std::int32_t run_create_table(const Translation& t) {
         const int tabid = sqlite3_column_int(next.p, 0);
         Table table{t.target, false, t.columns};
         if (register_table(table, tabid) < 0) return sqlca.sqlcode;
+        if (!t.columns.empty() && t.columns.front().type == Type::Serial &&
+            forget_reserved(t.target) < 0)
+            return sqlca.sqlcode;
         conn.tables[t.target] = std::move(table);
         ++conn.schema_version;
         return 0;

@@ -531,6 +531,118 @@ TEST_F(DbTest, SerialValuesSurviveARollback) {
 
 // The codes of the engine for statements it refuses, in the order given (each step sees what
 // the steps before it left); a refused statement stores nothing.
+// A work that ends without ROLLBACK WORK (its process killed, its connection closed) undoes
+// its rows, yet the SERIAL values it was given stay given: the next insert, on another
+// connection, gets a higher one.
+TEST_F(DbTest, SerialValuesOfAWorkThatNeverEndedStayGiven) {
+    enum class End { Killed, Disconnect, CloseDatabase };
+    for (End end : {End::Killed, End::Disconnect, End::CloseDatabase}) {
+        run(R"(insert into items ( name ) values ( "a" ))");
+        const std::int32_t before = sqlca.sqlerrd[1];
+        disconnect();
+        int given[2];
+        ASSERT_EQ(pipe(given), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (connect(file_.string()) != 0 || execute("begin work") != 0) _exit(1);
+            for (int k = 0; k < 2; ++k)
+                if (execute(R"(insert into items ( name ) values ( "w" ))") != 0) _exit(2);
+            const std::int32_t last = sqlca.sqlerrd[1];
+            if (write(given[1], &last, sizeof last) != sizeof last) _exit(3);
+            if (end == End::Killed) raise(SIGKILL);
+            if (end == End::Disconnect) disconnect();
+            if (end == End::CloseDatabase && execute("close database") != 0) _exit(4);
+            _exit(0);
+        }
+        close(given[1]);
+        std::int32_t last = 0;
+        ASSERT_EQ(read(given[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+        close(given[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(last, before + 2);
+        ASSERT_EQ(connect(file_.string()), 0);
+        EXPECT_EQ(count(R"(select count(*) from items where name = "w")"), 0);  // undone
+        run(R"(insert into items ( name ) values ( "b" ))");
+        EXPECT_GT(sqlca.sqlerrd[1], last) << static_cast<int>(end);
+    }
+}
+
+// A table made inside a rolled-back work leaves nothing behind: it can be made again, and its
+// values start at 1 again.
+TEST_F(DbTest, ARolledBackCreateLeavesNothingBehind) {
+    run("begin work");
+    run("create table z ( id serial , t char ( 2 ) )");
+    run(R"(insert into z ( t ) values ( "a" ))");
+    run(R"(insert into z ( t ) values ( "b" ))");
+    run("rollback work");
+    EXPECT_EQ(execute(R"(insert into z ( t ) values ( "c" ))"), err::kTableNotFound);
+    run("create table z ( id serial , t char ( 2 ) )");
+    run(R"(insert into z ( t ) values ( "c" ))");
+    EXPECT_EQ(sqlca.sqlerrd[1], 1);
+    EXPECT_EQ(count("select count(*) from z"), 1);
+}
+
+// A number stored into a SMALLINT or INTEGER column loses its fraction (cut toward zero), as
+// a literal, a bound value or a text; one whose whole part does not fit is refused.
+TEST_F(DbTest, NumbersStoredIntoWholeNumberColumnsLoseTheirFraction) {
+    struct Case {
+        const char* text;
+        Inputs inputs;
+        std::int32_t code;
+        int qty, total;  // what the row holds
+    };
+    const Case cases[] = {
+        {"insert into items ( qty , total ) values ( 1.5 , 2.7 )", {}, 0, 1, 2},
+        {"insert into items ( qty , total ) values ( -1.5 , -2.7 )", {}, 0, -1, -2},
+        {"insert into items ( qty , total ) values ( \"3.9\" , \"0.99\" )", {}, 0, 3, 0},
+        {"insert into items ( qty , total ) values ( ? , ? )",
+         {*Decimal::parse("4.99"), Value("5.5")},
+         0,
+         4,
+         5},
+        {"insert into items ( qty , total ) values ( 1e2 , 2.5e3 )", {}, 0, 100, 2500},
+        {"insert into items ( qty , total ) values ( 1e30 , 1 )", {}, err::kSmallIntTooLarge, 0, 0},
+        {"insert into items ( qty , total ) values ( 1 , 1e30 )", {}, err::kValueTooLarge, 0, 0},
+        {"insert into items ( qty , total ) values ( ? , 1 )",
+         {*Decimal::parse("32767.9")},
+         0,
+         32767,
+         1},
+        {"insert into items ( qty , total ) values ( ? , 1 )",
+         {*Decimal::parse("-1e20")},
+         err::kSmallIntTooLarge,
+         0,
+         0},
+        // The SERIAL value likewise; one beyond an INTEGER is refused.
+        {R"(insert into items values ( 7.9 , "s" , 1 , 1 , "01/01/1993" , 1 ))", {}, 0, 1, 1},
+        {R"(insert into items values ( 1e30 , "s" , 1 , 1 , "01/01/1993" , 1 ))",
+         {},
+         err::kValueTooLarge,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        run("delete from items");
+        EXPECT_EQ(execute(c.text, c.inputs), c.code) << c.text << ": " << sqlca.engine_message;
+        if (c.code != 0) {
+            EXPECT_EQ(count("select count(*) from items"), 0) << c.text;
+            continue;
+        }
+        EXPECT_EQ(count("select count(*) from items where qty = ? and total = ?",
+                        {std::int32_t{c.qty}, std::int32_t{c.total}}),
+                  1)
+            << c.text;
+        EXPECT_EQ(count("select count(*) from items where typeof ( qty ) = \"integer\""), 1)
+            << c.text;
+    }
+    run("delete from items");
+    run("insert into items ( qty , total ) values ( 1 , 1 )");
+    run("update items set qty = 8.75 , total = ?", {*Decimal::parse("-9.5")});
+    EXPECT_EQ(count("select count(*) from items where qty = 8 and total = -9"), 1);
+}
+
 TEST_F(DbTest, EngineCodesForRefusedStatements) {
     run("insert into items ( name , qty , total ) values ( \"a\" , 100 , 100 )");
     struct Step {

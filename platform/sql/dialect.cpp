@@ -299,6 +299,10 @@ bool is_number_type(Type t) {
     return t == Type::SmallInt || t == Type::Integer || t == Type::Serial || t == Type::Decimal;
 }
 
+bool is_whole_type(Type t) {
+    return t == Type::SmallInt || t == Type::Integer || t == Type::Serial;
+}
+
 // ---------------------------------------------------------------------------------------------
 // 3. Context of literals and placeholders
 // ---------------------------------------------------------------------------------------------
@@ -342,6 +346,12 @@ private:
     void mark_update();
     std::string emit(std::size_t from, std::size_t to);
     bool emit_value(std::size_t i, std::string& s);
+    bool emit_whole(std::string_view text, const Column& c, std::string& s);
+    // Tokens [first, last] are a sign and a number.
+    bool signed_number(std::size_t first, std::size_t last) const {
+        return last == first + 1 && at(first).kind == Tok::Op &&
+               (at(first).text == "-" || at(first).text == "+") && at(last).kind == Tok::Number;
+    }
 
     void select();
     void insert();
@@ -409,6 +419,7 @@ const Column* Translator::column_starting_at(std::size_t i, std::size_t* end) co
 
 void Translator::mark(std::size_t i, const Column* c, bool assign) {
     if (i >= t_.size() || !is_value(t_[i]) || c == nullptr || !c->known) return;
+    if (ctx_[i].assign) return;  // an UPDATE's SET = is no comparison
     ctx_[i].set = true;
     ctx_[i].column = c;
     ctx_[i].assign = assign;
@@ -493,7 +504,8 @@ void Translator::mark_insert() {
     values.emplace_back(start, j - 1);
     if (table != nullptr && values.size() != columns.size()) return (void)fail(err::kInsertCount);
     for (const auto& [first, last] : values) {
-        if (index < columns.size() && first == last) mark(first, columns[index], true);
+        if (index < columns.size() && (first == last || signed_number(first, last)))
+            mark(last, columns[index], true);
         ++index;
     }
     // The SERIAL first column: its value is the layer's when the statement gives all columns
@@ -528,9 +540,13 @@ void Translator::mark_update() {
         const Column* c = table->find(at(i).text);
         if (c == nullptr) return (void)fail(err::kColumnNotFound, at(i).text);
         if (!is_comparison(at(i + 1)) || at(i + 1).text != "=") return;
-        const bool single =
-            is_punct(at(i + 3), ",") || is(at(i + 3), "where") || at(i + 3).kind == Tok::End;
-        if (single) mark(i + 2, c, true);
+        const auto ends = [&](std::size_t k) {
+            return is_punct(at(k), ",") || is(at(k), "where") || at(k).kind == Tok::End;
+        };
+        if (ends(i + 3))
+            mark(i + 2, c, true);
+        else if (signed_number(i + 2, i + 3) && ends(i + 4))
+            mark(i + 3, c, true);
         // On to the next assignment at depth 0.
         int depth = 0;
         std::size_t j = i + 2;
@@ -572,15 +588,19 @@ bool Translator::emit_value(std::size_t i, std::string& s) {
     if (i == serial_value_ && out_.serial) {
         if (tok.kind != Tok::Number) return fail(err::kSyntax, tok.text);
         auto d = Decimal::parse(tok.text);
-        if (!d || d->scale() > 0) return fail(err::kBadNumber, tok.text);
-        out_.serial_literal = d->mantissa();
-        for (int k = 0; k < -d->scale(); ++k) out_.serial_literal *= 10;
+        if (!d) return fail(err::kBadNumber, tok.text);
+        const std::optional<std::int64_t> whole = whole_part(*d, INT32_MAX);
+        if (!whole) return fail(err::kValueTooLarge, tok.text);
+        out_.serial_literal = *whole;
         out_.serial_input = -1;
         out_.serial_param = next_param_++;
         s += "?" + std::to_string(out_.serial_param);
         return true;
     }
     if (tok.kind == Tok::Number) {
+        // A number stored into a SMALLINT or INTEGER column loses its fraction there.
+        if (ctx.set && ctx.assign && ctx.column != nullptr && is_whole_type(ctx.column->type))
+            return emit_whole(tok.text, *ctx.column, s);
         s += tok.text;
         return true;
     }
@@ -606,6 +626,7 @@ bool Translator::emit_value(std::size_t i, std::string& s) {
             s += "NULL";
             return true;
         }
+        if (ctx.assign && is_whole_type(c.type)) return emit_whole(value, c, s);
         auto d = Decimal::parse(value);
         if (!d) return fail(err::kBadNumber, tok.text);
         s += d->to_string();
@@ -617,6 +638,20 @@ bool Translator::emit_value(std::size_t i, std::string& s) {
         return true;
     }
     s += quote_literal(tok.text);
+    return true;
+}
+
+// Writes the whole part of a number stored into a SMALLINT or INTEGER column; a number whose
+// whole part is out of the column's range is refused as the column's range check refuses it.
+bool Translator::emit_whole(std::string_view text, const Column& c, std::string& s) {
+    auto d = Decimal::parse(text);
+    if (!d) return fail(err::kBadNumber, text);
+    const std::int64_t limit = c.type == Type::SmallInt ? 32767 : INT32_MAX;
+    const std::optional<std::int64_t> whole = whole_part(*d, limit);
+    if (!whole)
+        return fail(c.type == Type::SmallInt ? err::kSmallIntTooLarge : err::kValueTooLarge,
+                    c.name);
+    s += std::to_string(*whole);
     return true;
 }
 

@@ -56,6 +56,10 @@ Column column_of(std::string_view name, int coltype, int collength);
 std::string declared_type(const Column& column);
 Column column_of_declared(std::string_view name, const char* declared);
 
+// The whole part of a number, its fraction cut off (toward zero) as a SMALLINT or INTEGER
+// column takes it; nullopt when it lies beyond -limit .. limit.
+std::optional<std::int64_t> whole_part(const Decimal& d, std::int64_t limit);
+
 // ---------------------------------------------------------------------------------------------
 // 2. The translation of one statement
 // ---------------------------------------------------------------------------------------------

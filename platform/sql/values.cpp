@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "platform/ascii/ascii.h"
+#include "platform/sql/internal.h"
 #include "platform/sql/sql.h"
 
 namespace sql {
@@ -496,6 +497,22 @@ std::optional<Date> parse_date(std::string_view text, const DateFormat& format) 
 //             type and width as the host variables above; an untyped one (a CHAR of width 0,
 //             as Value() is) takes the value whole, with its type and width.
 // On an error the target keeps what it held.
+
+namespace detail {
+
+std::optional<std::int64_t> whole_part(const Decimal& d, std::int64_t limit) {
+    if (d.is_null()) return std::nullopt;
+    std::int64_t m = d.mantissa();
+    for (int s = d.scale(); s > 0 && m != 0; --s) m /= 10;
+    for (int s = d.scale(); s < 0 && m != 0; ++s) {
+        if (m > limit / 10 || m < -(limit / 10)) return std::nullopt;
+        m *= 10;
+    }
+    if (m > limit || m < -limit) return std::nullopt;
+    return m;
+}
+
+}  // namespace detail
 
 namespace {
 
