@@ -1,6 +1,7 @@
-// qvmkdb FILE [SCHEMA]: creates an installation's database at FILE and runs the schema (by
-// default install/schema.sql of the source tree) through the SQL client, statement by
-// statement. An existing FILE is left alone.
+// qvmkdb FILE [SCHEMA]: creates an installation's database at FILE and runs the schema through
+// the SQL client, statement by statement. The schema is by default the one installed beside the
+// program (QV_DATA_FROM_BIN/schema.sql from the directory qvmkdb runs from; the build tree keeps a
+// copy in the same place). An existing FILE is left alone.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,14 @@ std::vector<std::string> split_statements(const std::string& text) {
     return statements;
 }
 
+// The schema installed with the program, found from the program's own file.
+std::filesystem::path installed_schema(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path() / QV_DATA_FROM_BIN / "schema.sql";
+}
+
 int line_of(const std::string& text, std::size_t offset) {
     int line = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
@@ -58,7 +67,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path file = argv[1];
-    std::filesystem::path schema = argc == 3 ? argv[2] : QV_SCHEMA_DEFAULT;
+    std::filesystem::path schema = argc == 3 ? argv[2] : installed_schema(argv[0]);
     std::ifstream in(schema);
     if (!in) {
         std::fprintf(stderr, "qvmkdb: cannot read the schema %s\n", schema.c_str());
