@@ -7,8 +7,8 @@ rm -rf "$build"
 "$cmake" -S "$source" -B "$build" -G "$generator" -DQV_TESTS=OFF >/dev/null
 # Every target of the build tree has a directory NAME.dir listed here.
 targets=$(sed -n 's|.*/CMakeFiles/\(.*\)\.dir$|\1|p' "$build/CMakeFiles/TargetDirectories.txt" | sort -u)
-allowed='^(qv_(pc|term|sql|runtime|globals|winlib|shell|doctypes|viewer|doctype_[a-z0-9]+)|qv(inv|chk|grp|po|rpt|stm|ub8)|qvmkdb|mkdemo|edit_cache|rebuild_cache|install|install/local|install/strip|list_install_components)$'
-extra=$(grep -Ev "$allowed" <<<"$targets" || true)
+allowed='^(qv_[a-z0-9_]+|qv(inv|chk|grp|po|rpt|stm|ub8)|qvmkdb|mkdemo|edit_cache|rebuild_cache|install|install/local|install/strip|list_install_components)$'
+extra=$({ grep -Ev "$allowed" <<<"$targets"; grep -E "_(test|fuzz|bench|libfuzzer)\$" <<<"$targets"; } | sort -u || true)
 if [ -n "$extra" ]; then
     echo "FAIL: -DQV_TESTS=OFF builds more than the programs and tools:" $extra >&2
     exit 1
