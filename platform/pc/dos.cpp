@@ -17,9 +17,11 @@
 #include "platform/pc/pc_internal.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +30,6 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <fstream>
 #include <system_error>
 
 extern char** environ;
@@ -75,7 +76,8 @@ int dos_error_for(int host_errno) {
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EEXIST: return doserr::kAccessDenied;
+        case EEXIST:
+        case EXDEV: return doserr::kAccessDenied;  // EXDEV: a link that leads out of the drive
         case EROFS: return doserr::kWriteProtect;
         case ENOSPC:
         case EDQUOT: return doserr::kDiskFull;
@@ -94,7 +96,86 @@ bool valid_name(std::string_view name) {
             c == '?')
             return false;
     }
-    return name.find_first_not_of(". ") != std::string_view::npos || name == "." || name == "..";
+    if (name == "." || name == "..") return true;
+    // An 8.3 name has one dot at most; a second one belongs to no name DOS could make.
+    const std::size_t dot = name.find('.');
+    if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos)
+        return false;
+    return name.find_first_not_of(". ") != std::string_view::npos;
+}
+
+// A name as DOS takes it: the name before the dot cut to 8 characters and the extension to 3
+// ("QVCACHE_OF_A_LONG_NAME.ODTX" is "QVCACHE_.ODT"), whatever the program gave.
+std::string cut_83(std::string_view name) {
+    if (name == "." || name == "..") return std::string(name);
+    const std::size_t dot = name.find('.');
+    std::string out(name.substr(0, std::min<std::size_t>(dot, 8)));
+    if (dot != std::string_view::npos) (out += '.') += name.substr(dot + 1, 3);
+    return out;
+}
+
+// The host's name of a DOS name: the UTF-8 of its characters ("CAF\x82" is "CAFé").
+std::string host_name(std::string_view dos) {
+    for (char c : dos)
+        if (static_cast<unsigned char>(c) >= 0x80) return cp437_to_utf8(dos);
+    return std::string(dos);
+}
+
+// The DOS name of a host name: its characters in code page 437; a name that is not UTF-8 of
+// such characters keeps its bytes (no DOS name reaches it).
+std::string dos_name_of(std::string_view host) {
+    for (char c : host)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            std::optional<std::string> dos = utf8_to_cp437(host);
+            return dos ? *dos : std::string(host);
+        }
+    return std::string(host);
+}
+
+// Opens a host path that lies under a drive's root, resolving it beneath the root: no symbolic
+// link inside the drive, and no "..", leads the open out of the drive's directory (a link that
+// would is refused with EXDEV; an absolute link counts as leading out). Returns the descriptor,
+// or -1 with errno set.
+int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t mode) {
+    const fs::path rel = host.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") {
+        errno = EXDEV;
+        return -1;
+    }
+    const int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(::syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) {
+        // A host without the call: the real path of what the open is to reach is checked first.
+        std::error_code ec;
+        const fs::path real_root = fs::canonical(root, ec);
+        const fs::path real = fs::weakly_canonical(host, ec);
+        const fs::path inside = real.lexically_relative(real_root);
+        if (ec || inside.empty() || *inside.begin() == "..") {
+            errno = EXDEV;
+        } else {
+            fd = ::openat(dir, rel.c_str(), flags, mode);
+        }
+    }
+    const int saved = errno;
+    ::close(dir);
+    errno = saved;
+    return fd;
+}
+
+// Whether a host path, links followed, lies under a drive's root (the root itself included).
+bool lies_beneath(const fs::path& root, const fs::path& host) {
+    std::error_code ec;
+    const fs::path real_root = fs::canonical(root, ec);
+    if (ec) return false;
+    const fs::path real = fs::weakly_canonical(host, ec);
+    if (ec) return false;
+    const fs::path inside = real.lexically_relative(real_root);
+    return !inside.empty() && *inside.begin() != "..";
 }
 
 // Critical-error codes (interrupt 24h) and the bits of the device word the handler is told.
@@ -103,6 +184,7 @@ constexpr std::uint16_t kCritNotReady   = 0x02;
 constexpr std::uint16_t kCritReadFault  = 0x0B;
 constexpr std::uint16_t kAllowedActions = 0x38;  // bits 3 to 5: fail, retry and ignore
 constexpr std::uint16_t kCharDevice     = 0x80;  // bit 7: a character device, not a disk
+constexpr std::int64_t  kDirEntryBytes  = 32;    // one entry of a DOS directory
 // clang-format on
 
 // The volume label of a disk whose host file system has one: the name under /dev/disk/by-label
@@ -131,15 +213,21 @@ std::optional<std::string> file_system_label(dev_t device) {
     return std::nullopt;
 }
 
-// The label a disk carries in its label file: the first line, without its line end and
-// trailing blanks; nullopt when there is no such file.
+// The label a disk carries in its label file: the first line, read up to its line end and at
+// most a label's 11 characters, without trailing blanks, in capitals as DOS keeps labels;
+// nullopt when there is no such file. The file is read only where it lies on the disk itself.
 std::optional<std::string> label_file_label(const fs::path& root) {
-    std::ifstream in(root / kMediumLabelFile, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string line;
-    std::getline(in, line);
-    ascii::trim_right(line, "\r \t");
-    return line;
+    const int fd = open_beneath(root, root / kMediumLabelFile, O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    char buf[11];
+    ssize_t got = 0;
+    do got = ::read(fd, buf, sizeof buf);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    std::string line(buf, got > 0 ? static_cast<std::size_t>(got) : 0);
+    line.resize(std::min(line.size(), line.find_first_of("\r\n")));
+    ascii::trim_right(line, " \t");
+    return ascii::upper(line);
 }
 
 // The volume label of the disk in a removable drive, at most 11 characters; empty: none. A disk
@@ -151,7 +239,7 @@ std::string medium_label(const Medium& medium, const fs::path& slot) {
     if (::stat(slot.c_str(), &slot_st) == 0 && slot_st.st_dev != medium.device)
         label = file_system_label(medium.device);
     if (!label) label = label_file_label(medium.root);
-    return label ? label->substr(0, 11) : std::string();
+    return label ? ascii::upper(label->substr(0, 11)) : std::string();
 }
 
 // Whether the disk an open file was opened on is still the one in its drive.
@@ -277,7 +365,7 @@ int split_path(std::string_view path, char current_drive, std::string_view curre
             } else if (!valid_name(name)) {
                 return doserr::kPathNotFound;
             } else {
-                out.names.emplace_back(name);
+                out.names.push_back(cut_83(name));
             }
             i = j + 1;
         }
@@ -309,55 +397,82 @@ bool host_entry(const fs::path& path, bool want_dir) {
     return ::stat(path.c_str(), &st) == 0 && (!want_dir || S_ISDIR(st.st_mode));
 }
 
-// The entry of a host directory whose name matches without regard to case; an exact match
+// Whether a directory entry's type could not be looked at for a reason other than the entry
+// leading nowhere (a link to nothing, or to itself): then the directory cannot be read whole.
+bool unreadable_entry(const std::error_code& ec) {
+    return ec && ec != std::errc::no_such_file_or_directory &&
+           ec != std::errc::too_many_symbolic_link_levels && ec != std::errc::not_a_directory;
+}
+
+// The entry of a host directory whose DOS name matches without regard to case; an exact match
 // wins, then the name in upper case (as DOS writes names, and as an installation stores them),
 // then the first in name order. The first two are asked of the host directly, which costs one
-// lookup; only a name the host holds in another case lists the directory.
-std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name, bool want_dir) {
-    if (fs::path exact = dir / name; host_entry(exact, want_dir)) return exact;
+// lookup; only a name the host holds in another case lists the directory. Returns 0,
+// kFileNotFound, or the DOS error of a listing that failed part-way (the entry might have come
+// later).
+int find_entry(const fs::path& dir, std::string_view name, bool want_dir, fs::path& out) {
+    if (fs::path exact = dir / host_name(name); host_entry(exact, want_dir)) {
+        out = std::move(exact);
+        return 0;
+    }
     const std::string want = dos_name_key(name);
     if (want != name)
-        if (fs::path upper = dir / want; host_entry(upper, want_dir)) return upper;
+        if (fs::path upper = dir / host_name(want); host_entry(upper, want_dir)) {
+            out = std::move(upper);
+            return 0;
+        }
     std::error_code ec;
     std::optional<fs::path> best;
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
-        std::string entry = it->path().filename().string();
+        std::string entry = dos_name_of(it->path().filename().string());
         if (dos_name_key(entry) != want) continue;
         std::error_code sec;
-        if (want_dir && !it->is_directory(sec)) continue;
-        if (entry == name) return it->path();
-        if (!best || entry < best->filename().string()) best = it->path();
+        if (want_dir && !it->is_directory(sec)) {
+            if (unreadable_entry(sec)) return dos_error_for(sec.value());
+            continue;
+        }
+        if (entry == name) {
+            out = it->path();
+            return 0;
+        }
+        if (!best || entry < dos_name_of(best->filename().string())) best = it->path();
     }
-    return best;
+    if (ec) return dos_error_for(ec.value());
+    if (!best) return doserr::kFileNotFound;
+    out = std::move(*best);
+    return 0;
 }
 
 // Walks the names from a drive's root. The last name may be missing (then it is appended in
 // upper case) when `last_may_be_new`; every earlier one must be an existing directory. A path
-// that the host holds exactly as written is found with one lookup of the whole path.
+// that the host holds exactly as written is found with one lookup of the whole path. Whatever
+// links lie on the way, the path found lies under the root; one that would leave it is refused
+// (kAccessDenied).
 int walk(const fs::path& root, const std::vector<std::string>& names, bool last_may_be_new,
          fs::path& out) {
-    if (!names.empty()) {
-        fs::path whole = root;
-        for (const std::string& name : names) whole /= name;
-        if (host_entry(whole, false)) {
-            out = std::move(whole);
-            return 0;
-        }
-    }
     fs::path cur = root;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    bool found = false;
+    if (!names.empty()) {
+        for (const std::string& name : names) cur /= host_name(name);
+        found = host_entry(cur, false);
+        if (!found) cur = root;
+    }
+    for (std::size_t i = 0; !found && i < names.size(); ++i) {
         bool last = i + 1 == names.size();
-        std::optional<fs::path> e = find_entry(cur, names[i], !last);
-        if (!e) {
+        fs::path entry;
+        if (int e = find_entry(cur, names[i], !last, entry); e == doserr::kFileNotFound) {
             if (!last) return doserr::kPathNotFound;
             if (!last_may_be_new) return doserr::kFileNotFound;
-            cur /= dos_name_key(names[i]);
+            cur /= host_name(dos_name_key(names[i]));
             break;
+        } else if (e != 0) {
+            return e;
         }
-        cur = *e;
+        cur = std::move(entry);
     }
-    out = cur;
+    if (!names.empty() && !lies_beneath(root, cur)) return doserr::kAccessDenied;
+    out = std::move(cur);
     return 0;
 }
 
@@ -963,35 +1078,58 @@ bool Machine::is_device(std::string_view dos_path) const {
 std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
                                     Translation translation, int& error) {
     error = 0;
-    std::string dev = device_name_of(dos_path);
-    if (dev == "NUL") return std::make_unique<Impl::NullFile>();
-    if (const DeviceConfig* d = find_device(config_, dev))
-        return Impl::DeviceFile::open(*this, *d, translation, error);
-    if (dos_device(dev)) {
-        // The installation has not attached the device: the critical-error handler hears of a
-        // character device that is not ready, and the request fails.
-        const bool writing = mode != OpenMode::Read;
-        if (crit_handler_)
-            crit_handler_(CriticalError{
-                static_cast<std::uint16_t>(kCharDevice | kAllowedActions | (writing ? 1 : 0)), 0,
-                kCritNotReady});
-        error = doserr::kNotReady;
-        return nullptr;
-    }
+    if (const std::string dev = device_name_of(dos_path);
+        !dev.empty() && (dos_device(dev) || find_device(config_, dev)))
+        return Impl::open_device(*this, dev, mode, translation, error);
+    return Impl::open_host_file(*this, dos_path, mode, translation, error);
+}
 
+std::unique_ptr<File> Machine::Impl::open_device(Machine& m, const std::string& name, OpenMode mode,
+                                                 Translation translation, int& error) {
+    if (name == "NUL") return std::make_unique<NullFile>();
+    if (const DeviceConfig* d = find_device(m.config_, name))
+        return DeviceFile::open(m, *d, translation, error);
+    // The installation has not attached the device: the critical-error handler hears of a
+    // character device that is not ready, and the request fails.
+    const bool writing = mode != OpenMode::Read;
+    if (m.crit_handler_)
+        m.crit_handler_(CriticalError{
+            static_cast<std::uint16_t>(kCharDevice | kAllowedActions | (writing ? 1 : 0)), 0,
+            kCritNotReady});
+    error = doserr::kNotReady;
+    return nullptr;
+}
+
+namespace {
+
+// The host's open flags of a DOS open mode.
+int host_flags(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::Read: return O_CLOEXEC | O_RDONLY;
+        case OpenMode::Write: return O_CLOEXEC | O_WRONLY | O_CREAT | O_TRUNC;
+        case OpenMode::Append: return O_CLOEXEC | O_WRONLY | O_CREAT;
+        case OpenMode::ReadWrite: return O_CLOEXEC | O_RDWR;
+    }
+    return O_CLOEXEC | O_RDONLY;
+}
+
+}  // namespace
+
+std::unique_ptr<File> Machine::Impl::open_host_file(Machine& m, std::string_view dos_path,
+                                                    OpenMode mode, Translation translation,
+                                                    int& error) {
     DosPath p;
-    error = split_path(dos_path, current_drive_, current_dir_, p);
+    error = split_path(dos_path, m.current_drive_, m.current_dir_, p);
     if (error) return nullptr;
-    const DriveConfig* d = Impl::drive(*this, p.letter);
+    const DriveConfig* d = drive(m, p.letter);
     if (!d) {
         error = doserr::kInvalidDrive;
         return nullptr;
     }
-    bool writing = mode != OpenMode::Read;
+    const bool writing = mode != OpenMode::Read;
     std::optional<fs::path> root;
-    if (Impl::ensure_ready(*this, p.letter,
-                           {writing ? Access::Write : Access::Read, DiskArea::Directory}))
-        root = Impl::drive_root(*this, *d);
+    if (ensure_ready(m, p.letter, {writing ? Access::Write : Access::Read, DiskArea::Directory}))
+        root = drive_root(m, *d);
     if (!root) {
         error = doserr::kNotReady;
         return nullptr;
@@ -1001,26 +1139,21 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
         return nullptr;
     }
     std::string key = file_key(p);
-    bool creates = mode == OpenMode::Write || mode == OpenMode::Append;
-    if (!creates && impl_->faults->any())
-        if (const Faults::FileFault* f = Impl::file_fault(*this, key); f && f->vanishes) {
+    const bool creates = mode == OpenMode::Write || mode == OpenMode::Append;
+    if (!creates && m.impl_->faults->any())
+        if (const Faults::FileFault* f = file_fault(m, key); f && f->vanishes) {
             error = doserr::kFileNotFound;
             return nullptr;
         }
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case OpenMode::Append: flags |= O_WRONLY | O_CREAT; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR; break;
-    }
+    const int flags = host_flags(mode);
     // A file that the host holds exactly as the path names it opens at once; any other path
-    // (another case, a name not there yet, a failure) is resolved name by name.
+    // (another case, a name not there yet, a failure) is resolved name by name. Either way the
+    // open is resolved beneath the drive's root, so that no link leads it out of the drive.
     int fd = -1;
     if (!creates) {
-        std::string exact = root->native();
-        for (const std::string& name : p.names) (exact += '/') += name;
-        fd = ::open(exact.c_str(), flags, 0644);
+        fs::path exact = *root;
+        for (const std::string& name : p.names) exact /= host_name(name);
+        fd = open_beneath(*root, exact, flags, 0644);
     }
     std::int64_t old_size = 0;
     if (fd < 0) {
@@ -1032,7 +1165,7 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
             auto sz = fs::file_size(host, ec);
             if (!ec) old_size = static_cast<std::int64_t>(sz);
         }
-        fd = ::open(host.c_str(), flags, 0644);
+        fd = open_beneath(*root, host, flags, 0644);
         if (fd < 0) {
             error = dos_error_for(errno);
             return nullptr;
@@ -1046,12 +1179,11 @@ std::unique_ptr<File> Machine::open(std::string_view dos_path, OpenMode mode,
     }
     // Emptying a file gives its space back to a drive with a limit.
     if (old_size > 0)
-        if (std::optional<std::uint64_t>* left = Impl::free_left(*this, p.letter))
+        if (std::optional<std::uint64_t>* left = free_left(m, p.letter))
             **left += static_cast<std::uint64_t>(old_size);
     std::optional<Medium> medium = d->removable ? Impl::medium(*d) : std::nullopt;
-    return std::make_unique<Impl::HostFile>(*this, p.letter, fd, mode, translation, std::move(key),
-                                            std::move(medium),
-                                            static_cast<std::int64_t>(st.st_size));
+    return std::make_unique<HostFile>(m, p.letter, fd, mode, translation, std::move(key),
+                                      std::move(medium), static_cast<std::int64_t>(st.st_size));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1163,7 +1295,7 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
     if (p.names.empty()) {
         dir = *root;
     } else if (int e = walk(*root, p.names, false, dir); e) {
-        return doserr::kPathNotFound;
+        return e == doserr::kFileNotFound ? doserr::kPathNotFound : e;
     }
     // The label file of a removable disk is no file of the disk for DOS.
     const bool hide_label_file = disk && p.names.empty();
@@ -1174,20 +1306,41 @@ int Machine::find_first(std::string_view pattern, Byte attrib, FindData& found) 
     };
     std::vector<Entry> entries;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
+    auto it = fs::directory_iterator(dir, ec);
+    if (ec) return doserr::kPathNotFound;
+    // A directory is read as DOS reads it, an entry of kDirEntryBytes after another: a read
+    // fault set on the directory stops the listing at its offset.
+    const std::string dir_key = file_key(p);
+    auto fault_at = [this, &dir_key]() -> std::int64_t {
+        const Faults::FileFault* f = Impl::file_fault(*this, dir_key);
+        return f ? f->read_fails_at : -1;
+    };
+    std::int64_t offset = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec), offset += kDirEntryBytes) {
+        if (impl_->faults->any() && fault_at() >= 0 && offset >= fault_at() &&
+            !Impl::critical_error(*this, p.letter, {Access::Read, DiskArea::Directory},
+                                  kCritReadFault,
+                                  [&] { return fault_at() >= 0 && offset >= fault_at(); }))
+            return doserr::kReadFault;
         std::error_code sec;
         bool is_dir = it->is_directory(sec);
-        if (is_dir ? !(attrib & kAttrDir) : !it->is_regular_file(sec)) continue;
+        const bool regular = !is_dir && it->is_regular_file(sec);
+        // An entry that leads nowhere is none; one that cannot be looked at fails the listing,
+        // which would otherwise pass for a complete one.
+        if (unreadable_entry(sec)) return dos_error_for(sec.value());
+        if (is_dir ? !(attrib & kAttrDir) : !regular) continue;
         if (hide_label_file && it->path().filename() == kMediumLabelFile) continue;
-        std::string name = ascii::upper(it->path().filename().string());
+        std::string name = ascii::upper(dos_name_of(it->path().filename().string()));
         if (!dos_match(name, name_pattern)) continue;
         std::uint64_t size = is_dir ? 0 : it->file_size(sec);
+        if (unreadable_entry(sec)) return dos_error_for(sec.value());
+        if (sec) continue;  // gone since it was listed
         entries.push_back({name,
                            static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX)),
                            is_dir ? kAttrDir : kAttrNormal});
     }
-    if (ec) return doserr::kPathNotFound;
+    // A listing that fails part-way is the error it is, never "no more files".
+    if (ec) return dos_error_for(ec.value());
     if (entries.empty()) return doserr::kNoMoreFiles;
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });

@@ -133,6 +133,115 @@ TEST_F(Dos, ANameInSeveralCasesResolvesToOne) {
     }
 }
 
+// Whatever links a drive's directory holds, a DOS path reaches nothing outside it: a link to a
+// file or a directory outside is refused (reading, listing, resolving, and above all writing,
+// which must not touch the outside file); a link that stays inside the drive is followed.
+TEST_F(Dos, LinksNeverLeadOutOfTheDrive) {
+    spit(root_ / "outside/SECRET.ODT", "secret");
+    spit(root_ / "e/INV002/REAL.ODT", "real pages");
+    fs::create_directories(root_ / "e/INV001");
+    fs::create_symlink(root_ / "outside/SECRET.ODT", root_ / "e/INV001/LINK.ODT");
+    fs::create_symlink("../../outside/SECRET.ODT", root_ / "e/INV001/UP.ODT");
+    fs::create_symlink("../INV002/REAL.ODT", root_ / "e/INV001/INSIDE.ODT");
+    fs::create_symlink(root_ / "outside", root_ / "e/OUTDIR");
+    fs::create_symlink("INV002", root_ / "e/SAMEDIR");
+    fs::create_symlink(root_ / "outside/SECRET.ODT", root_ / "c/Qv/OUT.PRN");
+    Machine m = make();
+    struct Case {
+        std::string_view dos;
+        std::string read;  // what the file holds; empty: the open is refused
+    };
+    const Case cases[] = {
+        {"E:\\INV001\\LINK.ODT", ""},
+        {"E:\\inv001\\link.odt", ""},
+        {"E:\\INV001\\UP.ODT", ""},
+        {"E:\\OUTDIR\\SECRET.ODT", ""},
+        {"e:\\outdir\\secret.odt", ""},
+        {"E:\\INV001\\INSIDE.ODT", "real pages"},
+        {"E:\\SAMEDIR\\REAL.ODT", "real pages"},
+        {"E:\\samedir\\real.odt", "real pages"},
+    };
+    for (const Case& t : cases) {
+        int err = 0;
+        std::unique_ptr<pc::File> f = m.open(t.dos, OpenMode::Read, Translation::Binary, err);
+        std::optional<fs::path> host = m.resolve(t.dos, err);
+        if (t.read.empty()) {
+            EXPECT_FALSE(f) << t.dos;
+            EXPECT_FALSE(host) << t.dos;
+            EXPECT_EQ(err, pc::doserr::kAccessDenied) << t.dos;
+            continue;
+        }
+        ASSERT_TRUE(f) << t.dos << " error " << err;
+        std::string got(32, '\0');
+        got.resize(f->read(std::span(reinterpret_cast<Byte*>(got.data()), got.size())));
+        EXPECT_EQ(got, t.read) << t.dos;
+        EXPECT_TRUE(host) << t.dos;
+    }
+    pc::FindData fd;
+    EXPECT_EQ(m.find_first("E:\\OUTDIR\\*.*", pc::kAttrNormal, fd), pc::doserr::kAccessDenied);
+    EXPECT_EQ(m.find_first("E:\\SAMEDIR\\*.*", pc::kAttrNormal, fd), 0);
+    EXPECT_EQ(fd.name, "REAL.ODT");
+    for (OpenMode mode : {OpenMode::Write, OpenMode::Append, OpenMode::ReadWrite}) {
+        int err = 0;
+        EXPECT_FALSE(m.open("OUT.PRN", mode, Translation::Text, err));
+        EXPECT_EQ(err, pc::doserr::kAccessDenied);
+        EXPECT_FALSE(m.open("E:\\OUTDIR\\NEW.PRN", mode, Translation::Text, err));
+    }
+    EXPECT_EQ(slurp(root_ / "outside/SECRET.ODT"), "secret");
+    EXPECT_FALSE(fs::exists(root_ / "outside/NEW.PRN"));
+}
+
+// A name is taken as DOS takes it: cut to 8.3; a second dot makes no name. Names in the PC's
+// characters are the UTF-8 of those characters on the host, made and found so.
+TEST_F(Dos, NamesAreCutTo83AndKeptInUtf8OnTheHost) {
+    spit(root_ / "c/naïve.txt", "found");
+    spit(root_ / "c/Ünïcode/ÉTÉ.ODT", "summer");
+    spit(root_ / "c/LONGDIRE.NAM/X.TXT", "x");
+    config_.current_dir = "\\";
+    Machine m = make();
+    struct Case {
+        std::string_view dos;
+        std::string host;  // relative to drive C; empty: refused
+    };
+    const Case cases[] = {
+        {"\\QVCACHE_OF_A_LONG_NAME.ODTX", "QVCACHE_.ODT"},
+        {"\\ABCDEFGHIJK", "ABCDEFGH"},
+        {"\\LONGDIRECTORY.NAME\\X.TXT", "LONGDIRE.NAM/X.TXT"},
+        {"\\Qv\\FRM\\PRN_CODE.SETUP", "Qv/Frm/prn_code.SET"},
+        {"\\NAME.", "NAME"},
+        {"\\A.B.C", ""},
+        {"\\CAF\x82.TXT", "CAFé.TXT"},
+        {"\\NA\x8BVE.TXT", "naïve.txt"},
+        {"\\\x9A"
+         "N\x8B"
+         "CODE\\\x90T\x90.ODT",
+         "Ünïcode/ÉTÉ.ODT"},
+    };
+    for (const Case& t : cases) {
+        int err = 0;
+        std::optional<fs::path> host = m.resolve(t.dos, err);
+        if (t.host.empty()) {
+            EXPECT_FALSE(host) << t.dos;
+            continue;
+        }
+        ASSERT_TRUE(host) << t.dos << " error " << err;
+        EXPECT_EQ(host->lexically_relative(root_ / "c"), fs::path(t.host)) << t.dos;
+    }
+    int err = 0;
+    std::unique_ptr<pc::File> f = m.open("\\CAF\x82.TXT", OpenMode::Write, Translation::Text, err);
+    ASSERT_TRUE(f) << err;
+    f->write("made");
+    f->close();
+    EXPECT_EQ(slurp(root_ / "c/CAFé.TXT"), "made");
+    f = m.open("\\NA\x8BVE.TXT", OpenMode::Read, Translation::Text, err);
+    ASSERT_TRUE(f) << err;
+    pc::FindData fd;
+    ASSERT_EQ(m.find_first("\\*.TXT", pc::kAttrNormal, fd), 0);
+    EXPECT_EQ(fd.name, "CAF\x82.TXT");
+    ASSERT_EQ(m.find_next(fd), 0);
+    EXPECT_EQ(fd.name, "NA\x8BVE.TXT");
+}
+
 // A file's position is one for reads, seeks and writes alike, whatever the reads buffered:
 // small reads, a read larger than the buffer, a write after a read, a seek and a read past the
 // end.
@@ -599,6 +708,72 @@ TEST_F(Dos, RemovableDriveFindsTheDiskOnceItIsMovedIn) {
     });
     EXPECT_EQ(m.find_first("G:*.*", pc::kAttrVolume, fd), pc::doserr::kNoMoreFiles);
     EXPECT_TRUE(fs::exists(root_ / "g/DISK/DOCS/PAGES.ODT"));
+}
+
+// A disk's label file gives its first line, read up to the line end and at most 11 characters,
+// in capitals as DOS keeps labels; a label file that is a link out of the disk gives none.
+TEST_F(Dos, TheLabelFileGivesAtMostElevenCapitalsOfItsFirstLine) {
+    fs::create_directories(root_ / "g/DISK");
+    spit(root_ / "outside.txt", "root:secret\n");
+    pc::DriveConfig g{'G', root_ / "g", "", false, {}};
+    g.removable = true;
+    config_.drives.push_back(g);
+    Machine m = make();
+    const std::pair<std::string, std::string> cases[] = {
+        {"od_0001_a\nsecond line", "OD_0001_.A"},
+        {"short\r\nsecond", "SHORT"},
+        {"Disk One  \n", "DISK ONE"},
+        {"a label far longer than a label can be\n", "A LABEL .FAR"},
+        {"abcdefghijk" + std::string(100'000, 'x'), "ABCDEFGH.IJK"},
+        {"\n", ""},
+    };
+    pc::FindData fd;
+    for (const auto& [content, name] : cases) {
+        spit(root_ / "g/DISK" / pc::kMediumLabelFile, content);
+        const int rc = m.find_first("G:*.*", pc::kAttrVolume, fd);
+        if (name.empty()) {
+            EXPECT_EQ(rc, pc::doserr::kNoMoreFiles) << content;
+        } else {
+            ASSERT_EQ(rc, 0) << content;
+            EXPECT_EQ(fd.name, name) << content;
+        }
+    }
+    fs::remove(root_ / "g/DISK" / pc::kMediumLabelFile);
+    fs::create_symlink(root_ / "outside.txt", root_ / "g/DISK" / pc::kMediumLabelFile);
+    EXPECT_EQ(m.find_first("G:*.*", pc::kAttrVolume, fd), pc::doserr::kNoMoreFiles);
+}
+
+// A directory that cannot be read to its end fails the listing with a read fault, after the
+// critical-error protocol; it never ends as "no more files" with the entries read so far.
+TEST_F(Dos, AListingThatFailsPartWayIsAnError) {
+    spit(root_ / "e/Dir0001/File0002.odt", "pages");
+    spit(root_ / "e/Dir0001/File0003.odt", "pages");
+    Machine m = make();
+    std::vector<pc::CriticalError> told;
+    m.set_critical_error_handler([&](const pc::CriticalError& e) {
+        told.push_back(e);
+        return pc::CriticalAction::Fail;
+    });
+    pc::FindData fd;
+    m.faults().read_fails_at("E:\\DIR0001", 64);  // after two entries of 32 bytes
+    EXPECT_EQ(m.find_first("E:\\DIR0001\\*.ODT", pc::kAttrNormal, fd), pc::doserr::kReadFault);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].error_code, 0x0B);
+    EXPECT_EQ(told[0].device_word & 0x87, 0x04);  // a read of the directory area of a disk
+    EXPECT_EQ(told[0].drive, 4);
+    // Other directories are read whole; a fault past the directory's end fails nothing.
+    EXPECT_EQ(m.find_first("E:\\*.*", pc::kAttrNormal | pc::kAttrDir, fd), 0);
+    m.faults().read_fails_at("E:\\DIR0001", 96);
+    ASSERT_EQ(m.find_first("E:\\DIR0001\\*.ODT", pc::kAttrNormal, fd), 0);
+    EXPECT_EQ(fd.rest.size(), 2u);
+    // A handler whose retry finds the fault gone gets the whole listing.
+    m.faults().read_fails_at("E:\\DIR0001", 0);
+    m.set_critical_error_handler([&](const pc::CriticalError&) {
+        m.faults().clear();
+        return pc::CriticalAction::Retry;
+    });
+    ASSERT_EQ(m.find_first("E:\\DIR0001\\*.ODT", pc::kAttrNormal, fd), 0);
+    EXPECT_EQ(fd.rest.size(), 2u);
 }
 
 // The fault seam: each fault fails the file or drive it names and nothing else.

@@ -46,4 +46,17 @@ TEST(FileNameFault, EveryKindOfName) {
         EXPECT_EQ(pc::file_name_fault(machine, c.name), c.fault) << '"' << c.name << '"';
 }
 
+// A host name in UTF-8 becomes the DOS name of its code page 437 characters and back; what is
+// not UTF-8, or holds a character the code page lacks, has no DOS name.
+TEST(Cp437Names, Utf8AndBack) {
+    for (int b = 0x20; b < 0x100; ++b) {
+        const std::string dos(1, static_cast<char>(b));
+        EXPECT_EQ(pc::utf8_to_cp437(pc::cp437_to_utf8(dos)), dos) << b;
+    }
+    EXPECT_EQ(pc::utf8_to_cp437("café.TXT"), "caf\x82.TXT");
+    for (std::string_view bad : {"\x82", "\xC3", "\xC3\x28", "\xC0\xAF", "\xE0\x80\xAF",
+                                 "\xED\xA0\x80", "\xF8\x88\x80\x80\x80", "€uro", "日本"})
+        EXPECT_FALSE(pc::utf8_to_cp437(bad)) << bad;
+}
+
 }  // namespace

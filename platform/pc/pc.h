@@ -386,14 +386,20 @@ public:
     // host path of an existing entry, matching each name without regard to case; for a name
     // that does not exist yet, the existing directory and the last name as given, in upper case.
     // Returns the DOS error (kInvalidDrive, kPathNotFound, kNotReady after the critical-error
-    // handler) in `error` and nullopt when the path cannot be reached. The path returned always
-    // lies inside the drive's root: a name of dots and blanks other than "." and ".." is refused.
+    // handler) in `error` and nullopt when the path cannot be reached. Each name is taken as DOS
+    // takes it, cut to 8.3 ("LONGNAME123.TEXT" is "LONGNAME.TEX"; a second dot makes no name),
+    // and stands on the host as the UTF-8 of its code page 437 characters. The path returned
+    // always lies inside the drive's root: a name of dots and blanks other than "." and ".." is
+    // refused, and so (kAccessDenied) is a path that a symbolic link would lead out of the
+    // drive's host directory; a link that stays inside it is followed.
     std::optional<std::filesystem::path> resolve(std::string_view dos_path, int& error);
     // Opens a file or a device. Every DOS device name (CON, PRN, AUX, NUL, CLOCK$, COM1 to COM4,
     // LPT1 to LPT3) and every device of the configuration names the device in any directory and
     // with any extension ("\OUT\LPT2.TXT"); NUL is always there, and a DOS device that the
     // configuration does not map fails with kNotReady (the critical-error handler hears of a
-    // character device that is not ready). nullptr and `error` on failure.
+    // character device that is not ready). A file is opened beneath its drive's root as
+    // resolve() finds it, so that no link inside the drive leads the open out of it.
+    // nullptr and `error` on failure.
     std::unique_ptr<File> open(std::string_view dos_path, OpenMode mode, Translation translation,
                                int& error);
     // Whether opening the name would reach a device rather than a file: a DOS device name or a
@@ -519,6 +525,21 @@ private:
 // sequence and no stray 8-bit byte reaches the terminal.
 std::string host_printable(std::string_view text);
 
+// The PC's characters, code page 437, as Unicode: what each shows as (1 is a smiling face, 14 the
+// note symbol, 196 a horizontal line; NUL shows as a blank). DOS names are in these characters,
+// the host's file names in UTF-8: a name is made and found on the host as the UTF-8 of its
+// characters.
+char32_t cp437_glyph(Byte ch);
+// The character whose glyph is the code point, if any (plain ASCII maps to itself).
+std::optional<Byte> cp437_from_unicode(char32_t cp);
+// The UTF-8 text of CP437 bytes.
+std::string cp437_to_utf8(std::string_view cp437);
+// The CP437 bytes of a UTF-8 text; nullopt when it is not UTF-8 or holds a character that code
+// page 437 does not have.
+std::optional<std::string> utf8_to_cp437(std::string_view utf8);
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // The 8.3 form DOS shows for a volume label: a dot after the eighth character when longer.
 std::string label_as_83(std::string_view label);
 
@@ -579,7 +600,9 @@ Picture capture(const Machine& machine);
 class Faults {
 public:
     // Reading the file stops at the byte offset: the bytes before it are read, then the read
-    // fails with kReadFault (a critical error "read fault" on the drive, code 0Bh).
+    // fails with kReadFault (a critical error "read fault" on the drive, code 0Bh). A directory
+    // ("E:\DOCS", "E:\" for the root) is read in entries of 32 bytes: its listing fails so
+    // at the entry that reaches the offset.
     Faults& read_fails_at(std::string_view dos_path, std::int64_t offset_bytes);
     // Find-first still lists the file, but opening it to read finds nothing (kFileNotFound): it
     // vanished between the two.

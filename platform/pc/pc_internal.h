@@ -84,6 +84,12 @@ struct Machine::Impl {
     static std::optional<std::uint64_t>* free_left(Machine& m, char letter);
     // The disk in a removable drive now, if any.
     static std::optional<Medium> medium(const DriveConfig& d);
+    // Opening, for Machine::open: a device by its name (NUL, a device of the configuration, or
+    // a DOS device that is not attached), and a file of a drive by its DOS path.
+    static std::unique_ptr<File> open_device(Machine& m, const std::string& name, OpenMode mode,
+                                             Translation translation, int& error);
+    static std::unique_ptr<File> open_host_file(Machine& m, std::string_view dos_path,
+                                                OpenMode mode, Translation translation, int& error);
     // The fault set on a file (by its key) or a drive, if any.
     static const Faults::FileFault* file_fault(const Machine& m, std::string_view key);
     static Faults::DriveFault* drive_fault(Machine& m, char letter);

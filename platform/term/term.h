@@ -30,15 +30,12 @@ using pc::Byte;
 // 1. Code page 437
 // ---------------------------------------------------------------------------------------------
 
-// The Unicode glyph of a CP437 character as the PC shows it (1 is a smiling face, 14 is the
-// note symbol, 196 a horizontal line). NUL shows as a blank.
-char32_t cp437_glyph(Byte ch);
-// The CP437 character whose glyph is the code point, if any (plain ASCII maps to itself).
-std::optional<Byte> cp437_from_unicode(char32_t cp);
-// The UTF-8 text of CP437 bytes.
-std::string cp437_to_utf8(std::string_view cp437);
-// Appends one code point as UTF-8.
-void append_utf8(std::string& out, char32_t cp);
+// The PC's characters as Unicode glyphs and UTF-8 (declared with the PC, which names host files
+// in them too).
+using pc::append_utf8;
+using pc::cp437_from_unicode;
+using pc::cp437_glyph;
+using pc::cp437_to_utf8;
 
 // ---------------------------------------------------------------------------------------------
 // 2. Pictures

@@ -1,10 +1,11 @@
-// Code page 437 as Unicode: the glyphs the presenters draw the PC's characters with.
-#include "platform/term/term.h"
+// Code page 437 as Unicode: the glyphs the presenters draw the PC's characters with, and the
+// names of host files, which the host keeps in UTF-8 and DOS in the PC's characters.
+#include "platform/pc/pc.h"
 
 #include <algorithm>
 #include <array>
 
-namespace term {
+namespace pc {
 
 namespace {
 
@@ -80,4 +81,37 @@ std::string cp437_to_utf8(std::string_view cp437) {
     return out;
 }
 
-}  // namespace term
+std::optional<std::string> utf8_to_cp437(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto first = static_cast<Byte>(utf8[i]);
+        if (first < 0x80) {
+            out += static_cast<char>(first);
+            ++i;
+            continue;
+        }
+        // The length and the bits of the first byte; overlong forms and surrogates are no text.
+        const std::size_t len = first >= 0xF0 && first < 0xF5   ? 4
+                                : first >= 0xE0                 ? 3
+                                : first >= 0xC2 && first < 0xE0 ? 2
+                                                                : 0;
+        if (len == 0 || i + len > utf8.size()) return std::nullopt;
+        char32_t cp = first & (0xFF >> (len + 1));
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<Byte>(utf8[i + k]);
+            if ((b & 0xC0) != 0x80) return std::nullopt;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return std::nullopt;
+        const std::optional<Byte> ch = cp437_from_unicode(cp);
+        if (!ch) return std::nullopt;
+        out += static_cast<char>(*ch);
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace pc
