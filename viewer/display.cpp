@@ -4,9 +4,10 @@
 // QV_VGA is "mode,rows,columns", the mode in hexadecimal. A value that does not have that form
 // (fewer than 7 or more than 15 characters, fewer than three fields, a field longer than 8
 // characters, a mode that is not hexadecimal, rows or columns that are not numbers from 1 to
-// 255 or whose screen does not fit the 32 KiB of text video memory) names no second display:
-// F2 then shows the "not configured" box instead of switching to a screen the library would
-// draw outside the video memory.
+// 255 or whose screen does not fit the 32 KiB of text video memory) names no second display,
+// and neither does one whose mode the machine lacks or whose rows and columns are not that
+// mode's: F2 then shows the "not configured" box instead of switching to a screen the library
+// would draw outside the video memory or out of step with the display.
 #include <cctype>
 #include <cstdlib>
 
@@ -53,6 +54,7 @@ constexpr std::size_t kQvVgaMinChars   = 7;      // "3,25,80"
 constexpr std::size_t kQvVgaMaxChars   = 15;     // what the variable may hold
 constexpr std::size_t kFieldMaxChars   = 8;      // each of its three fields
 constexpr int         kVideoMemoryBytes = 0x8000; // text video memory of one mode
+constexpr std::uint32_t kBiosRowsLess1 = 0x484;  // 0040:0084, rows of the mode less one
 // clang-format on
 
 // An environment variable's value; unset counts as empty.
@@ -89,6 +91,18 @@ bool ReadSecondDisplay(const std::string& value, SecondDisplay& out) {
     return true;
 }
 
+// Whether the machine shows the second display as QV_VGA names it: its mode is set and read
+// back with its columns (BIOS service 0Fh) and rows (the BIOS data byte of the rows less one),
+// then the start mode is set again. A BIOS that lacks the mode leaves the mode it had.
+bool MachineShows(const SecondDisplay& second) {
+    SetVideoMode(static_cast<std::uint16_t>(second.mode));
+    pc::Machine& m = pc::machine();
+    const pc::ModeInfo shown = m.bios_get_mode();
+    const int rows = *m.memory(kBiosRowsLess1) + 1;
+    SetVideoMode(static_cast<std::uint16_t>(std_mode));
+    return shown.mode == second.mode && shown.cols == second.cols && rows == second.rows;
+}
+
 }  // namespace
 
 pc::Byte Attribute(int background, int foreground) {
@@ -117,8 +131,11 @@ void SetupScreen() {
         screen_state.reverse_attr = Attribute(fg_color, bg_color);
     }
 
-    SecondDisplay second{std_mode, std_rows, std_cols};  // a QV_VGA that names none leaves it
-    ReadSecondDisplay(ascii::upper(Environment("QV_VGA")), second);
+    const SecondDisplay start{std_mode, std_rows, std_cols};
+    SecondDisplay second = start;  // a QV_VGA that names none, or a display the machine lacks
+    if (ReadSecondDisplay(ascii::upper(Environment("QV_VGA")), second) && second.mode != std_mode &&
+        !MachineShows(second))
+        second = start;
     alt_mode = second.mode;
     alt_rows = second.rows;
     alt_cols = second.cols;

@@ -56,8 +56,11 @@ TEST_F(Display, InMonochromeModeTheLibraryKeepsItsAttributes) {
 }
 
 // QV_VGA names a second display by mode (hexadecimal), rows and columns; anything that does
-// not have that form names none.
+// not have that form names none, nor does a mode the machine lacks or rows and columns other
+// than its mode's. The start display is in force afterwards.
 TEST_F(Display, QvVgaNamesTheSecondDisplay) {
+    config.extra_modes = {{0x1C, 132, 43, false}, {0x54, 132, 43, false}};
+    boot();
     struct Case {
         const char* value;
         std::int16_t mode, rows, cols;  // the second display; mode 3, 25, 80 for none
@@ -67,7 +70,11 @@ TEST_F(Display, QvVgaNamesTheSecondDisplay) {
         {"1c,43,132", 0x1C, 43, 132},
         {"3,25,80", 3, 25, 80},
         {"54,43,132,9", 0x54, 43, 132},
-        {"23, 25,132", 0x23, 25, 132},
+        {"54, 43,132", 0x54, 43, 132},
+        {"23,25,132", 3, 25, 80},
+        {"1C,43,200", 3, 25, 80},
+        {"1C,50,132", 3, 25, 80},
+        {"1C,43,80", 3, 25, 80},
         {nullptr, 3, 25, 80},
         {"", 3, 25, 80},
         {"1C,43", 3, 25, 80},
@@ -94,6 +101,8 @@ TEST_F(Display, QvVgaNamesTheSecondDisplay) {
         EXPECT_EQ(std_mode, 3);
         EXPECT_EQ(std_rows, 25);
         EXPECT_EQ(std_cols, 80);
+        EXPECT_EQ(machine->display_mode().mode, 3);
+        EXPECT_EQ(screen_state.display_mode, 3);
     }
 }
 
@@ -127,9 +136,12 @@ TEST_F(Display, SwitchingGoesToTheSecondDisplayAndBack) {
     EXPECT_EQ(shown().rows, 25);
 }
 
-// Without a second display of another mode, F2 shows its box and changes nothing.
+// Without a second display of another mode that the machine shows as named, F2 shows its box
+// and changes nothing.
 TEST_F(Display, WithoutASecondDisplayF2ShowsTheBox) {
-    for (const char* value : {"3,25,80", "", "3,43,132"}) {
+    config.extra_modes = {{0x1C, 132, 43, false}};
+    boot();
+    for (const char* value : {"3,25,80", "", "3,43,132", "23,25,132", "1C,43,200", "1C,50,132"}) {
         SCOPED_TRACE(value);
         ::setenv("QV_VGA", value, 1);
         SetupScreen();

@@ -106,21 +106,27 @@ TEST_F(KeyLoop, ExitKeysEndTheView) {
     }
 }
 
-// Past the last or the first page: the notice box, and the page stays.
+// Past the last or the first page: the notice box, and the page stays; the key that answers
+// the box does nothing else.
 TEST_F(KeyLoop, FirstAndLastPageNotices) {
     struct Case {
         const char* script;
         const char* notice;
         std::int32_t page;
     };
-    for (const Case& c : {Case{"<C-PgDn><PgDn>x", " YOU HAVE REACHED THE LAST PAGE! ", 6},
-                          Case{"<PgUp>x", " YOU HAVE REACHED THE FIRST PAGE!", 1},
-                          Case{"<C-PgDn>3<PgDn>x<PgUp>", " YOU HAVE REACHED THE LAST PAGE! ", 5}}) {
+    for (const Case& c :
+         {Case{"<C-PgDn><PgDn>x", " YOU HAVE REACHED THE LAST PAGE! ", 6},
+          Case{"<PgUp>x", " YOU HAVE REACHED THE FIRST PAGE!", 1},
+          Case{"<C-PgDn>3<PgDn>x<PgUp>", " YOU HAVE REACHED THE LAST PAGE! ", 5},
+          // An extended key answers the box whole: Alt-X's scan code is not
+          // the key '-' for the loop.
+          Case{"<C-PgDn><PgDn><Alt-X><PgUp>", " YOU HAVE REACHED THE LAST PAGE! ", 5}}) {
         SCOPED_TRACE(c.script);
         ASSERT_NO_FATAL_FAILURE(run(std::string(c.script) + "<Esc>"));
         EXPECT_TRUE(console.was_shown(c.notice));
         EXPECT_TRUE(console.was_shown("Press any key to continue . . . "));
         EXPECT_EQ(cur_page, c.page);
+        EXPECT_EQ(top_line, 0);
         page_file.reset();
     }
 }
@@ -134,6 +140,36 @@ TEST_F(KeyLoop, F7TogglesTheRuler) {
     ASSERT_NO_FATAL_FAILURE(run("<F7><F7><Esc>"));
     EXPECT_EQ(ruler_on, 0);
     EXPECT_EQ(shown().attr_map(11, {{0x07, '.'}, {0x70, 'R'}}), std::string(80, '.'));
+}
+
+// F2 from the key loop to the 43-row display of 132 columns: the page is drawn again there
+// with the key line and the page counter on row 43; F2 again brings both back to row 25.
+TEST_F(KeyLoop, F2MovesTheKeyLineAndTheCounterToTheLastRow) {
+    config.extra_modes.push_back(pc::DisplayMode{0x1C, 132, 43, false});
+    boot();
+    std_mode = 3;
+    std_rows = 25;
+    std_cols = 80;
+    alt_mode = 0x1C;
+    alt_rows = 43;
+    alt_cols = 132;
+    std_active = 1;
+    const std::string key_line =
+        "F1=Help F2=Switch Esc=Exit F4=Print F5=Note  F6=Search F7=Ruler Pg \x18\x19";
+    ASSERT_NO_FATAL_FAILURE(run("<F2><Esc>"));
+    pc::Picture p = shown();
+    ASSERT_EQ(p.rows, 43);
+    ASSERT_EQ(p.cols, 132);
+    EXPECT_EQ(p.text_at(42, 0, 80), key_line + "0001:000006");
+    EXPECT_EQ(p.text_at(42, 80, 52), std::string(52, ' '));
+    EXPECT_EQ(p.text_at(24, 0, 8), "|       ");  // row 25 holds the page now
+    EXPECT_EQ(p.text_at(0, 0, 6), "P1 L1 ");
+
+    keys("<F2><Esc>");  // the same view goes back to the start display
+    ViewLoop();
+    p = shown();
+    ASSERT_EQ(p.rows, 25);
+    EXPECT_EQ(p.text_at(24, 0, 80), key_line + "0001:000006");
 }
 
 class KeyLine : public DocumentTest {};

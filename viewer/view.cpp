@@ -5,9 +5,11 @@
 // from deep inside a step), ODView closes the page file, closes whatever window a step left
 // open, and gives the screen back in the video mode it found with a normal cursor, so that the
 // application side's windows can repaint over it.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "platform/ascii/ascii.h"
 #include "viewer/viewer.h"
@@ -33,6 +35,29 @@ std::string Sprintf(const char* format, ...) {
 }
 
 namespace {
+
+// clang-format off
+constexpr int kBoxMargins = 3;  // a box's line is at most the screen's width less these cells:
+                                // the border and the blank before the line
+// clang-format on
+
+// A line of a message box in pieces of at most `width` characters: broken at the last blank
+// that lets the piece fit (the blanks at the break dropped), or cut hard inside a word longer
+// than the box. A line that fits stays whole, blanks and all.
+std::vector<std::string_view> BoxPieces(std::string_view line, std::size_t width) {
+    std::vector<std::string_view> pieces;
+    while (line.size() > width) {
+        std::size_t cut = line.rfind(' ', width);
+        std::size_t next = cut + 1;
+        while (cut != std::string_view::npos && cut > 0 && line[cut - 1] == ' ') --cut;
+        if (cut == std::string_view::npos || cut == 0) cut = next = width;
+        pieces.push_back(line.substr(0, cut));
+        line.remove_prefix(next);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+    pieces.push_back(line);
+    return pieces;
+}
 
 // What ODView puts back however the view ended: the page file closed, no window of the
 // viewer's left on the window library's stack, the start video mode and the normal cursor.
@@ -130,17 +155,33 @@ pc::CriticalAction HardErrorHandler(const pc::CriticalError& error) {
 
 std::int16_t MessageWindow(std::string_view first, std::string_view second, pc::Byte border_attr,
                            pc::Byte text_attr) {
-    const int d = static_cast<int>(first.size() > second.size() ? first.size() : second.size());
+    // The box's rows: the first line's pieces, then the second's; a line that fits is one piece.
+    const auto width =
+        static_cast<std::size_t>(std::max(screen_state.screen_cols - kBoxMargins, 1));
+    std::vector<std::string_view> rows = BoxPieces(first, width);
+    const std::vector<std::string_view> second_rows = BoxPieces(second, width);
+    rows.insert(rows.end(), second_rows.begin(), second_rows.end());
+    std::size_t longest = 0;
+    for (const std::string_view row : rows) longest = std::max(longest, row.size());
+    const int d = static_cast<int>(longest);
+    const int height = static_cast<int>(rows.size()) + 2;
+
     OpenWindow(static_cast<std::int16_t>((screen_state.screen_cols - d - 6) / 2),
                static_cast<std::int16_t>(screen_state.screen_rows / 2 - 3),
-               static_cast<std::int16_t>(d + 4), 4, kSingleBorder, "", border_attr, text_attr);
-    WinPrintAt(static_cast<std::int16_t>((d - static_cast<int>(first.size()) + 4) / 2), 2, first);
-    WinPrintAt(static_cast<std::int16_t>((d - static_cast<int>(second.size()) + 4) / 2), 3, second);
+               static_cast<std::int16_t>(d + 4), static_cast<std::int16_t>(height), kSingleBorder,
+               "", border_attr, text_attr);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        WinPrintAt(static_cast<std::int16_t>((d - static_cast<int>(rows[i].size()) + 4) / 2),
+                   static_cast<std::int16_t>(i + 2), rows[i]);
     RingBell();
-    const std::int16_t key = pc::machine().dos_read_key();
+    // The key is read whole: an extended key answers 0, and its scan code goes with it rather
+    // than reaching the caller's loop as a key of its own.
+    pc::Byte ch = 0;
+    pc::Byte scan = 0;
+    GetKey(ch, scan);
     CloseWindow();
     screen_state.cur_attr = screen_state.normal_attr;
-    return key;
+    return ch;
 }
 
 void SetAbort(std::int16_t flag) { abort_flag = flag != 0 ? 1 : 0; }

@@ -21,12 +21,91 @@ TEST_F(MessageBox, CentresBothLinesAndReturnsTheKey) {
     EXPECT_EQ(shown().text().find("Second"), std::string::npos);
 }
 
-// An extended key answers 0; its scan code is the next key read.
-TEST_F(MessageBox, AnExtendedKeyGivesZeroThenItsScanCode) {
+// An extended key answers 0 and is read whole: its scan code does not wait for the caller as a
+// key of its own.
+TEST_F(MessageBox, AnExtendedKeyIsReadWhole) {
     setup_screen();
-    keys("<F3>");
+    keys("<Alt-X>x");
     EXPECT_EQ(MessageWindow("first", "second", 0x04, 0x0E), 0);
-    EXPECT_EQ(machine->dos_read_key(), pc::scan::kF3);
+    EXPECT_EQ(machine->dos_read_key(), 'x');
+}
+
+// Where the box stands and where its lines stand in it: centred across the screen, the width
+// from the longer line (both alike when they are equal), each line centred in it; a line wider
+// than the screen allows is broken at a blank onto the box's next row (a word longer than the
+// box is cut), so that every line shows whole and the box grows by the rows it needs.
+TEST_F(MessageBox, PositionsOfTheBoxAndItsLines) {
+    const std::string exit_line = viewer_testing::kExitLine;
+    // A row inside the box: `col` - 1 blanks and the text, filled out to the inner width.
+    auto at = [](int col, std::string_view text) {
+        return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text);
+    };
+    struct Case {
+        const char* name;
+        std::string first, second;
+        int left, top;                  // the border's top-left corner, screen column and row
+        int width;                      // inner width
+        std::vector<std::string> rows;  // the inner rows, each filled out to the width
+    };
+    const Case cases[] = {
+        {"equal lengths",
+         "abcdef",
+         "ghijkl",
+         33,
+         8,
+         10,
+         {"", at(2, "abcdef"), at(2, "ghijkl"), ""}},
+        {"longer first",
+         "A longer first line",
+         "Second",
+         26,
+         8,
+         23,
+         {"", at(2, "A longer first line"), at(8, "Second"), ""}},
+        {"longer second",
+         "Short",
+         "The longer second line",
+         25,
+         8,
+         26,
+         {"", at(10, "Short"), at(2, "The longer second line"), ""}},
+        {"first line wider than the screen",
+         "Form Overlay file D:\\QV\\FRM\\INVOICE.FOV could not be opened --> Func(OpenFrmFile)",
+         exit_line,
+         1,
+         8,
+         78,
+         {"", at(8, "Form Overlay file D:\\QV\\FRM\\INVOICE.FOV could not be opened -->"),
+          at(31, "Func(OpenFrmFile)"), at(2, exit_line), ""}},
+        {"a word longer than the box",
+         std::string(90, 'x'),
+         "ok",
+         1,
+         8,
+         78,
+         {"", at(2, std::string(77, 'x')), at(34, std::string(13, 'x')), at(39, "ok"), ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup_screen();
+        viewer_testing::PrintConsole keyboard;
+        machine->attach(&keyboard);
+        keyboard.push("x");
+        MessageWindow(c.first, c.second, 0x04, 0x0E);
+        ASSERT_EQ(keyboard.waits().size(), 1U);
+        const pc::Picture& p = keyboard.waits()[0];
+        const auto row_at = [&](int row) { return p.text_at(row - 1, c.left - 1, c.width + 2); };
+        EXPECT_EQ(row_at(c.top),
+                  "\xDA" + std::string(static_cast<std::size_t>(c.width), '\xC4') + "\xBF");
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            std::string inner = c.rows[i];
+            inner.resize(static_cast<std::size_t>(c.width), ' ');
+            EXPECT_EQ(row_at(c.top + 1 + static_cast<int>(i)), "\xB3" + inner + "\xB3") << i;
+        }
+        EXPECT_EQ(row_at(c.top + 1 + static_cast<int>(c.rows.size())),
+                  "\xC0" + std::string(static_cast<std::size_t>(c.width), '\xC4') + "\xD9");
+        machine->attach(&console);
+    }
 }
 
 TEST(TrimRightTest, CutsTrailingBlanksOnly) {
@@ -139,6 +218,58 @@ TEST_F(ViewStart, EveryStartUpFailureShowsItsBoxAndEndsTheView) {
         after.erase("c/CACHE.ODT");
         EXPECT_EQ(after, before);
     }
+}
+
+// A failure box as the user meets it, the whole screen with its attributes: the overlay that
+// cannot be opened, its first line wider than the screen broken onto a second row, over the
+// cleared screen; after the key the view ends.
+TEST_F(ViewStart, TheFailureBoxOnTheWholeScreen) {
+    overlay_file = "INVOICE.FOV";
+    viewer_testing::PrintConsole keyboard;
+    machine->attach(&keyboard);
+    keyboard.push("x");
+    view();
+    EXPECT_EQ(abort_flag, 1);
+    ASSERT_EQ(keyboard.waits().size(), 1U);
+    const std::string rule(78, '\xC4');
+    const std::string sides = "r" + std::string(78, 'y') + "r";
+    auto inner = [](int col, std::string_view text) {
+        std::string row = std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text);
+        row.resize(78, ' ');
+        return "\xB3" + row + "\xB3";
+    };
+    EXPECT_EQ(keyboard.waits()[0].render({{0x07, '.'}, {0x04, 'r'}, {0x0E, 'y'}}),
+              viewer_testing::screen_picture(
+                  80, {
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {"\xDA" + rule + "\xBF", "r"},
+                          {inner(1, ""), sides},
+                          {inner(8,
+                                 "Form Overlay file D:\\QV\\FRM\\INVOICE.FOV could not be "
+                                 "opened -->"),
+                           sides},
+                          {inner(31, "Func(OpenFrmFile)"), sides},
+                          {inner(2, kExit), sides},
+                          {inner(1, ""), sides},
+                          {"\xC0" + rule + "\xD9", "r"},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                          {""},
+                      }));
 }
 
 // A view that opens its document: the start-up's values for the first page, the printer's

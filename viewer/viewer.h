@@ -71,7 +71,8 @@ void InitView();
 // request return an error instead of prompting the user.
 pc::CriticalAction HardErrorHandler(const pc::CriticalError& error);
 // The two-line box with a bell: waits for one key, removes the box and returns the key code
-// (0 for an extended key, whose scan code is the next key read).
+// (0 for an extended key, read whole). A line wider than the screen allows is broken at a
+// blank onto the box's next row, so that every line shows whole.
 std::int16_t MessageWindow(std::string_view first, std::string_view second, pc::Byte border_attr,
                            pc::Byte text_attr);
 // abort_flag = 1 when the flag is not 0, else 0.
