@@ -28,7 +28,7 @@ query() {
     e2e_type "$criterion"
     e2e_keys F10
     e2e_wait_for "Total Records Found: $found "
-    sleep 0.3
+    e2e_settle >/dev/null
 }
 
 # F6 and a search text.
@@ -70,8 +70,7 @@ while IFS='|' read -r program code skip criterion key; do
     e2e_wait_for "TEXT SEARCH HIT LIST"
     e2e_keys Escape
     e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
-    sleep 0.3
-    [ "$(e2e_capture)" = "$list" ] || e2e_fail "$program: the query list is not as it was"
+    e2e_expect_screen "$list" "$program: the query list is not as it was"
 
     # A text that no document holds: an empty list.
     text_search "no such words"
@@ -79,8 +78,7 @@ while IFS='|' read -r program code skip criterion key; do
     e2e_wait_for "Total Records Found: 0 "
     e2e_keys F3
     e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
-    sleep 0.3
-    [ "$(e2e_capture)" = "$list" ] || e2e_fail "$program: the query list is not as it was after an empty search"
+    e2e_expect_screen "$list" "$program: the query list is not as it was after an empty search"
     leave
     echo "$program: pass"
 done <<'LIST'
@@ -104,7 +102,7 @@ e2e_keys Escape
 e2e_wait_for "Text Search Aborted."
 e2e_wait_gone "Text Search Aborted."
 e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
-[ "$(e2e_capture)" = "$list" ] || e2e_fail "the query list is not as it was after the stop"
+e2e_expect_screen "$list" "the query list is not as it was after the stop"
 leave
 echo "offline disk: pass"
 

@@ -8,18 +8,23 @@
 #   e2e_keys Escape Escape                           # tmux key names (F1, Enter, M-x, C-c ...)
 #   e2e_type "plain text"                            # literal characters
 #   e2e_capture                                      # the pane as text
+#   e2e_settle                                       # the pane once it stops changing
+#   e2e_expect_screen "$picture"                     # waits for the pane to be that picture
 #   e2e_wait_exit                                    # waits for the end; prints the status
 #   e2e_expect_exit 0                                # waits and compares the status
 #   e2e_signal TERM                                  # signals the running program
 #   e2e_make_demo                                    # the demo installation in $E2E_DEMO
 #   e2e_run_in_demo "qvinv INVOICES 1 DEMO USER"     # starts a command in it
 #   e2e_report_to_file NAME                          # Report Menu: the destination file NAME
-# Each test uses its own tmux server (socket) and removes it at exit.
+# Each test uses its own tmux server, its socket in the test's temporary directory, and removes
+# both at exit.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_SOCKET=${E2E_SOCKET:-qv-e2e-$$-$RANDOM}
 E2E_SESSION=e2e
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qv-e2e.XXXXXX")
+# The tmux server's socket lies in the test's own directory and goes with it.
+export TMUX_TMPDIR=$E2E_DIR
 E2E_STATUS_FILE=$E2E_DIR/exit-status
 # The source tree (QV_SOURCE_DIR, else the tree this file is in) and the test's demo installation.
 E2E_SOURCE_DIR=${QV_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -79,6 +84,36 @@ e2e_signal() {
 
 # The pane's text, one line per row.
 e2e_capture() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
+
+# The pane once it has settled: two captures 100 ms apart agree (at most E2E_TIMEOUT s). Options
+# of capture-pane may be given, such as -e for the attributes.
+e2e_settle() {
+    local last now deadline=$((SECONDS + E2E_TIMEOUT))
+    last=$(e2e_tmux capture-pane -p "$@" -t "$E2E_SESSION")
+    while :; do
+        sleep 0.1
+        now=$(e2e_tmux capture-pane -p "$@" -t "$E2E_SESSION")
+        if [ "$now" = "$last" ] || [ $SECONDS -gt $deadline ]; then
+            printf '%s\n' "$now"
+            return 0
+        fi
+        last=$now
+    done
+}
+
+# Waits until the pane is exactly the picture (a capture taken before), or fails with both.
+e2e_expect_screen() {
+    local want=$1 what=${2:-the screen is not as it was} got deadline=$((SECONDS + E2E_TIMEOUT))
+    while :; do
+        got=$(e2e_capture)
+        [ "$got" = "$want" ] && return 0
+        [ $SECONDS -le $deadline ] || break
+        sleep 0.1
+    done
+    echo "----- expected -----" >&2
+    printf '%s\n' "$want" >&2
+    e2e_fail "$what"
+}
 
 # Named keys, as tmux names them.
 e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }

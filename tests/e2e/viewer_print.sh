@@ -59,7 +59,7 @@ e2e_keys Enter
 e2e_wait_for "<000002 to 000003>"
 e2e_type 8
 wait_for_file_text "$printer" "231.97"
-sleep 0.5
+e2e_settle >/dev/null
 e2e_wait_for "Enter Selection Number or <ESC> to Exit:"   # item 8 leaves the menu open
 # WIDE CARRIAGE's "<027>@< 15><Esc>W<+01>", converted, with the 48 blanks that pad it to 70.
 setup=$(printf '\033@\017\033W\001%48s\r' '')

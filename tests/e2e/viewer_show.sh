@@ -15,18 +15,22 @@ capture_attrs() { e2e_tmux capture-pane -p -e -t "$E2E_SESSION"; }
 
 # Checks that row N (from 1) is shown in reverse video.
 expect_reverse_row() {
-    local n=$1
-    capture_attrs | sed -n "${n}p" | grep -q $'\e\\[[0-9;]*7[;m]' || e2e_fail "row $n is not in reverse video"
+    local n=$1 deadline=$((SECONDS + E2E_TIMEOUT))
+    until capture_attrs | sed -n "${n}p" | grep -q $'\e\\[[0-9;]*7[;m]'; do
+        [ $SECONDS -le $deadline ] || e2e_fail "row $n is not in reverse video"
+        sleep 0.1
+    done
 }
 
-# Checks that row N (from 1) begins with the text.
+# Checks that row N (from 1) begins with the text, waiting for it as e2e_expect_row does.
 expect_row_start() {
-    local n=$1 text=$2 line
-    line=$(e2e_capture | sed -n "${n}p")
-    case $line in
-        "$text"*) ;;
-        *) e2e_fail "row $n is '$line', expected it to begin with '$text'" ;;
-    esac
+    local n=$1 text=$2 line deadline=$((SECONDS + E2E_TIMEOUT))
+    while :; do
+        line=$(e2e_capture | sed -n "${n}p")
+        case $line in "$text"*) return 0 ;; esac
+        [ $SECONDS -le $deadline ] || e2e_fail "row $n is '$line', expected it to begin with '$text'"
+        sleep 0.1
+    done
 }
 
 # The rows shown in reverse video, with their text.
@@ -53,8 +57,7 @@ open_hit() {
     e2e_type "$key"
     e2e_keys F10
     e2e_wait_for "Total Records Found: 1 "
-    sleep 0.3
-    list=$(e2e_capture)
+    list=$(e2e_settle)
     list_highlight=$(highlight)
     [ -n "$list_highlight" ] || e2e_fail "no row of the hit list is highlighted"
     e2e_keys F10
@@ -65,8 +68,7 @@ open_hit() {
 back_to_list() {
     e2e_keys Escape
     e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
-    sleep 0.3
-    [ "$(e2e_capture)" = "$list" ] || e2e_fail "the hit list's rows are not as they were before the view"
+    e2e_expect_screen "$list" "the hit list's rows are not as they were before the view"
     [ "$(highlight)" = "$list_highlight" ] || e2e_fail "the highlight is not on the row it was on"
     e2e_keys Escape
     e2e_wait_for "Retrieve Menu"
@@ -93,28 +95,22 @@ while IFS='|' read -r program code skip title; do
     e2e_wait_for "0018:000018"
     # Scrolling: one column right, then one row down.
     e2e_keys Right
-    sleep 0.3
     expect_row_start 1 "-----------"
     expect_row_start 2 " QUORVANE SUPPLY CORPORATION"
     e2e_keys Down
-    sleep 0.3
     expect_row_start 1 " QUORVANE SUPPLY CORPORATION"
     e2e_keys Home
-    sleep 0.3
     expect_row_start 1 "+-----------"
     # The ruler on row 12 and off again.
     e2e_keys F7
-    sleep 0.3
     expect_reverse_row 12
     e2e_keys F7
     # The wide display in a pane of its size, and back.
     e2e_tmux resize-window -t "$E2E_SESSION" -x 132 -y 43
     e2e_keys F2
-    sleep 0.5
     e2e_expect_row 43 "F1=Help F2=Switch"
     e2e_expect_row 43 "0018:000018"
     e2e_keys F2
-    sleep 0.5
     e2e_expect_row 25 "F1=Help F2=Switch"
     e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
     # Help, and any key back to the page.

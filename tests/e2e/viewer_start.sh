@@ -26,8 +26,7 @@ while IFS='|' read -r program code skip criterion downs offline above; do
     e2e_keys F10
     e2e_wait_for "Total Records Found: "
     for ((k = 0; k < downs; k++)); do e2e_keys Down; done
-    sleep 0.3
-    list=$(e2e_capture)
+    list=$(e2e_settle)
 
     # The offline disk: the box, then Esc back to the same list.
     e2e_keys F10
@@ -36,7 +35,7 @@ while IFS='|' read -r program code skip criterion downs offline above; do
     e2e_keys Escape
     e2e_wait_gone "$box"
     e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
-    [ "$(e2e_capture)" = "$list" ] || e2e_fail "$program: the hit list is not as it was"
+    e2e_expect_screen "$list" "$program: the hit list is not as it was"
     # The same row is current: F10 asks for the same disk again. The disk goes into the
     # removable drive G while the box waits; Enter finds it and the document opens.
     e2e_keys F10
