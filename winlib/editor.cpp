@@ -34,9 +34,9 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
     std::string right = text;
     std::string left;
     CutHead(left, right, std::min<int>(static_cast<int>(right.size()), pos));
-    WinPrintAt(x, y, left);
-    WhereXY(x, y);
-    WinPrint(right);
+    WinWrite(x, y, left);
+    std::int16_t rx = x, ry = y;
+    WinWrite(rx, ry, right);
     GotoXY(x, y);
 
     bool insert = false;
@@ -68,8 +68,10 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
                 y = y0;
                 moved = true;
             } else if (scan == pc::scan::kEnd) {
-                WinPrintAt(x, y, right);
-                WhereXY(x, y);
+                if (!right.empty()) {
+                    WinWrite(x, y, right);
+                    GotoXY(x, y);
+                }
                 left += right;
                 right.clear();
             } else if (scan == pc::scan::kRight && !right.empty()) {
@@ -98,13 +100,15 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
             } else {
                 if (!insert && !right.empty()) right.erase(0, 1);
                 left.push_back(static_cast<char>(ch));
-                ++x;
                 accepted = true;
             }
         }
 
-        // The cursor wraps between the rows of a field longer than the rest of its row.
+        // The cursor wraps between the rows of a field longer than the rest of its row. On the
+        // window's last row the place after the last cell is W + 1, as the output leaves it:
+        // the hardware cursor shows on the last cell, and the editor keeps the true place.
         const int W = winlib_detail::window_width();
+        const int H = winlib_detail::window_height();
         if (x < 1) {
             if (y == y0) {
                 x = 1;
@@ -112,7 +116,7 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
                 --y;
                 x = static_cast<std::int16_t>(W);
             }
-        } else if (x > W) {
+        } else if (x > W && y < H) {
             ++y;
             x = 1;
         }
@@ -124,9 +128,11 @@ pc::Byte EditLine(std::string& text, std::int16_t maxlen, std::int16_t pos, pc::
             WinWrite(wx, wy, right + ' ');
         }
         if (accepted) {
-            WinPrint(std::string_view(&left.back(), 1));
-            WhereXY(x, y);
-            if (insert) {
+            // The position after the character comes from the output itself, not read back
+            // from the hardware cursor, which cannot stand after the window's last cell.
+            WinWrite(x, y, std::string_view(&left.back(), 1));
+            GotoXY(x, y);
+            if (insert && !right.empty()) {
                 std::int16_t wx = x, wy = y;
                 WinWrite(wx, wy, right);
             }

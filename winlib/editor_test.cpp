@@ -150,6 +150,91 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"HomeGoesBack", {kEnd, kHome}, 8, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A console that keeps the screen each time the editor waits for a key.
+class StepRecorder final : public pc::Console {
+public:
+    std::vector<pc::Picture> waits;  // the screen at each wait, oldest first
+
+    void present(const pc::Machine& machine) override { waits.push_back(pc::capture(machine)); }
+    std::optional<pc::Key> read_key(int) override { return std::nullopt; }
+    void leave_screen() override {}
+    void enter_screen() override {}
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+};
+
+// The search field of the viewer: "Text: " and 74 cells that end on the screen's last cell.
+// After `typed` a's and the further keys, the screen shows the text being edited at every
+// step (the field's 74 cells, and the cursor on the place edited, the last cell when the place
+// lies after it), and the entry ends with the text shown.
+TEST_F(WinlibTest, TheFieldOnTheWindowsLastCellShowsTheTextAtEveryStep) {
+    struct Step {
+        std::string field;  // the 74 cells after the key
+        int cursor_col;     // the hardware cursor's column, from 1
+    };
+    struct Case {
+        const char* name;
+        int typed;                  // a's typed first
+        std::vector<pc::Key> keys;  // then these keys, and Enter
+        std::vector<Step> steps;    // the screen after each of these keys
+    };
+    const std::string a73(73, 'a'), a72(72, 'a');
+    const Case cases[] = {
+        {"Left and a letter", 74, {kLeft, C('Z')}, {{a73 + "a", 80}, {a73 + "Z", 80}}},
+        {"End and Backspace", 74, {kEnd, kBackspace}, {{a73 + "a", 80}, {a73 + " ", 80}}},
+        {"two Lefts and Del",
+         74,
+         {kLeft, kLeft, kDel},
+         {{a73 + "a", 80}, {a73 + "a", 79}, {a73 + " ", 79}}},
+        {"insert before the last cell",
+         73,
+         {kIns, kLeft, C('b')},
+         {{a73 + " ", 80}, {a73 + " ", 79}, {a72 + "ba", 80}}},
+        {"Home and End",
+         74,
+         {kHome, kEnd, kBackspace, C('Y')},
+         {{a73 + "a", 7}, {a73 + "a", 80}, {a73 + " ", 80}, {a73 + "Y", 80}}},
+        {"a full field rings",
+         74,
+         {C('q'), kLeft, C('R')},
+         {{a73 + "a", 80}, {a73 + "a", 80}, {a73 + "R", 80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup();
+        StepRecorder recorder;
+        m().attach(&recorder);
+        WinPrintAt(1, 25, "Text: ");
+        std::vector<pc::Key> keys(static_cast<std::size_t>(c.typed), C('a'));
+        keys = keys + c.keys + std::vector{kEnter};
+        m().push_keys(keys);
+        std::string edited;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(EditLine(edited, 74, 0, 0x70), 13);
+        ::testing::internal::GetCapturedStdout();
+        m().attach(nullptr);
+        ASSERT_EQ(recorder.waits.size(), keys.size());
+        // The a's as they are typed, the cursor after the last one.
+        for (int k = 0; k <= c.typed; ++k) {
+            const pc::Picture& p = recorder.waits[static_cast<std::size_t>(k)];
+            std::string field(static_cast<std::size_t>(k), 'a');
+            field.resize(74, ' ');
+            ASSERT_EQ(p.text_at(24, 6, 74), field) << k << " a's";
+            EXPECT_EQ(p.cursor_col, std::min(6 + k, 79)) << k << " a's";
+        }
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const pc::Picture& p = recorder.waits[static_cast<std::size_t>(c.typed) + 1 + i];
+            EXPECT_EQ(p.text_at(24, 0, 6), "Text: ") << "step " << i;
+            EXPECT_EQ(p.text_at(24, 6, 74), c.steps[i].field) << "step " << i;
+            EXPECT_EQ(p.cursor_col, c.steps[i].cursor_col - 1) << "step " << i;
+            EXPECT_EQ(p.cursor_row, 24) << "step " << i;
+        }
+        std::string text = c.steps.back().field;
+        text.erase(text.find_last_not_of(' ') + 1);
+        EXPECT_EQ(edited, text);
+    }
+}
+
 TEST_F(WinlibTest, EditLineOnACharacterArrayNeverOverrunsIt) {
     GotoXY(1, 1);
     m().push_keys(T("ABCDEFGHIJ\r"));
