@@ -149,9 +149,8 @@ void SetupScreen() {
 
 void SwitchDisplay() {
     if (alt_mode == std_mode) {
-        MessageWindow(
-            Sprintf("132 Column Display is not Configured.  %s", "Contact System Administrator."),
-            "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        MessageWindow("132 Column Display is not Configured.  Contact System Administrator.",
+                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
         return;
     }
     if (std_active == 0) {

@@ -29,6 +29,7 @@ constexpr pc::Byte kArrowUp      = 24;    // the arrows of "Pg" in code page 437
 constexpr pc::Byte kArrowDown    = 25;
 constexpr int      kHelpReadChars = 80;   // one read of a help line, its line end included
 constexpr int      kHelpFirstRow = 5;
+constexpr int      kRuleHyphens  = 79;   // the rule under the help's heading
 // clang-format on
 
 // What a key does.
@@ -218,8 +219,8 @@ void ViewLoop() {
 void ShowKeyLine() {
     const char mark = static_cast<char>(has_notes != 0 ? kNoteMark : ' ');
     screen_state.cur_attr = static_cast<pc::Byte>(bg_color * 16 + 14);
-    std::string line =
-        Sprintf("%s%c F6=Search F7=Ruler Pg ", "F1=Help F2=Switch Esc=Exit F4=Print F5=Note", mark);
+    std::string line = std::string("F1=Help F2=Switch Esc=Exit F4=Print F5=Note") + mark +
+                       " F6=Search F7=Ruler Pg ";
     line += static_cast<char>(kArrowUp);
     line += static_cast<char>(kArrowDown);
     WinPrintAt(1, screen_state.screen_rows, line);
@@ -232,9 +233,8 @@ void HelpDisplay() {
     std::unique_ptr<pc::File> help = pc::machine().open(
         "\\QV\\FRM\\OD_VIEW.HLP", pc::OpenMode::Read, pc::Translation::Text, error);
     if (!help) {
-        MessageWindow(
-            Sprintf("\\QV\\FRM\\OD_VIEW.HLP could not be opened %s", "--> Func(HelpDisplay)"),
-            "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        MessageWindow("\\QV\\FRM\\OD_VIEW.HLP could not be opened --> Func(HelpDisplay)",
+                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
         return;
     }
     const std::int16_t rows = screen_state.screen_rows;
@@ -246,8 +246,7 @@ void HelpDisplay() {
     WinPrint(" Resume ");
     screen_state.cur_attr = screen_state.normal_attr;
     WinPrintAt(1, 2, "Ends this Help session.");
-    const std::string rule(39, '-');
-    WinPrintAt(1, 4, Sprintf("-%s%s", rule.c_str(), rule.c_str()));
+    WinPrintAt(1, 4, std::string(kRuleHyphens, '-'));
     std::optional<std::string> line = help->get_line(kHelpReadChars);
     for (std::int16_t row = kHelpFirstRow; !help->at_end() && line && row <= rows; ++row) {
         std::int16_t x = 1;
@@ -256,9 +255,8 @@ void HelpDisplay() {
         line = help->get_line(kHelpReadChars);
     }
     screen_state.cur_attr = screen_state.reverse_attr;
-    WinPrintAt(
-        1, static_cast<std::int16_t>(rows - 1),
-        Sprintf(" You have reached the end of this help text. %s", "Press ENTER to continue.  "));
+    WinPrintAt(1, static_cast<std::int16_t>(rows - 1),
+               " You have reached the end of this help text. Press ENTER to continue.  ");
     // Any key resumes; an extended key is taken whole, so that its scan code is not read by
     // the key loop as a key of its own.
     pc::Byte ch = 0;

@@ -273,9 +273,8 @@ void PrintMenu() {
     SetCursorType(0);
     screen_state.cur_attr = screen_state.normal_attr;
     if (!escaped && abort_flag != 0)
-        MessageWindow(
-            Sprintf("There was an error reading the file.%s", "Contact the Systems Administrator."),
-            "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+        MessageWindow("There was an error reading the file.Contact the Systems Administrator.",
+                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
 }
 
 void DrawPrintMenu() {

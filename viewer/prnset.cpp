@@ -66,8 +66,7 @@ void ReadPrnSet() {
     std::unique_ptr<pc::File> f = pc::machine().open("\\QV\\FRM\\PRN_CODE.SET", pc::OpenMode::Read,
                                                      pc::Translation::Text, error);
     if (!f) {
-        msg_text =
-            Sprintf("\\QV\\FRM\\PRN_CODE.SET could not be opened %s", "--> Func(ReadPrnSet)");
+        msg_text = "\\QV\\FRM\\PRN_CODE.SET could not be opened --> Func(ReadPrnSet)";
         MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
         SetAbort(1);
         return;
@@ -80,7 +79,7 @@ void ReadPrnSet() {
     sql::select_into(" select set_up_string from print_def where print_def . print_name = ?",
                      {sql::Value(printer_name)}, {setup_string});
     if (sql::sqlca.sqlcode == sql::kNotFound) {
-        msg_text = Sprintf("You must select a default printer in the System %s", "Set Up Utility.");
+        msg_text = "You must select a default printer in the System Set Up Utility.";
         msg_prompt = "Press any key to exit the program . . . ";
         MessageWindow(msg_text, msg_prompt, msg_frame_attr, msg_text_attr);
         SetAbort(1);

@@ -108,8 +108,7 @@ void InitView() {
     hard_error = 0;
     last_search.clear();
 
-    msg_exit = Sprintf("Contact the System Administrator.  %s",
-                       "Press any key to exit the program . . . ");
+    msg_exit = "Contact the System Administrator.  Press any key to exit the program . . . ";
 
     // Stays installed until the program ends, for the application side too.
     pc::machine().set_critical_error_handler(HardErrorHandler);

@@ -50,8 +50,9 @@ inline constexpr int kPageLines = 80;   // lines of a page buffer, the overlay, 
 using TextLine = std::array<char, kLineChars + 1>;
 using TextPage = std::array<TextLine, kPageLines>;
 
-// printf formatting into a text: the message boxes and counters are written with the formats
-// the design gives, so that each text stands in the code as the user sees it.
+// printf formatting into a text, for the texts that carry a value (a page number, a path, a
+// name): the rest of such a text stands whole in its format, and every text without a value is
+// written whole, so that a search of the code for a text on the screen finds where it is made.
 [[gnu::format(printf, 1, 2)]] std::string Sprintf(const char* format, ...);
 
 // ---------------------------------------------------------------------------------------------
