@@ -1,23 +1,29 @@
 // sql_query_bench [ROWS [DIR [WORK]]]: the query road and the listing report of the invoice program
-// against the sqlite3 shell doing the same work, on an invoice table of ROWS rows (1,000,000 by
-// default), all of one sequence number.
+// against the sqlite3 shell doing the same work, on invoice tables of 10,000, 100,000 and
+// 1,000,000 rows (or ROWS only), all of one sequence number.
 //
 // The programs' side runs the real modules on a headless machine (drive C in DIR, a simulated
 // clock, so that the notices' sleeps take no time): "Retrieve" with criteria typed into the
 // criteria form, from F10 to the hit list and back out of it (the query into tmptab, the first
 // 250 rows in list order, the drop of tmptab), and "User_Selected" reporting every row, or a
-// tenth of them, to a file. The shell's side is one long-lived sqlite3 process, so no process
+// tenth of them, to a file. The shell's side is a long-lived sqlite3 process, so no process
 // start is counted: CREATE TEMP TABLE ... AS SELECT, the top 250 of an ORDER BY ... LIMIT and
 // the drop; for the listing, the same columns formatted into lines of the listing's columns and
-// written to a file. Each work runs several times on each side, in turns (a work of a few
-// milliseconds a few hundred times); the medians are compared, time and memory.
+// written to a file. Two shells run: one with its own defaults, and one given the engine settings
+// the SQL client gives its connection (page cache, page size of temporary tables, memory map).
+// Each work runs several times on each side, in turns (a work of a few milliseconds a few
+// hundred times); the minimum and median ratios are given, time and memory.
+//
+// Before it is timed, each work's results are compared: the hit list's rows with the shell's
+// first 250, every listing line with the shell's line (trailing blanks and line ends aside).
+// Rows of equal sort key may come in either order. A work whose results differ fails the bench.
 //
 // Memory is measured in runs of their own, two ways for both processes: the peak resident set
 // (VmHWM, reset before each run), which counts the database pages that a memory map has touched
 // although they are the kernel's page cache that both sides read through, and the peak private
 // memory (RssAnon, sampled every millisecond), the memory the process itself allocated.
 //
-// With DIR the database is made there once and kept for later runs; without it, in a temporary
+// With DIR the databases are made there once and kept for later runs; without it, in a temporary
 // directory that is removed at the end. With WORK only the works whose names hold it run (for a
 // profiler).
 //
@@ -26,7 +32,7 @@
 //   2. The database
 //   3. The sqlite3 shell
 //   4. The programs' side
-//   5. The works and the table
+//   5. The works, their results and the tables
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,11 +46,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "doctypes/doc_type.h"
 #include "globals/crossings.h"
 #include "globals/qvglobal.h"
 #include "platform/pc/pc.h"
@@ -64,8 +72,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRepeats         = 9;
 constexpr int kMaxRepeats      = 301;
 constexpr double kShortWorkMs  = 300.0;
-constexpr double kTimeTarget   = 1.0;  // program / shell
-constexpr double kMemoryTarget = 1.5;
+constexpr int kMemoryRuns      = 3;    // runs a side that measure memory
+constexpr double kMemoryTarget = 1.2;  // program / shell with the same settings
 // clang-format on
 
 // ---------------------------------------------------------------------------------------------
@@ -211,10 +219,19 @@ bool make_database(const fs::path& file, int rows) {
 // 3. The sqlite3 shell
 // ---------------------------------------------------------------------------------------------
 
-// One sqlite3 shell on the database for the whole benchmark, fed through a pipe.
+// The engine settings that the SQL client gives its connection (platform/sql/client.cpp, with
+// QV_SQL_CACHE_KB and QV_SQL_MAP_MB unset), for the shell that is given the same.
+constexpr const char* kClientSettings =
+    "PRAGMA temp.page_size = 16384;\n"
+    "PRAGMA temp.cache_size = -2000;\n"
+    "PRAGMA main.cache_size = -2000;\n"
+    "PRAGMA mmap_size = 1073741824;";
+
+// One sqlite3 shell on the database for the whole benchmark, fed through a pipe; `settings` are
+// run first.
 class Shell {
 public:
-    explicit Shell(const fs::path& file) {
+    Shell(const fs::path& file, const std::string& settings) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid_ = fork();
@@ -228,6 +245,7 @@ public:
         close(in[0]), close(out[1]);
         to_ = fdopen(in[1], "w");
         from_ = fdopen(out[0], "r");
+        if (!settings.empty()) run(settings);
     }
     ~Shell() {
         if (to_ != nullptr) std::fclose(to_);
@@ -241,14 +259,16 @@ public:
     pid_t pid() const { return pid_; }
 
     // Runs the statements and waits until the shell has done them; the lines they printed.
-    int run(const std::string& statements) {
+    std::vector<std::string> run(const std::string& statements) {
         std::fprintf(to_, "%s\nSELECT 'qv-bench-done';\n", statements.c_str());
         std::fflush(to_);
-        int lines = 0;
+        std::vector<std::string> lines;
         char line[512];
         while (std::fgets(line, sizeof line, from_) != nullptr) {
             if (std::strcmp(line, "qv-bench-done\n") == 0) return lines;
-            ++lines;
+            std::string text(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            lines.push_back(std::move(text));
         }
         std::fprintf(stderr, "sql_query_bench: the sqlite3 shell ended\n");
         std::exit(1);
@@ -390,13 +410,100 @@ std::string shell_statements(const Work& w, const fs::path& listing_file) {
            where + " ORDER BY number;\n.output stdout";
 }
 
-// Runs `run` once for its time, and once more under watch of the process `pid` for its memory
-// (the watch is not in the time).
+// ---- Results ----
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+// A hit-list row as the shell prints it: the values joined by '|', a CHAR without its trailing
+// blanks, a date as its day number, NULL as nothing.
+std::string row_text(const rt::ArrayRow& row) {
+    std::string text;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+        if (k > 0) text += '|';
+        const sql::Value& v = row[k];
+        if (v.is_null()) continue;
+        if (v.type == sql::Type::Char)
+            text += v.clipped();
+        else if (v.type == sql::Type::Decimal)
+            text += v.decimal.to_string();
+        else
+            text += std::to_string(v.number);
+    }
+    return text;
+}
+
+// The rows of the hit list after a "Retrieve" (s_tbl is emptied before it).
+std::vector<std::string> hit_list_rows() {
+    std::vector<std::string> rows;
+    for (const rt::ArrayRow& row : s_tbl)
+        if (!row.empty()) rows.push_back(row_text(row));
+    return rows;
+}
+
+// The document lines of a listing file: those that start with an invoice number.
+std::vector<std::string> listing_lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trimmed(line);
+        if (line.size() >= 10 && line[0] == 'N' &&
+            std::all_of(line.begin() + 1, line.begin() + 10,
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Whether both sides gave the same rows in the same order of their sort key (the first `key`
+// characters): rows of equal key may come in either order, and when the rows are the first
+// `limit` of more, the last key's rows may be any of that key's.
+bool same_results(const std::vector<std::string>& mine, const std::vector<std::string>& theirs,
+                  std::size_t key, std::size_t limit, std::string& why) {
+    if (mine.size() != theirs.size()) {
+        why = std::to_string(mine.size()) + " rows against the shell's " +
+              std::to_string(theirs.size());
+        return false;
+    }
+    for (std::size_t a = 0; a < mine.size();) {
+        const std::string k = mine[a].substr(0, key);
+        std::size_t b = a;
+        while (b < mine.size() && mine[b].substr(0, key) == k) ++b;
+        std::vector<std::string> x(mine.begin() + static_cast<long>(a),
+                                   mine.begin() + static_cast<long>(b));
+        std::vector<std::string> y(theirs.begin() + static_cast<long>(a),
+                                   theirs.begin() + static_cast<long>(b));
+        const bool cut = b == mine.size() && mine.size() == limit;
+        for (const std::string& t : y)
+            if (t.substr(0, key) != k) {
+                why =
+                    "row " + std::to_string(a + 1) + ": \"" + mine[a] + "\" against \"" + t + "\"";
+                return false;
+            }
+        std::sort(x.begin(), x.end());
+        std::sort(y.begin(), y.end());
+        if (!cut && x != y) {
+            why = "rows " + std::to_string(a + 1) + "-" + std::to_string(b) + " of key " + k;
+            return false;
+        }
+        a = b;
+    }
+    return true;
+}
+
+// ---- Timing ----
+
+// Runs `run` once for its time, and, with `memory`, once more under watch of the process `pid`
+// for its memory (the watch is not in the time).
 template <class Run>
-void measure(Figures& figures, pid_t pid, Run run) {
+void measure(Figures& figures, pid_t pid, bool memory, Run run) {
     const auto start = Clock::now();
     run();
     figures.ms.push_back(ms_since(start));
+    if (!memory) return;
     MemoryWatch watch(pid);
     run();
     watch.finish();
@@ -404,38 +511,84 @@ void measure(Figures& figures, pid_t pid, Run run) {
     figures.private_mib.push_back(watch.peak_private_mib());
 }
 
-void print_head(int rows) {
-    std::printf(
-        "\n%d invoices; medians of the runs (at least %d, a short work until its runs take "
-        "%.0f ms); time in ms, memory in MiB (peak resident set and peak private memory); "
-        "targets: time ratio <= %.2f, memory ratio <= %.2f\n\n",
-        rows, kRepeats, kShortWorkMs, kTimeTarget, kMemoryTarget);
-    std::printf("| %-20s | %9s | %9s | %-8s | %7s | %7s | %5s | %7s | %7s | %5s | %4s |\n", "work",
-                "program", "shell", "ratio", "rss", "shell", "ratio", "private", "shell", "ratio",
-                "runs");
-    std::printf(
-        "|----------------------|-----------|-----------|----------|---------|---------|"
-        "-------|---------|---------|-------|------|\n");
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// The time target of a work against the shell with the same settings.
+double time_target(const Work& w, int rows) {
+    if (rows < 1000000) return 1.0;
+    return std::string_view(w.name) == "query equal" ? 1.0 : 0.9;
 }
 
-// One row of the table: the medians of both sides and their ratios.
-void print_row(const char* name, const Figures& program, const Figures& shell) {
-    const double p = median(program.ms), s = median(shell.ms);
-    const double pr = median(program.rss_mib), sr = median(shell.rss_mib);
-    const double pp = median(program.private_mib), sp = median(shell.private_mib);
+void print_head(int rows) {
     std::printf(
-        "| %-20s | %9.2f | %9.2f | %5.2f %s | %7.1f | %7.1f | %5.2f | %7.1f | %7.1f | %5.2f "
-        "| %4zu |\n",
-        name, p, s, p / s, p / s <= kTimeTarget ? "ok" : "--", pr, sr, pr / sr, pp, sp, pp / sp,
+        "\n%d invoices; at least %d runs a side (a short work until its runs take %.0f ms); "
+        "time in ms (median), ratios program / shell as min / median; memory in MiB (median "
+        "peak private memory and peak resident set, over %d runs of their own); targets against "
+        "the shell with the same settings: time as marked, private memory <= %.2f\n\n",
+        rows, kRepeats, kShortWorkMs, kMemoryRuns, kMemoryTarget);
+    std::printf(
+        "| %-20s | %9s | %9s | %-11s | %9s | %-11s | %6s | %7s | %7s | %-10s | %7s | %7s | "
+        "%4s |\n",
+        "work", "program", "default", "ratio", "same", "ratio", "target", "private", "same",
+        "ratio", "rss", "same", "runs");
+    std::printf(
+        "|----------------------|-----------|-----------|-------------|-----------|------"
+        "-------|--------|---------|---------|------------|---------|---------|------|\n");
+}
+
+// One row of the table.
+void print_row(const Work& w, int rows, const Figures& program, const Figures& defaults,
+               const Figures& same) {
+    const double target = time_target(w, rows);
+    const double min_ratio = minimum(program.ms) / minimum(same.ms);
+    const double med_ratio = median(program.ms) / median(same.ms);
+    const double pp = median(program.private_mib), sp = median(same.private_mib);
+    char against_defaults[32], against_same[32];
+    std::snprintf(against_defaults, sizeof against_defaults, "%.2f / %.2f",
+                  minimum(program.ms) / minimum(defaults.ms),
+                  median(program.ms) / median(defaults.ms));
+    std::snprintf(against_same, sizeof against_same, "%.2f / %.2f", min_ratio, med_ratio);
+    std::printf(
+        "| %-20s | %9.2f | %9.2f | %-11s | %9.2f | %-11s | %4.2f %s | %7.1f | %7.1f | "
+        "%5.2f %-4s | %7.1f | %7.1f | %4zu |\n",
+        w.name, median(program.ms), median(defaults.ms), against_defaults, median(same.ms),
+        against_same, target, med_ratio <= target ? "ok" : "--", pp, sp, pp / sp,
+        pp / sp <= kMemoryTarget ? "ok" : "--", median(program.rss_mib), median(same.rss_mib),
         program.ms.size());
     std::fflush(stdout);
 }
 
+// The database of `rows` invoices in `dir`, made when it is not there yet.
+fs::path database(const fs::path& dir, int rows) {
+    const fs::path file = dir / ("quorvane-" + std::to_string(rows) + ".db");
+    const fs::path marker = dir / ("rows-" + std::to_string(rows));
+    if (!fs::exists(marker)) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-serial"})
+            fs::remove(file.string() + suffix, ec);
+        const auto start = Clock::now();
+        if (!make_database(file, rows)) {
+            std::fprintf(stderr, "sql_query_bench: cannot make the database in %s\n", dir.c_str());
+            std::exit(1);
+        }
+        std::ofstream{marker};
+        std::printf("invoice: %d rows generated in %.0f ms\n", rows, ms_since(start));
+    }
+    return file;
+}
+
+// The medians of one work at one size: the program, the shell with defaults, with the same
+// settings.
+struct Medians {
+    double program = 0, defaults = 0, same = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    if (rows <= 0) {
+    std::vector<int> sizes = {10000, 100000, 1000000};
+    if (argc > 1) sizes = {std::atoi(argv[1])};
+    if (sizes.front() <= 0) {
         std::fprintf(stderr, "usage: sql_query_bench [ROWS [DIR [WORK]]]\n");
         return 2;
     }
@@ -443,7 +596,7 @@ int main(int argc, char** argv) {
     const bool keep = argc > 2;
     fs::path dir;
     if (keep) {
-        dir = argv[2];
+        dir = fs::absolute(argv[2]);
         fs::create_directories(dir);
     } else {
         char pattern[] = "/tmp/qv_sql_bench_XXXXXX";
@@ -454,19 +607,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sql_query_bench: the sqlite3 shell is not installed\n");
         return 1;
     }
-    const fs::path file = dir / "quorvane.db";
-    const fs::path marker = dir / ("rows-" + std::to_string(rows));
-    if (!fs::exists(marker)) {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
-        const auto start = Clock::now();
-        if (!make_database(file, rows)) {
-            std::fprintf(stderr, "sql_query_bench: cannot make the database in %s\n", dir.c_str());
-            return 1;
-        }
-        std::ofstream{marker};
-        std::printf("invoice: %d rows generated in %.0f ms\n", rows, ms_since(start));
-    }
+    std::printf(
+        "The programs' side runs on a simulated clock: the notices' sleeps (two seconds each, "
+        "as \"The first 250 records have been retrieved.\") take no time in its figures.\n");
     fs::create_directories(dir / "QV" / "FRM");
     for (const char* form : {"APINVQBE.frm", "APINVWIN.frm"}) {
         const fs::path from = fs::path(QV_SOURCE_DIR) / "install" / "frm" / form;
@@ -475,49 +618,109 @@ int main(int argc, char** argv) {
         // An installation's forms were written when it was installed, not just before the query.
         fs::last_write_time(to, fs::last_write_time(from));
     }
-    std::printf("database %s: %.0f MB\n", file.c_str(),
-                static_cast<double>(fs::file_size(file)) / 1e6);
-
-    Shell shell(file);
-    if (!shell.ready()) return 1;
     const fs::path cwd = fs::current_path();
     fs::current_path(dir);
-    if (sql::connect(file.string()) < 0) {
-        std::fprintf(stderr, "sql_query_bench: cannot connect: %s\n",
-                     sql::sqlca.engine_message.c_str());
-        return 1;
-    }
-    Program program(dir);
+    std::optional<Program> program;
     const fs::path shell_listing = dir / "shell.lst";
+    const fs::path program_listing = dir / "ALL.PRN";  // DOS names are upper case on the host
+    std::vector<std::vector<Medians>> medians;         // by size, by work
+    bool all_same = true;
 
-    print_head(rows);
-    for (const Work& w : kWorks) {
-        if (std::string_view(w.name).find(only) == std::string_view::npos) continue;
-        const std::string statements = shell_statements(w, shell_listing);
-        const auto mine = [&] {
-            if (w.listing)
-                program.report(w.keys);
-            else
-                program.retrieve(w.keys);
-        };
-        const auto theirs = [&] { shell.run(statements); };
-        mine();  // once each first, so that both find the pages in memory
-        theirs();
-        Figures program_figures, shell_figures;
-        double program_ms = 0;
-        for (int k = 0; k < kRepeats || (k < kMaxRepeats && program_ms < kShortWorkMs); ++k) {
-            measure(program_figures, getpid(), mine);
-            measure(shell_figures, shell.pid(), theirs);
-            program_ms += program_figures.ms.back();
+    for (int rows : sizes) {
+        const fs::path file = database(dir, rows);
+        std::printf("database %s: %.0f MB\n", file.c_str(),
+                    static_cast<double>(fs::file_size(file)) / 1e6);
+        Shell defaults(file, "");
+        Shell same(file, kClientSettings);
+        if (!defaults.ready() || !same.ready()) return 1;
+        if (sql::connect(file.string()) < 0) {
+            std::fprintf(stderr, "sql_query_bench: cannot connect: %s\n",
+                         sql::sqlca.engine_message.c_str());
+            return 1;
         }
-        print_row(w.name, program_figures, shell_figures);
+        if (!program) program.emplace(dir);
+        print_head(rows);
+        medians.emplace_back();
+        for (const Work& w : kWorks) {
+            medians.back().emplace_back();
+            if (std::string_view(w.name).find(only) == std::string_view::npos) continue;
+            const std::string statements = shell_statements(w, shell_listing);
+            const auto mine = [&] {
+                if (w.listing)
+                    program->report(w.keys);
+                else
+                    program->retrieve(w.keys);
+            };
+            // Once each first, so that both find the pages in memory, and the results compared.
+            for (rt::ArrayRow& row : s_tbl) row.clear();
+            mine();
+            defaults.run(statements);
+            const std::vector<std::string> theirs = same.run(statements);
+            std::string why;
+            const bool equal = w.listing
+                                   ? same_results(listing_lines(program_listing),
+                                                  listing_lines(shell_listing), 10, 0, why)
+                                   : same_results(hit_list_rows(), theirs, 10, kHitListRows, why);
+            if (!equal) {
+                std::printf("| %-20s | the results differ from the shell's: %s\n", w.name,
+                            why.c_str());
+                all_same = false;
+                continue;
+            }
+            Figures program_figures, default_figures, same_figures;
+            double program_ms = 0;
+            for (int k = 0; k < kRepeats || (k < kMaxRepeats && program_ms < kShortWorkMs); ++k) {
+                const bool memory = k < kMemoryRuns;
+                measure(program_figures, getpid(), memory, mine);
+                measure(default_figures, defaults.pid(), memory, [&] { defaults.run(statements); });
+                measure(same_figures, same.pid(), memory, [&] { same.run(statements); });
+                program_ms += program_figures.ms.back();
+            }
+            print_row(w, rows, program_figures, default_figures, same_figures);
+            medians.back().back() = {median(program_figures.ms), median(default_figures.ms),
+                                     median(same_figures.ms)};
+        }
+        sql::disconnect();
     }
 
-    sql::disconnect();
+    if (sizes.size() > 1) {
+        std::printf(
+            "\nHow the time grows with the rows (median at the larger size / at the "
+            "smaller):\n\n| %-20s | %-19s | %-19s | %-19s |\n",
+            "work", "program", "shell, defaults", "shell, same settings");
+        std::printf(
+            "|----------------------|---------------------|---------------------|------"
+            "---------------|\n");
+        for (std::size_t w = 0; w < std::size(kWorks); ++w) {
+            if (medians[0][w].program == 0) continue;
+            std::string cells[3];
+            for (std::size_t n = 1; n < sizes.size(); ++n) {
+                const Medians& a = medians[n - 1][w];
+                const Medians& b = medians[n][w];
+                const double growth[3] = {b.program / a.program, b.defaults / a.defaults,
+                                          b.same / a.same};
+                for (int side = 0; side < 3; ++side) {
+                    char cell[24];
+                    std::snprintf(cell, sizeof cell, "%s%.1fx", n > 1 ? ", " : "", growth[side]);
+                    cells[side] += cell;
+                }
+            }
+            std::printf("| %-20s | %-19s | %-19s | %-19s |\n", kWorks[w].name, cells[0].c_str(),
+                        cells[1].c_str(), cells[2].c_str());
+        }
+        std::printf("\n(each cell: %d to %d rows, then %d to %d rows)\n", sizes[0], sizes[1],
+                    sizes[1], sizes[2]);
+    }
+
+    program.reset();
     fs::current_path(cwd);
     if (!keep) {
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+    if (!all_same) {
+        std::printf("\nFAILED: the results of a work differ from the shell's\n");
+        return 1;
     }
     return 0;
 }
