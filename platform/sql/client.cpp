@@ -49,13 +49,17 @@ constexpr int kWriteGiveUpMs = 120000;
 // call (its own locks between processes stay).
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
-// A prepared SQLite statement, finalized when it goes.
+// A prepared SQLite statement, finalized when it goes, or, when it was prepared through
+// prepare() below, given back to the connection's statements for the next use of its text.
 struct Stmt {
     sqlite3_stmt* p = nullptr;
+    std::string text;              // the text it is kept under; empty: not kept
+    std::uint64_t generation = 0;  // the connection it was prepared on
     Stmt() = default;
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    ~Stmt() { sqlite3_finalize(p); }
+    ~Stmt();
+    void release();  // gives the statement back (or finalizes it); p is null afterwards
 };
 
 // A singleton select as it was translated and prepared, ready to be run again.
@@ -63,6 +67,36 @@ struct CachedSelect {
     Translation translation;   // its inputs, from the text
     Stmt stmt;                 // prepared on the connection, reset between uses
     std::uint64_t schema = 0;  // the connection's schema_version it was made under
+};
+
+// The prepared statements of the connection that are not in use, by their text: a text run
+// again (a catalogue lookup, the hit list's select, a query's fill of tmptab) is parsed and
+// planned once. The engine prepares a statement again by itself when the schema it was made
+// under has changed.
+class Statements {
+public:
+    // A statement of the text, idle and reset: a kept one or nullptr.
+    sqlite3_stmt* take(std::string_view text) {
+        auto it = idle_.find(text);
+        if (it == idle_.end()) return nullptr;
+        sqlite3_stmt* st = it->second;
+        idle_.erase(it);
+        return st;
+    }
+    void give_back(std::string text, sqlite3_stmt* st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (idle_.size() >= kKept) clear();
+        idle_.emplace(std::move(text), st);
+    }
+    void clear() {
+        for (auto& [text, st] : idle_) sqlite3_finalize(st);
+        idle_.clear();
+    }
+
+private:
+    static constexpr std::size_t kKept = 96;  // statements kept before they are all let go
+    std::multimap<std::string, sqlite3_stmt*, std::less<>> idle_;
 };
 
 class Connection final : public detail::Schema {
@@ -75,10 +109,19 @@ public:
     std::map<std::string, std::int64_t> temp_serials;  // SERIAL counters of temporary tables
     std::map<std::string, std::int64_t> work_serials;  // SERIAL values given in BEGIN WORK
     std::string file;                                  // the database file
+    Statements statements;                             // prepared statements not in use
+    // Temporary tables made by SELECT ... INTO TEMP and dropped since, kept empty under their
+    // name: the next SELECT ... INTO TEMP of the same name and columns fills the kept table
+    // instead of making one, so that the schema, and every statement prepared on it, stays as
+    // it is. To the statements of the program a kept table is not there.
+    std::map<std::string, Table, std::less<>> kept;
+    std::map<std::string, bool, std::less<>> filled;  // temporary tables made by INTO TEMP
     sqlite3* reserved = nullptr;  // the file of SERIAL values reserved in BEGIN WORK, when open
     // Singleton selects by their text: a program that asks the same question for every row it
     // handles has it translated and prepared once.
     std::map<std::string, std::unique_ptr<CachedSelect>, std::less<>> selects;
+
+    bool hidden(std::string_view name) override { return kept.find(name) != kept.end(); }
 
     const Table* find_table(std::string_view name) override {
         const std::string key(name);
@@ -88,31 +131,26 @@ public:
     }
 
     // Reads a table's columns from the catalogue.
-    const Table* load(const std::string& name) {
-        if (db == nullptr) return nullptr;
-        Stmt st;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT c.colname, c.coltype, c.collength FROM systables t, "
-                               "syscolumns c WHERE t.tabname = ?1 AND c.tabid = t.tabid "
-                               "ORDER BY c.colno",
-                               -1, &st.p, nullptr) != SQLITE_OK)
-            return nullptr;
-        sqlite3_bind_text(st.p, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        Table table;
-        table.name = name;
-        while (sqlite3_step(st.p) == SQLITE_ROW) {
-            const auto* colname = reinterpret_cast<const char*>(sqlite3_column_text(st.p, 0));
-            table.columns.push_back(detail::column_of(colname != nullptr ? colname : "",
-                                                      sqlite3_column_int(st.p, 1),
-                                                      sqlite3_column_int(st.p, 2)));
-        }
-        if (table.columns.empty()) return nullptr;
-        ++schema_version;
-        return &(tables[name] = std::move(table));
+    const Table* load(const std::string& name);
+
+    // Prepares a statement to be kept for its text, or takes the one kept: an SQLite code.
+    int prepare_kept(std::string_view text, Stmt& st) {
+        st.release();
+        st.generation = generation;
+        st.text = std::string(text);
+        st.p = statements.take(text);
+        if (st.p != nullptr) return SQLITE_OK;
+        const int rc = sqlite3_prepare_v2(db, st.text.data(), static_cast<int>(st.text.size()),
+                                          &st.p, nullptr);
+        if (rc != SQLITE_OK) st.text.clear();
+        return rc;
     }
 
     void close() {
         selects.clear();  // their statements go before the connection
+        statements.clear();
+        kept.clear();
+        filled.clear();
         if (db != nullptr) sqlite3_close_v2(db);
         db = nullptr;
         if (reserved != nullptr) sqlite3_close_v2(reserved);
@@ -128,16 +166,50 @@ public:
 
 Connection conn;
 
+Stmt::~Stmt() { release(); }
+
+void Stmt::release() {
+    if (p != nullptr) {
+        if (!text.empty() && generation == conn.generation && conn.db != nullptr)
+            conn.statements.give_back(std::move(text), p);
+        else
+            sqlite3_finalize(p);
+    }
+    p = nullptr;
+    text.clear();
+}
+
+// Reads a table's columns from the catalogue.
+const Table* Connection::load(const std::string& name) {
+    if (db == nullptr) return nullptr;
+    Stmt st;
+    if (prepare_kept("SELECT c.colname, c.coltype, c.collength FROM systables t, "
+                     "syscolumns c WHERE t.tabname = ?1 AND c.tabid = t.tabid "
+                     "ORDER BY c.colno",
+                     st) != SQLITE_OK)
+        return nullptr;
+    sqlite3_bind_text(st.p, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    Table table;
+    table.name = name;
+    while (sqlite3_step(st.p) == SQLITE_ROW) {
+        const auto* colname = reinterpret_cast<const char*>(sqlite3_column_text(st.p, 0));
+        table.columns.push_back(detail::column_of(colname != nullptr ? colname : "",
+                                                  sqlite3_column_int(st.p, 1),
+                                                  sqlite3_column_int(st.p, 2)));
+    }
+    if (table.columns.empty()) return nullptr;
+    ++schema_version;
+    return &(tables[name] = std::move(table));
+}
+
 int exec(const char* text) { return sqlite3_exec(conn.db, text, nullptr, nullptr, nullptr); }
 
 std::int32_t fail_db() {
     return fail_engine(sqlite3_extended_errcode(conn.db), sqlite3_errmsg(conn.db));
 }
 
-std::int32_t prepare(const std::string& text, Stmt& st) {
-    if (sqlite3_prepare_v2(conn.db, text.c_str(), static_cast<int>(text.size()), &st.p, nullptr) !=
-        SQLITE_OK)
-        return fail_db();
+std::int32_t prepare(std::string_view text, Stmt& st) {
+    if (conn.prepare_kept(text, st) != SQLITE_OK) return fail_db();
     return 0;
 }
 
@@ -821,24 +893,59 @@ std::int32_t commit_work() {
     return 0;
 }
 
+// Whether two column lists describe the same table.
+bool same_columns(const std::vector<Column>& a, const std::vector<Column>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Column& x, const Column& y) {
+        return x.name == y.name && x.type == y.type && x.width == y.width &&
+               x.not_null == y.not_null && x.known == y.known && x.precision == y.precision &&
+               x.decimal_scale == y.decimal_scale;
+    });
+}
+
+// Drops a kept temporary table for good (before a table of its name is made otherwise).
+void drop_kept(const std::string& name) {
+    if (conn.kept.erase(name) == 0) return;
+    const std::string text = "DROP TABLE temp.\"" + name + "\"";
+    exec(text.c_str());
+}
+
+// Empties a temporary table: 0, or the code of the failure.
+std::int32_t empty_temp(const std::string& name) {
+    Stmt st;
+    if (prepare("DELETE FROM temp.\"" + name + "\"", st) < 0) return sqlca.sqlcode;
+    if (sqlite3_step(st.p) != SQLITE_DONE) return fail_db();
+    return 0;
+}
+
 // After a rollback: the tables the work made or dropped may have come undone, so the tables
 // read are read again when next named, and a temporary table that is gone is forgotten.
+bool temp_table_there(const std::string& name) {
+    Stmt st;
+    if (prepare("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1", st) < 0)
+        return false;
+    sqlite3_bind_text(st.p, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(st.p) == SQLITE_ROW;
+}
+
 void forget_undone_tables() {
     conn.tables.clear();
     for (auto it = conn.temps.begin(); it != conn.temps.end();) {
-        Stmt st;
-        bool there = false;
-        if (sqlite3_prepare_v2(
-                conn.db, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1", -1,
-                &st.p, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st.p, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
-            there = sqlite3_step(st.p) == SQLITE_ROW;
-        }
-        if (there) {
+        if (temp_table_there(it->first)) {
             ++it;
         } else {
             conn.temp_serials.erase(it->first);
+            conn.filled.erase(it->first);
             it = conn.temps.erase(it);
+        }
+    }
+    for (auto it = conn.kept.begin(); it != conn.kept.end();) {
+        // A kept table that the rollback brought rows back into goes for good.
+        if (temp_table_there(it->first) && empty_temp(it->first) == 0) {
+            ++it;
+        } else {
+            const std::string text = "DROP TABLE IF EXISTS temp.\"" + it->first + "\"";
+            exec(text.c_str());
+            it = conn.kept.erase(it);
         }
     }
     ++conn.schema_version;
@@ -941,6 +1048,7 @@ bool name_taken_for_temp(const std::string& name) {
 std::int32_t run_create_table(const Translation& t) {
     if (t.temp) {
         if (name_taken_for_temp(t.target)) return fail(err::kTableExists, t.target);
+        drop_kept(t.target);
         if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
         conn.temps[t.target] = Table{t.target, true, t.columns};
         ++conn.schema_version;
@@ -968,7 +1076,15 @@ std::int32_t run_create_table(const Translation& t) {
 }
 
 std::int32_t run_drop_table(const Translation& t) {
-    if (conn.temps.count(t.target) != 0) {
+    if (auto temp = conn.temps.find(t.target); temp != conn.temps.end()) {
+        // A table of a query is kept, empty, for the next query of its name.
+        if (conn.filled.erase(t.target) != 0 && empty_temp(t.target) == 0) {
+            conn.kept[t.target] = std::move(temp->second);
+            conn.temps.erase(temp);
+            ++conn.schema_version;
+            return 0;
+        }
+        detail::reset_sqlca();
         const std::string text = "DROP TABLE temp.\"" + t.target + "\"";
         if (exec(text.c_str()) != SQLITE_OK) return fail_db();
         conn.temps.erase(t.target);
@@ -1005,11 +1121,33 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     Stmt select;
     if (prepare(t.sqlite, select) < 0) return sqlca.sqlcode;
     std::vector<Column> cols = result_columns(select.p);
-    std::string ddl = "CREATE TEMP TABLE \"" + t.target + "\" (";
-    for (std::size_t k = 0; k < cols.size(); ++k) {
-        Column& c = cols[k];
+    for (Column& c : cols) {
         if (c.type == Type::Serial) c.type = Type::Integer;  // a copy of the values, no counter
         c.not_null = false;
+    }
+    select.release();
+    // The table kept from the last query of the name, when it has these columns.
+    if (auto kept = conn.kept.find(t.target); kept != conn.kept.end()) {
+        if (same_columns(kept->second.columns, cols) && empty_temp(t.target) == 0) {
+            Stmt fill;
+            if (prepare("INSERT INTO temp.\"" + t.target + "\" " + t.sqlite, fill) < 0 ||
+                bind_inputs(fill.p, t, inputs) < 0)
+                return sqlca.sqlcode;
+            if (first_step(fill.p) != SQLITE_DONE)
+                return fail_db();  // the statement stored nothing
+            sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
+            conn.temps[t.target] = std::move(kept->second);
+            conn.kept.erase(kept);
+            conn.filled[t.target] = true;
+            ++conn.schema_version;
+            return 0;
+        }
+        detail::reset_sqlca();
+        drop_kept(t.target);
+    }
+    std::string ddl = "CREATE TEMP TABLE \"" + t.target + "\" (";
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        const Column& c = cols[k];
         if (k > 0) ddl += ", ";
         ddl += '"';
         for (char ch : c.name) {
@@ -1043,6 +1181,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     }
     sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
     conn.temps[t.target] = Table{t.target, true, std::move(cols)};
+    conn.filled[t.target] = true;
     ++conn.schema_version;
     return 0;
 }
@@ -1121,6 +1260,12 @@ CachedSelect* cached_select(std::string_view statement) {
     if (t.kind != Kind::Select) {
         fail(err::kSyntax, statement.substr(0, 20));
         return nullptr;
+    }
+    if (found != conn.selects.end() && found->second->translation.sqlite == t.sqlite) {
+        // The same text for the engine: its statement serves on.
+        found->second->translation = std::move(t);
+        found->second->schema = conn.schema_version;
+        return found->second.get();
     }
     auto made = std::make_unique<CachedSelect>();
     if (prepare(t.sqlite, made->stmt) < 0) return nullptr;
@@ -1215,9 +1360,9 @@ std::int32_t Prepared::execute(const Inputs& inputs) {
 // ---------------------------------------------------------------------------------------------
 
 struct Cursor::State {
-    std::string sqlite;            // the translated SELECT
-    Translation translation;       // its inputs
-    sqlite3_stmt* stmt = nullptr;  // prepared on the connection of `generation`
+    std::string sqlite;       // the translated SELECT
+    Translation translation;  // its inputs
+    Stmt stmt;                // prepared on the connection of `generation`
     std::uint64_t generation = 0;
     bool declared = false;
     bool open = false;
@@ -1226,11 +1371,7 @@ struct Cursor::State {
     std::vector<std::vector<Value>> rows;  // a scroll cursor's rows, read at open
     std::int64_t pos = 0;                  // a scroll cursor's row, 1-based; 0 before the first
 
-    ~State() { sqlite3_finalize(stmt); }
-    void finalize() {
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-    }
+    void finalize() { stmt.release(); }
 };
 
 Cursor::Cursor(std::string name, bool scroll)
@@ -1251,10 +1392,7 @@ std::int32_t Cursor::declare(std::string_view statement, std::int32_t max_rows) 
     if (t.error != 0) return fail(t.error, t.error_object);
     if (t.kind != Kind::Select) return fail(err::kSyntax, name_);
     if (max_rows > 0) t.sqlite += " LIMIT " + std::to_string(max_rows);
-    Stmt st;
-    if (prepare(t.sqlite, st) < 0) return sqlca.sqlcode;
-    state_->stmt = st.p;
-    st.p = nullptr;
+    if (prepare(t.sqlite, state_->stmt) < 0) return sqlca.sqlcode;
     state_->generation = conn.generation;
     state_->sqlite = t.sqlite;
     state_->translation = std::move(t);
@@ -1279,37 +1417,34 @@ std::int32_t Cursor::open(const Inputs& inputs) {
     s.rows.clear();
     if (s.generation != conn.generation) {  // declared on an earlier connection
         s.finalize();
-        Stmt st;
-        if (prepare(s.sqlite, st) < 0) return sqlca.sqlcode;
-        s.stmt = st.p;
-        st.p = nullptr;
+        if (prepare(s.sqlite, s.stmt) < 0) return sqlca.sqlcode;
         s.generation = conn.generation;
     }
-    sqlite3_reset(s.stmt);
-    sqlite3_clear_bindings(s.stmt);
-    if (bind_inputs(s.stmt, s.translation, inputs) < 0) return sqlca.sqlcode;
-    s.cols = result_columns(s.stmt);
+    sqlite3_reset(s.stmt.p);
+    sqlite3_clear_bindings(s.stmt.p);
+    if (bind_inputs(s.stmt.p, s.translation, inputs) < 0) return sqlca.sqlcode;
+    s.cols = result_columns(s.stmt.p);
     s.done = false;
     s.pos = 0;
     if (scroll_) {
         // A scroll cursor reads its rows at once: it may then move in any direction, and it
         // holds no read lock while the program writes.
-        int rc = first_step(s.stmt);
+        int rc = first_step(s.stmt.p);
         while (rc == SQLITE_ROW) {
             std::vector<Value> row;
             row.reserve(s.cols.size());
             for (int i = 0; i < static_cast<int>(s.cols.size()); ++i)
-                row.push_back(column_value(s.stmt, i, s.cols[static_cast<std::size_t>(i)]));
+                row.push_back(column_value(s.stmt.p, i, s.cols[static_cast<std::size_t>(i)]));
             s.rows.push_back(std::move(row));
-            rc = sqlite3_step(s.stmt);
+            rc = sqlite3_step(s.stmt.p);
         }
         if (rc != SQLITE_DONE) {
             const std::int32_t code = fail_db();
             s.rows.clear();
-            sqlite3_reset(s.stmt);
+            sqlite3_reset(s.stmt.p);
             return code;
         }
-        sqlite3_reset(s.stmt);
+        sqlite3_reset(s.stmt.p);
     }
     s.open = true;
     return 0;
@@ -1322,7 +1457,7 @@ std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) 
     if (!scroll_) {
         if (where != Fetch::Next) return fail(err::kSyntax, name_);
         if (s.done) return sqlca.sqlcode = kNotFound;
-        const int rc = s.pos == 0 ? first_step(s.stmt) : sqlite3_step(s.stmt);
+        const int rc = s.pos == 0 ? first_step(s.stmt.p) : sqlite3_step(s.stmt.p);
         if (rc == SQLITE_DONE) {
             s.done = true;
             return sqlca.sqlcode = kNotFound;
@@ -1330,7 +1465,7 @@ std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) 
         if (rc != SQLITE_ROW) return fail_db();
         ++s.pos;
         sqlca.sqlerrd[2] = 1;
-        return store_row(s.stmt, s.cols, outputs);
+        return store_row(s.stmt.p, s.cols, outputs);
     }
     const auto count = static_cast<std::int64_t>(s.rows.size());
     std::int64_t target = 0;
@@ -1352,7 +1487,7 @@ std::int32_t Cursor::fetch(Fetch where, std::int32_t n, const Outputs& outputs) 
 std::int32_t Cursor::close() {
     detail::reset_sqlca();
     State& s = *state_;
-    if (s.open && s.stmt != nullptr && s.generation == conn.generation) sqlite3_reset(s.stmt);
+    if (s.open && s.stmt.p != nullptr && s.generation == conn.generation) sqlite3_reset(s.stmt.p);
     s.open = false;
     s.rows.clear();
     return 0;

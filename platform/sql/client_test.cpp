@@ -432,6 +432,55 @@ TEST_F(DbTest, SelectIntoTemp) {
 
 // A cursor declared for at most n rows gives the first n rows of the same cursor without the
 // limit, in the same order (rows that agree in the order keep theirs), then 100.
+// A temporary table of a query that was dropped is gone for every statement, whatever the
+// next table of its name holds: the same columns, others, one made by CREATE TEMP TABLE, or
+// one whose work is rolled back.
+TEST_F(DbTest, ADroppedQueryTableIsGoneForEveryStatement) {
+    run(R"(insert into items ( name , qty ) values ( "a" , 1 ))");
+    run(R"(insert into items ( name , qty ) values ( "b" , 2 ))");
+    struct Step {
+        const char* text;
+        std::int32_t code;
+        std::int32_t rows;  // of "select count(*) from t" afterwards; -1: t is not there
+    };
+    const Step steps[] = {
+        {"select * from items into temp t", 0, 2},
+        {"drop table t", 0, -1},
+        {"select * from t", err::kTableNotFound, -1},
+        {"select name from items , t where items . id = t . id", err::kTableNotFound, -1},
+        {"insert into t ( name ) values ( \"x\" )", err::kTableNotFound, -1},
+        {"update t set qty = 1", err::kTableNotFound, -1},
+        {"delete from t", err::kTableNotFound, -1},
+        {"drop table t", err::kTableNotFound, -1},
+        {"select * from items where qty = 2 into temp t", 0, 1},
+        {"drop table t", 0, -1},
+        {"select name from items into temp t", 0, 2},  // other columns
+        {"select count(*) from t where qty = 1", err::kColumnNotFound, 2},
+        {"drop table t", 0, -1},
+        {"create temp table t ( n smallint )", 0, 0},
+        {"insert into t values ( 5 )", 0, 1},
+        {"drop table t", 0, -1},
+        {"select * from items into temp t", 0, 2},
+        {"drop table t", 0, -1},
+        {"begin work", 0, -1},
+        {"select * from items into temp t", 0, 2},
+        {"drop table t", 0, -1},
+        {"rollback work", 0, -1},
+        {"select * from items where qty = 1 into temp t", 0, 1},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(execute(step.text), step.code) << step.text << ": " << sqlca.engine_message;
+        std::int32_t n = -1;
+        const std::int32_t code = select_into("select count(*) from t", {}, {n});
+        if (step.rows < 0) {
+            EXPECT_EQ(code, err::kTableNotFound) << step.text;
+        } else {
+            EXPECT_EQ(code, 0) << step.text << ": " << sqlca.engine_message;
+            EXPECT_EQ(n, step.rows) << step.text;
+        }
+    }
+}
+
 TEST_F(DbTest, ARowLimitedCursorGivesTheFirstRowsOfTheWholeOrder) {
     run("create table docs ( k char(4) , d date , n integer )");
     for (int i = 0; i < 700; ++i)

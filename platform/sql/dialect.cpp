@@ -382,6 +382,8 @@ void Translator::collect_tables() {
             if (is(at(j), "outer")) ++j;
             if (at(j).kind != Tok::Ident) break;
             const Table* table = schema_.find_table(at(j).text);
+            if (table == nullptr && schema_.hidden(at(j).text))
+                return (void)fail(err::kTableNotFound, at(j).text);
             std::string alias = at(j).text;
             ++j;
             if (is(at(j), "as")) ++j;

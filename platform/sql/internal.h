@@ -46,6 +46,9 @@ class Schema {
 public:
     virtual ~Schema() = default;
     virtual const Table* find_table(std::string_view name) = 0;  // nullptr: no such table
+    // A name that the engine knows but the program must not see (a statement naming it meets
+    // kTableNotFound).
+    virtual bool hidden(std::string_view) { return false; }
 };
 
 // The catalogue's codes: coltype and collength of a column (syscolumns).
