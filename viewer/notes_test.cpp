@@ -205,6 +205,16 @@ TEST_F(Notes, AddingTheFirstNote) {
     EXPECT_EQ(count("select count(*) from note_tail"), 2);
 }
 
+// A note typed with blanks after its text (they stay in the field while they lie before the
+// cursor) is stored without them.
+TEST_F(Notes, TrailingBlanksAreNotStored) {
+    run("Apaid on time   <Enter>E");
+    std::int32_t length = 0;
+    ASSERT_EQ(sql::select_into("select length(note) from note_tail", {}, {length}), 0)
+        << sql::sqlca.engine_message;
+    EXPECT_EQ(length, 12);
+}
+
 // Stepping through other users' notes and then adding one: the new note shows the signed-in
 // user, not the author of the note shown before.
 TEST_F(Notes, ANewNoteIsTheSignedInUsers) {

@@ -218,7 +218,8 @@ TEST_F(Printing, TheLineIsTheOneTheRulerHighlights) {
 // The notes newest first, each as a line end, the date, the author's names and the note (the
 // names and the note blank-padded as the database holds them), then one form feed on the
 // printer; a note whose author has no users_def row prints blank names; Esc between notes stops
-// after the note just written and the printer still gets its form feed.
+// after the note just written and the printer still gets its form feed; to a file, Append adds
+// the notes to it and Overwrite replaces it.
 TEST_F(Printing, NotesNewestFirst) {
     ASSERT_EQ(sql::execute("insert into users_def values ( 0 , \"ANN\" , \"SMITH\" , \"A\" )"), 0);
     ASSERT_EQ(sql::execute(" insert into note_head values ( 0 , ? , ? , ? )",
@@ -251,6 +252,13 @@ TEST_F(Printing, NotesNewestFirst) {
 
     to_file = 1;
     out_device = "NOTES";
+    PrintNotes();
+    EXPECT_EQ(file("NOTES"), all);
+    // Append adds to the file, and Overwrite empties it first.
+    append_mode = 1;
+    PrintNotes();
+    EXPECT_EQ(file("NOTES"), all + all);
+    append_mode = 0;
     PrintNotes();
     EXPECT_EQ(file("NOTES"), all);
 
