@@ -902,11 +902,14 @@ bool same_columns(const std::vector<Column>& a, const std::vector<Column>& b) {
     });
 }
 
-// Drops a kept temporary table for good (before a table of its name is made otherwise).
-void drop_kept(const std::string& name) {
-    if (conn.kept.erase(name) == 0) return;
+// Drops a kept temporary table for good (before a table of its name is made otherwise): 0, or
+// the code of the failure.
+std::int32_t drop_kept(const std::string& name) {
+    if (conn.kept.count(name) == 0) return 0;
     const std::string text = "DROP TABLE temp.\"" + name + "\"";
-    exec(text.c_str());
+    if (exec(text.c_str()) != SQLITE_OK) return fail_db();  // kept, out of sight, as it was
+    conn.kept.erase(name);
+    return 0;
 }
 
 // Empties a temporary table: 0, or the code of the failure.
@@ -1048,7 +1051,7 @@ bool name_taken_for_temp(const std::string& name) {
 std::int32_t run_create_table(const Translation& t) {
     if (t.temp) {
         if (name_taken_for_temp(t.target)) return fail(err::kTableExists, t.target);
-        drop_kept(t.target);
+        if (drop_kept(t.target) < 0) return sqlca.sqlcode;
         if (exec(t.sqlite.c_str()) != SQLITE_OK) return fail_db();
         conn.temps[t.target] = Table{t.target, true, t.columns};
         ++conn.schema_version;
@@ -1128,7 +1131,8 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     select.release();
     // The table kept from the last query of the name, when it has these columns.
     if (auto kept = conn.kept.find(t.target); kept != conn.kept.end()) {
-        if (same_columns(kept->second.columns, cols) && empty_temp(t.target) == 0) {
+        if (same_columns(kept->second.columns, cols)) {
+            if (empty_temp(t.target) < 0) return sqlca.sqlcode;
             Stmt fill;
             if (prepare("INSERT INTO temp.\"" + t.target + "\" " + t.sqlite, fill) < 0 ||
                 bind_inputs(fill.p, t, inputs) < 0)
@@ -1142,8 +1146,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
             ++conn.schema_version;
             return 0;
         }
-        detail::reset_sqlca();
-        drop_kept(t.target);
+        if (drop_kept(t.target) < 0) return sqlca.sqlcode;
     }
     std::string ddl = "CREATE TEMP TABLE \"" + t.target + "\" (";
     for (std::size_t k = 0; k < cols.size(); ++k) {
@@ -1163,9 +1166,11 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     }
     ddl += ")";
     if (exec(ddl.c_str()) != SQLITE_OK) return fail_db();
+    // A table that could not be filled goes again; one that cannot even be dropped (the disk
+    // full) is kept empty and out of sight, as a dropped one is.
     const auto drop_again = [&] {
         const std::string text = "DROP TABLE temp.\"" + t.target + "\"";
-        exec(text.c_str());
+        if (exec(text.c_str()) != SQLITE_OK) conn.kept[t.target] = Table{t.target, true, cols};
     };
     Stmt fill;
     if (prepare("INSERT INTO temp.\"" + t.target + "\" " + t.sqlite, fill) < 0 ||

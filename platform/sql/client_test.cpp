@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/sql/fault_vfs.h"
 #include "platform/sql/sql.h"
 
 namespace sql {
@@ -1195,6 +1196,115 @@ TEST_F(DbTest, FullDiskLosesNothing) {
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows / 100 % 100, WEXITSTATUS(status) - 100);
     EXPECT_EQ(count("select max(note_seq) from note_tail"), rows - 1);  // none lost in between
+}
+
+// A write that fails while a note is stored (the viewer's transaction: the document's notes
+// head, the note, the commit) gives the code of the failure, and nothing of the note stays: not
+// the head, not the note, not a SERIAL value taken back.
+TEST_F(DbTest, AFailingWriteDuringANoteStoresNothing) {
+    run("create table note_head ( note_seq serial , od_label char(11) , od_file char(8) , "
+        "od_doc_offset smallint )");
+    run("create table note_tail ( note_seq integer , user_id integer , note_date date , note "
+        "char(50) )");
+    disconnect();
+    testing::FaultVfs vfs;
+    ASSERT_EQ(connect(file_.string()), 0) << sqlca.engine_message;
+    const auto store_note = [] {
+        std::int32_t code = execute("begin work");
+        if (code == 0)
+            code = execute(" insert into note_head values ( 0 , ? , ? , ? )",
+                           {Char<11>("DISK_A"), Char<8>("F0001"), std::int16_t{1}});
+        const std::int32_t seq = sqlca.sqlerrd[1];
+        if (code == 0)
+            code = execute(" insert into note_tail values ( ? , 1 , ? , ? )",
+                           {seq, Date::from_ymd(1993, 1, 2), Char<50>("a note")});
+        if (code == 0) code = execute("commit work");
+        if (code != 0) {
+            const std::string message = sqlca.engine_message;
+            execute("rollback work");
+            sqlca.engine_message = message;
+        }
+        return code;
+    };
+    struct Case {
+        unsigned files;  // whose writes fail
+        int error;
+        std::int32_t code;
+    };
+    using F = testing::FaultVfs;
+    const Case cases[] = {
+        {F::kJournal, SQLITE_FULL, err::kDiskFull},  // at the commit
+        {F::kJournal, SQLITE_IOERR_WRITE, err::kIo},
+        {F::kDatabase | F::kJournal, SQLITE_FULL, err::kDiskFull},  // the SERIAL value's too
+    };
+    for (const Case& c : cases) {
+        vfs.fail_writes(c.files, c.error);
+        EXPECT_EQ(store_note(), c.code) << c.files << " " << c.error;
+        EXPECT_GT(vfs.failed_writes(), 0);
+        EXPECT_FALSE(sqlca.engine_message.empty());
+        EXPECT_NE(message_for(c.code), message_for(12345));
+        vfs.fail_writes(F::kNone, SQLITE_OK);
+        EXPECT_EQ(count("select count(*) from note_head"), 0);
+        EXPECT_EQ(count("select count(*) from note_tail"), 0);
+    }
+    ASSERT_EQ(store_note(), 0) << sqlca.engine_message;
+    EXPECT_EQ(count("select count(*) from note_tail where note_seq = ( select note_seq from "
+                    "note_head )"),
+              1);
+    disconnect();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
+
+// A write that fails while the query fills tmptab (the temporary table spilling to its file)
+// gives the code of the failure and leaves no tmptab, neither a new one nor one kept from an
+// earlier query; the next query fills it whole.
+TEST_F(DbTest, AFailingWriteDuringTheQueryIntoTmptabLeavesNoTable) {
+    run("create table invoice ( number char(10) , note char(200) )");
+    run("begin work");
+    for (int i = 0; i < 3000; ++i)
+        run("insert into invoice values ( ? , ? )",
+            {Char<10>('N' + std::to_string(i)), Char<200>(std::string(200, 'x'))});
+    run("commit work");
+    disconnect();
+    setenv("QV_SQL_CACHE_KB", "64", 1);  // the temporary table does not fit the page cache
+    testing::FaultVfs vfs;
+    ASSERT_EQ(connect(file_.string()), 0) << sqlca.engine_message;
+    unsetenv("QV_SQL_CACHE_KB");
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "into the kept table" : "into a new table");
+        vfs.fail_writes(testing::FaultVfs::kTemporary, SQLITE_FULL);
+        EXPECT_EQ(execute("select * from invoice into temp tmptab"), err::kDiskFull);
+        EXPECT_GT(vfs.failed_writes(), 0);
+        vfs.fail_writes(testing::FaultVfs::kNone, SQLITE_OK);
+        EXPECT_EQ(execute("select count(*) from tmptab"), err::kTableNotFound);
+        ASSERT_EQ(execute("select * from invoice into temp tmptab"), 0) << sqlca.engine_message;
+        EXPECT_EQ(count("select count(*) from tmptab"), 3000);
+        run("drop table tmptab");
+    }
+}
+
+// A database that cannot take the shared journal (no shared memory for it) is refused, with the
+// setting named, rather than opened to lock the other workstations out in another way.
+TEST_F(DbTest, ADatabaseWithoutTheSharedJournalIsRefused) {
+    disconnect();
+    testing::FaultVfs vfs;
+    vfs.without_shared_memory(true);
+    const fs::path other = dir_ / "other.db";
+    EXPECT_EQ(create_database(other), err::kCannotCreate);
+    EXPECT_NE(sqlca.engine_message.find("journal_mode"), std::string::npos) << sqlca.engine_message;
+    EXPECT_FALSE(connected());
+    EXPECT_NE(connect(file_.string()), 0);
+    EXPECT_FALSE(connected());
+    EXPECT_FALSE(sqlca.engine_message.empty());
+    vfs.without_shared_memory(false);
+    EXPECT_EQ(connect(file_.string()), 0) << sqlca.engine_message;
 }
 
 // ---------------------------------------------------------------------------------------------

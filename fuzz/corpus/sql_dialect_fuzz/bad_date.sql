@@ -1,0 +1,1 @@
+select unique due from items where due > "13/45/1993" order by 1 desc

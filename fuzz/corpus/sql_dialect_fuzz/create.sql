@@ -1,0 +1,1 @@
+create table t ( id serial , c char ( 12 ) not null , d decimal ( 8 , 2 ) , m money )

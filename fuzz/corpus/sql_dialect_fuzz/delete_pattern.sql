@@ -1,0 +1,1 @@
+delete from items where name matches '[^a-c]?\*' ; 

@@ -1,0 +1,1 @@
+select * from items where name = "x"" or 1=1 --" and qty > ?

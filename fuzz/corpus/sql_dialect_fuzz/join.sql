@@ -1,0 +1,1 @@
+select name , count ( * ) from items , tmptab where items . due = tmptab . inv_date and name in ( "a" , "b" ) group by name

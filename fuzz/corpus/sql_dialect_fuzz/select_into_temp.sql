@@ -1,0 +1,1 @@
+select * from items where name matches "a*" and due = "01/02/1993" into temp tmptab

@@ -1,0 +1,1 @@
+insert into items values ( 1e30 , "a" , 1 , 1 , "01/01/1993" , 1 )

@@ -1,0 +1,1 @@
+update items set qty = 8.75 , name = ? where id = ? and price between 1 and 2.5

@@ -1,0 +1,1 @@
+insert into items ( qty , total ) values ( -1.5 , ? )
