@@ -2,7 +2,7 @@
 # Row 1 holds the prompt; the application description stands at row 4, column 25, and
 # the column captions at row 7 and every second row below, at columns 1 and 48; each
 # criteria field lies under its caption. The last row is the message line.
-form APCHKQBE 14 78
+form APCHKQBE 20 78
 text 3 25 "Sequence number:"
 field app_seq 3 42 6 smallint
 text 6 1 "------------------------------------------------------------------------------"

@@ -2,7 +2,7 @@
 # Row 1 holds the prompt; the application description stands at row 5, column 24, and
 # the column captions at row 9 and every second row below, at columns 1 and 37; each
 # criteria field lies under its caption. The last row is the message line.
-form APPOQBE 16 78
+form APPOQBE 20 78
 text 4 24 "Sequence number:"
 field app_seq 4 41 6 smallint
 text 8 1 "------------------------------------------------------------------------------"

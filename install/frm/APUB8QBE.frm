@@ -1,7 +1,7 @@
 # APUB8QBE: the criteria form of the UB-82 claims.
 # Row 1 holds the prompt; the fields carry their own labels (the claims have no captions,
 # no description and no sequence field). The last row is the message line.
-form APUB8QBE 14 78
+form APUB8QBE 20 78
 text 3 1 "------------------------------------------------------------------------------"
 text 5 3 "Patient Number"
 field pnumber 5 20 30 integer

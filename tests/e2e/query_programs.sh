@@ -12,12 +12,16 @@ prompt="Enter search criteria.  Then press <F10> to start query."
 chk_prompt="Enter search criteria, press <F10> to start query."
 notice="You must enter at least one search criteria to perform a Query."
 
-# program | application | fields skipped | criterion | count | caption on row 5 | on row 6 | first row
-while IFS='|' read -r program code skip criterion count upper lower first; do
-    e2e_run_in_demo "$program $code 1 DEMO USER"
+# program | application | sequence | fields skipped | criterion | count | caption on row 5 | on
+# row 6 | first row
+while IFS='|' read -r program code seq skip criterion count upper lower first; do
+    e2e_run_in_demo "$program $code $seq DEMO USER"
     e2e_wait_for "Retrieve Menu"
     e2e_type r
     if [ "$program" = qvchk ]; then e2e_wait_for "$chk_prompt"; else e2e_wait_for "$prompt"; fi
+    # The criteria form covers the main window: nothing of the menu's panel shows below it.
+    e2e_settle | grep -qF "F1 explains the highlighted item." &&
+        e2e_fail "$program: the main window shows under the criteria form"
     for ((k = 0; k < skip; k++)); do e2e_keys Tab; done
     e2e_type "$criterion"
     e2e_keys F10
@@ -50,13 +54,14 @@ while IFS='|' read -r program code skip criterion count upper lower first; do
     e2e_keys Escape
     e2e_expect_exit 0
 done <<'LIST'
-qvinv|INVOICES|0|1*|250|Invoice|Number      Customer Name|100001      CENTRAL OFFICE MART
-qvchk|CHECKS|0|200007|2|Check|Number        Check Date|200007        
-qvgrp|GENREPORTS|1|3*|30|Account|Report Name|ACCOUNTS RECEIVABLE AGING
-qvpo|PURCHORDERS|0|2*|13|P.O.|Number|200001
-qvrpt|RPTPAGES|1|MONTH*|250|Page|Number|300      MONTH END SUMMARY
-qvstm|STATEMENTS|1|2*|13|Customer|Customer Name|BAYSIDE LUMBER
-qvub8|UB82CLAIMS|0|100001:100010|10|Patient|Number|100001  SUSAN THOMAS
+qvinv|INVOICES|1|0|1*|250|Invoice|Number      Customer Name|100001      CENTRAL OFFICE MART
+qvinv|INVOICES|2|0|3000*|15|Invoice|Number      Customer Name|300001      KESTREL PRINTING
+qvchk|CHECKS|1|0|200007|2|Check|Number        Check Date|200007        
+qvgrp|GENREPORTS|1|1|3*|30|Account|Report Name|ACCOUNTS RECEIVABLE AGING
+qvpo|PURCHORDERS|1|0|2*|13|P.O.|Number|200001
+qvrpt|RPTPAGES|1|1|MONTH*|250|Page|Number|300      MONTH END SUMMARY
+qvstm|STATEMENTS|1|1|2*|13|Customer|Customer Name|BAYSIDE LUMBER
+qvub8|UB82CLAIMS|1|0|100001:100010|10|Patient|Number|100001  SUSAN THOMAS
 LIST
 # F6: an empty list has no records to search; the notice stands on the message line (the row
 # above the hit-list window's bottom border) for a second and the list goes on.

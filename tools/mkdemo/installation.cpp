@@ -200,14 +200,18 @@ void add_installation_rows() {
              sql::Value(std::int16_t{app.row_offset}), sql::Value(std::int16_t{app.col_offset}),
              sql::Value(app.compress), sql::Value(app.description)});
     }
-    for (const DemoCaptions& c : demo_captions()) {
-        std::int16_t number = 1;
-        for (const std::string_view heading : c.headings) {
-            run("insert into field_def (application, seq_number, fld_number, field_heading) "
-                "values (?, ?, ?, ?)",
-                {sql::Value(c.code), sql::Value(std::int16_t{1}), sql::Value(number),
-                 sql::Value(heading)});
-            ++number;
+    // Every application of a type with captions gets them, each sequence number its own rows.
+    for (const DemoApp& app : kDemoApps) {
+        for (const DemoCaptions& c : demo_captions()) {
+            if (c.code != app.code) continue;
+            std::int16_t number = 1;
+            for (const std::string_view heading : c.headings) {
+                run("insert into field_def (application, seq_number, fld_number, field_heading) "
+                    "values (?, ?, ?, ?)",
+                    {sql::Value(c.code), sql::Value(std::int16_t{app.seq}), sql::Value(number),
+                     sql::Value(heading)});
+                ++number;
+            }
         }
     }
     run("insert into sys_def (multiuser, site_name) values (0, \"Demo Installation\")");
