@@ -4,7 +4,8 @@
 # and down, the ruler, the wide display and back (in a 132x43 pane), help and a key, a search
 # for a text on a later page, then Esc back to the hit list exactly as it was. Then the
 # compressed statements, a document whose first line holds the application code, the branch
-# office's form with its offsets, and the 1,750-page general ledger.
+# office's form with its offsets, and the 1,750-page general ledger with the largest page steps
+# and an extended key at the last-page notice.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
@@ -29,6 +30,17 @@ expect_row_start() {
         line=$(e2e_capture | sed -n "${n}p")
         case $line in "$text"*) return 0 ;; esac
         [ $SECONDS -le $deadline ] || e2e_fail "row $n is '$line', expected it to begin with '$text'"
+        sleep 0.1
+    done
+}
+
+# Checks that row N (from 1) is the text and nothing more, waiting for it.
+expect_row_exactly() {
+    local n=$1 text=$2 line deadline=$((SECONDS + E2E_TIMEOUT))
+    while :; do
+        line=$(e2e_capture | sed -n "${n}p")
+        [ "${line%"${line##*[! ]}"}" = "$text" ] && return 0
+        [ $SECONDS -le $deadline ] || e2e_fail "row $n is '$line', expected '$text'"
         sleep 0.1
     done
 }
@@ -144,6 +156,17 @@ open_hit qvinv INVOICES 0 200006
 e2e_expect_row 1 "+------"
 e2e_expect_row 2 "QUORVANE SUPPLY CORPORATION"
 capture_attrs | grep -q "INVOICES   INV DOCUMENT" && e2e_fail "the header line is shown"
+# The search field ends on the screen's last cell: what is typed there shows as it is edited.
+e2e_keys F6
+e2e_wait_for "Text:"
+e2e_type "$(printf 'a%.0s' {1..74})"
+e2e_keys Left
+e2e_type Z
+expect_row_exactly 25 "Text: $(printf 'a%.0s' {1..73})Z"
+e2e_keys End BSpace
+expect_row_exactly 25 "Text: $(printf 'a%.0s' {1..73})"
+e2e_keys Escape
+e2e_wait_for "F1=Help F2=Switch Esc=Exit F4=Print F5=Note"
 back_to_list
 
 # The branch office's form: two rows and four columns further in, the values in their boxes.
@@ -165,6 +188,20 @@ e2e_wait_for "01700-001"
 e2e_type 49
 e2e_keys PgUp
 e2e_wait_for "1651:001700"
+# The largest typed steps stop at the first and the last page.
+e2e_type 2147483647
+e2e_keys PgUp
+e2e_wait_for "0001:001700"
+e2e_type 2147483647
+e2e_keys PgDn
+e2e_wait_for "1700:001700"
+# Alt-X answers the last-page notice and does nothing more: the page stays as it was.
+page=$(e2e_settle)
+e2e_keys PgDn
+e2e_wait_for "YOU HAVE REACHED THE LAST PAGE!"
+e2e_keys M-x
+e2e_wait_gone "YOU HAVE REACHED THE LAST PAGE!"
+e2e_expect_screen "$page" "the key that answered the notice moved the page"
 back_to_list
 
 echo "viewer_show: pass"
