@@ -172,17 +172,123 @@ std::string criteria_text(const std::vector<std::string>& columns,
 
 }  // namespace detail
 
+namespace {
+
+// The criteria entry over fields of the current window's form: the user types a value into
+// each field, moves between them, and ends with the accept key or an interrupt. While the
+// entry runs its fields show in reverse video, so the user sees where to type; afterwards they
+// take the window's own attribute again. A value may be longer than its field: the field then
+// shows the part around the cursor.
+class CriteriaEntry {
+public:
+    CriteriaEntry(const detail::WindowRecord& window, std::vector<FormField> fields)
+        : id_(window.id),
+          fields_(std::move(fields)),
+          typed_(fields_.size()),
+          own_(detail::own_attribute(window)),
+          attribute_(static_cast<pc::Byte>(((own_ & 0x07) << 4) | ((own_ >> 4) & 0x07))) {}
+
+    // Runs the entry until it ends with every value one its field can hold; the fields show
+    // their values from their start in the window's attribute afterwards.
+    void run() {
+        show_all();
+        if (fields_.empty()) {
+            // Nothing to enter: the entry still waits for its end.
+            while (!ends_entry(detail::read_key())) {
+            }
+        }
+        while (!fields_.empty() && !step()) {
+        }
+        if (noticed_) ShowMessage("");
+        attribute_ = own_;
+        pos_ = 0;
+        field_ = fields_.size();  // no field is being edited: each shows from its start
+        show_all();
+    }
+    const std::vector<std::string>& typed() const { return typed_; }
+
+private:
+    // The window of the entry, or the current one when it has gone.
+    detail::WindowRecord& window() const {
+        detail::WindowRecord* r = detail::find_window(id_);
+        return r ? *r : detail::current_window();
+    }
+    bool ends_entry(int k) const { return k == detail::state().accept_key || k == key::kInterrupt; }
+    // The first character of field i that shows.
+    std::size_t shown_from(std::size_t i) const {
+        const auto width = static_cast<std::size_t>(fields_[i].width);
+        return i == field_ && pos_ >= width ? pos_ - width + 1 : 0;
+    }
+    void show(std::size_t i) const {
+        std::string t = typed_[i].substr(std::min(shown_from(i), typed_[i].size()));
+        t.resize(static_cast<std::size_t>(fields_[i].width), ' ');
+        detail::put_text(window(), fields_[i].row - 1, fields_[i].col - 1, t, attribute_);
+    }
+    void show_all() const {
+        for (std::size_t i = 0; i < fields_.size(); ++i) show(i);
+    }
+    // The field being edited is a line of up to kMaxTyped characters; its text is
+    // typed_[field_].
+    void show_line(const detail::LineEdit& line) {
+        typed_[field_] = line.text;
+        pos_ = line.pos;
+        show(field_);
+        const int col = fields_[field_].col - 1 + static_cast<int>(pos_ - shown_from(field_));
+        detail::cursor_to(window(), fields_[field_].row - 1, col);
+    }
+    // Moves the editing to another field, its cursor after its value.
+    void move_to(std::size_t next) {
+        const std::size_t left = field_;
+        field_ = next;
+        pos_ = typed_[field_].size();
+        show(left);
+    }
+    // One edit of the current field up to a key it leaves to the entry; true when the entry
+    // has ended. A value that its number or date field cannot hold keeps the entry in that
+    // field, with a notice on the message line, instead of a query the database refuses.
+    bool step() {
+        detail::LineEdit line{typed_[field_], pos_, detail::kMaxTyped};
+        const int k = detail::edit_line(
+            line, [this](const detail::LineEdit& l) { show_line(l); },
+            [this](int key) { return ends_entry(key); });  // shown as it ends
+        const std::size_t n = fields_.size();
+        if (ends_entry(k)) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string notice = detail::criteria_field_error(fields_[i].type, typed_[i]);
+                if (notice.empty()) continue;
+                move_to(i);
+                ShowMessage(notice);
+                noticed_ = true;
+                return false;
+            }
+            return true;
+        }
+        if (k == key::kTab || k == key::kEnter || k == key::kDown) move_to((field_ + 1) % n);
+        if (k == key::kUp || k == key::kShiftTab) move_to((field_ + n - 1) % n);
+        return false;
+    }
+
+    int id_;                           // the window of the entry
+    std::vector<FormField> fields_;    // the criteria fields, in the order of the columns
+    std::vector<std::string> typed_;   // what each holds
+    pc::Byte own_;                     // the window's own attribute
+    pc::Byte attribute_;               // the attribute the fields show in
+    std::size_t field_ = 0, pos_ = 0;  // the field being edited and its cursor
+    bool noticed_ = false;             // a field's notice stands on the message line
+};
+
+}  // namespace
+
 std::int32_t ConstructQueryTo(char* target, std::size_t width,
                               const std::vector<std::string>& columns,
                               const std::vector<std::string>& fields) {
     detail::ensure_screen();
-    detail::WindowRecord& w0 = detail::current_window();
-    const int id = w0.id;
+    const detail::WindowRecord& window = detail::current_window();
     std::vector<FormField> entry;
     for (const std::string& name : fields) {
         const FormField* found = nullptr;
-        if (w0.form)
-            for (const FormField& f : w0.form->fields)
+        if (window.form)
+            for (const FormField& f : window.form->fields)
                 if (f.name == name) found = &f;
         if (!found || columns.size() != fields.size()) {
             detail::note_failure(code::kNoField, "The criteria entry names the field \"" + name +
@@ -192,89 +298,9 @@ std::int32_t ConstructQueryTo(char* target, std::size_t width,
         }
         entry.push_back(*found);
     }
-    auto window = [&]() -> detail::WindowRecord& {
-        detail::WindowRecord* r = detail::find_window(id);
-        return r ? *r : detail::current_window();
-    };
-    const detail::State& s = detail::state();
-    std::vector<std::string> typed(entry.size());
-    const pc::Byte own = detail::own_attribute(w0);
-    // While the entry runs its fields show in reverse video, so the user sees where to type;
-    // afterwards they take the window's own attribute again.
-    const auto reverse = static_cast<pc::Byte>(((own & 0x07) << 4) | ((own >> 4) & 0x07));
-    pc::Byte field_attr = reverse;
-    // A value may be longer than its field: the field then shows the part around the cursor.
-    std::size_t field = 0, pos = 0;
-    auto shown_from = [&](std::size_t i) -> std::size_t {
-        const auto width = static_cast<std::size_t>(entry[i].width);
-        return i == field && pos >= width ? pos - width + 1 : 0;
-    };
-    auto show = [&](std::size_t i) {
-        std::string t = typed[i].substr(std::min(shown_from(i), typed[i].size()));
-        t.resize(static_cast<std::size_t>(entry[i].width), ' ');
-        detail::put_text(window(), entry[i].row - 1, entry[i].col - 1, t, field_attr);
-    };
-    for (std::size_t i = 0; i < entry.size(); ++i) show(i);
-
-    const std::size_t n = entry.size();
-    bool noticed = false;  // a field's notice stands on the message line
-    // The field being edited is a line of up to kMaxTyped characters; its text is typed[field].
-    auto show_field = [&](const detail::LineEdit& line) {
-        typed[field] = line.text;
-        pos = line.pos;
-        show(field);
-        const int col = entry[field].col - 1 + static_cast<int>(pos - shown_from(field));
-        detail::cursor_to(window(), entry[field].row - 1, col);
-    };
-    auto ends_entry = [&](int k) { return k == s.accept_key || k == key::kInterrupt; };
-    while (n > 0) {
-        detail::LineEdit line{typed[field], pos, detail::kMaxTyped};
-        const int k = detail::edit_line(line, show_field, ends_entry);  // shown as it ends
-        if (ends_entry(k)) {
-            // A value that its number or date field cannot hold keeps the entry in that field,
-            // with a notice on the message line, instead of a query the database refuses.
-            std::size_t bad = n;
-            std::string notice;
-            for (std::size_t i = 0; i < n && bad == n; ++i) {
-                notice = detail::criteria_field_error(entry[i].type, typed[i]);
-                if (!notice.empty()) bad = i;
-            }
-            if (bad == n) break;
-            const std::size_t left = field;
-            field = bad;
-            pos = typed[field].size();
-            show(left);
-            ShowMessage(notice);
-            noticed = true;
-            continue;
-        }
-        if (k == key::kTab || k == key::kEnter || k == key::kDown) {
-            const std::size_t left = field;
-            field = (field + 1) % n;
-            pos = typed[field].size();
-            show(left);
-        } else if (k == key::kUp || k == key::kShiftTab) {
-            const std::size_t left = field;
-            field = (field + n - 1) % n;
-            pos = typed[field].size();
-            show(left);
-        }
-    }
-    if (n == 0) {
-        // Nothing to enter: the entry still waits for its end.
-        for (;;) {
-            const int k = detail::read_key();
-            if (k == s.accept_key || k == key::kInterrupt) break;
-        }
-    }
-
-    if (noticed) ShowMessage("");
-    field_attr = own;
-    pos = 0;
-    field = n;  // no field is being edited: each shows from its start
-    for (std::size_t i = 0; i < n; ++i) show(i);
-
-    const std::string text = detail::criteria_text(columns, typed);
+    CriteriaEntry criteria(window, std::move(entry));
+    criteria.run();
+    const std::string text = detail::criteria_text(columns, criteria.typed());
     if (text.size() > width) {
         status = code::kCriteriaTooLong;
         return status;
