@@ -79,8 +79,8 @@ void FindODDisk() {
             }
         }
         msg_text = Sprintf("The optical disk [%s] is not in a drive.", od_label.c_str());
-        msg_prompt = Sprintf("Please insert the disk into a drive and press%s",
-                             " <Enter> or press <Esc> to Exit.");
+        msg_prompt =
+            "Please insert the disk into a drive and press <Enter> or press <Esc> to Exit.";
         if (MessageWindow(msg_text, msg_prompt, msg_frame_attr, msg_text_attr) == kEsc) {
             SetAbort(1);
             return;

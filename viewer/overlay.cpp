@@ -46,8 +46,8 @@ void OpenFrmFile() {
     int error = 0;
     form_file = pc::machine().open(form_path, pc::OpenMode::Read, pc::Translation::Text, error);
     if (form_file) return;
-    form_failure(Sprintf("Form Overlay file %s could not be opened --> %s", form_path.c_str(),
-                         "Func(OpenFrmFile)"));
+    form_failure(Sprintf("Form Overlay file %s could not be opened --> Func(OpenFrmFile)",
+                         form_path.c_str()));
 }
 
 void ReadForm() {
@@ -60,8 +60,8 @@ void ReadForm() {
         // A NUL ends the line's text, as it ends every text of the viewer.
         const std::string_view line = std::string_view(*read).substr(0, read->find('\0'));
         if (line.size() > static_cast<std::size_t>(kLineChars)) {
-            form_failure(Sprintf("%s: Form file Error: File > %d wide --> Proc%s",
-                                 form_path.c_str(), kLineChars, "(ReadForm)"));
+            form_failure(Sprintf("%s: Form file Error: File > %d wide --> Proc(ReadForm)",
+                                 form_path.c_str(), kLineChars));
             return;
         }
         if (k < kPageLines) {
@@ -72,8 +72,8 @@ void ReadForm() {
         ++k;
     }
     if (k < 1 || k > kPageLines) {
-        form_failure(Sprintf("%s: Form file Error: File < 0 or > %d%s", form_path.c_str(),
-                             kPageLines, ". --> Proc(ReadForm)"));
+        form_failure(Sprintf("%s: Form file Error: File < 0 or > %d. --> Proc(ReadForm)",
+                             form_path.c_str(), kPageLines));
         return;
     }
     form_line_count = static_cast<std::int16_t>(k);

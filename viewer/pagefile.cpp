@@ -103,8 +103,7 @@ void OpenODFile() {
         cache_path = ascii::upper(cache_path);
         // A path longer than the variable may hold is not cut into another path.
         if (cache_path.empty() || cache_path.size() > kCachePathChars) {
-            Fail(Sprintf("Environmental variable needs to be set (QV_CACHE=)%s",
-                         " --> Func(OpenODFile)"));
+            Fail("Environmental variable needs to be set (QV_CACHE=) --> Func(OpenODFile)");
             return;
         }
         const std::uint32_t free_bytes = CacheDriveFree();
@@ -120,8 +119,8 @@ void OpenODFile() {
         ShowMountMessage();
         if (FileCopy(path, cache_path) != 0) {
             CloseWindow();
-            Fail(Sprintf("QV_CACHE file %s failed during copy --> %s", cache_path.c_str(),
-                         "Func(OpenODFile)"));
+            Fail(Sprintf("QV_CACHE file %s failed during copy --> Func(OpenODFile)",
+                         cache_path.c_str()));
             return;
         }
         od_path = cache_path;
@@ -133,7 +132,7 @@ void OpenODFile() {
     page_file = pc::machine().open(opened, pc::OpenMode::Read, pc::Translation::Binary, error);
     if (copied) CloseWindow();
     if (!page_file) {
-        Fail(Sprintf("ODT file %s could not be opened --> %s", opened.c_str(), "Func(OpenODFile)"));
+        Fail(Sprintf("ODT file %s could not be opened --> Func(OpenODFile)", opened.c_str()));
         return;
     }
     screen_state.cur_attr = screen_state.normal_attr;
