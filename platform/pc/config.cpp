@@ -97,6 +97,8 @@ void parse_drive(Reading& r) {
             d.not_ready = true;
         } else if (u == "REMOVABLE") {
             d.removable = true;
+        } else if (u == "PER-SESSION") {
+            d.per_session = true;
         } else if (u.starts_with("LABEL=")) {
             d.label = w[i].substr(6);
             if (d.label.size() > 11) r.fail("a volume label has at most 11 characters");
@@ -113,6 +115,10 @@ void parse_drive(Reading& r) {
         r.fail(
             "a removable drive is ready while it holds a disk and takes the disk's label: "
             "not-ready and label= do not apply");
+    if (d.per_session && (d.removable || d.not_ready))
+        r.fail(
+            "a per-session drive is a directory of each program's own: not-ready and "
+            "removable do not apply");
     std::error_code ec;
     if (!d.not_ready && (d.host_dir.empty() || !fs::is_directory(d.host_dir, ec)))
         r.fail("the directory of drive " + std::string(1, d.letter) +

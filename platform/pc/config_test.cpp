@@ -33,6 +33,7 @@ drive C "drive c" label=SYSTEM
 drive e e label="OD 0001" free=1048576   # an optical disk
 drive F - not-ready
 drive G e removable
+drive L e PER-SESSION
 current C:\qv\frm
 mode 23 132 25
 mode 54h 132 43
@@ -42,7 +43,7 @@ adapter CGA
 multitasker yes
 start-mode 7
 )"));
-    ASSERT_EQ(c.drives.size(), 4u);
+    ASSERT_EQ(c.drives.size(), 5u);
     EXPECT_EQ(c.drives[0].letter, 'C');
     EXPECT_EQ(c.drives[0].host_dir, dir_ / "drive c");
     EXPECT_EQ(c.drives[0].label, "SYSTEM");
@@ -53,6 +54,8 @@ start-mode 7
     EXPECT_FALSE(c.drives[2].removable);
     EXPECT_TRUE(c.drives[3].removable);
     EXPECT_EQ(c.drives[3].host_dir, dir_ / "e");
+    EXPECT_TRUE(c.drives[4].per_session);
+    EXPECT_FALSE(c.drives[3].per_session);
     EXPECT_EQ(c.current_drive, 'C');
     EXPECT_EQ(c.current_dir, "\\QV\\FRM");
     ASSERT_EQ(c.extra_modes.size(), 2u);
@@ -94,6 +97,8 @@ TEST_F(ConfigFile, ErrorsNameTheFileAndLine) {
          ":2: a removable drive is ready while it holds a disk"},
         {"drive C e\ndrive G - removable\n", ":2: the directory of drive G does not exist"},
         {"drive C e\ndrive G e removable not-ready\n", "not-ready and label= do not apply"},
+        {"drive C e\ndrive L e per-session removable\n", ":2: a per-session drive is a directory"},
+        {"drive C e\ndrive L - per-session not-ready\n", ":2: a per-session drive is a directory"},
         {"device AUX file a\ndevice com1 file b\n", ":2: device COM1 is given twice"},
         {"", "gives no drive"},
         {"# only a comment\n\n", "gives no drive"},

@@ -998,8 +998,15 @@ private:
 };
 
 void Machine::Impl::dos_init(Machine& m) {
-    for (const DriveConfig& d : m.config_.drives)
+    for (DriveConfig& d : m.config_.drives) {
         m.impl_->drive_state[d.letter].free_left = d.free_bytes;
+        // A per-session drive's root is this program's own directory inside the one configured.
+        if (d.per_session && !d.host_dir.empty()) {
+            auto session = std::make_unique<SessionDir>(d.host_dir, d.letter);
+            d.host_dir = session->path();
+            m.impl_->sessions.push_back(std::move(session));
+        }
+    }
     m.impl_->std_out = std::make_unique<StdFile>(1);
     m.impl_->std_err = std::make_unique<StdFile>(2);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -774,6 +775,54 @@ TEST_F(Dos, AListingThatFailsPartWayIsAnError) {
     });
     ASSERT_EQ(m.find_first("E:\\DIR0001\\*.ODT", pc::kAttrNormal, fd), 0);
     EXPECT_EQ(fd.rest.size(), 2u);
+}
+
+// A per-session drive is each machine's own directory inside the configured one: what one
+// writes there the other never sees, and it goes with its machine. A directory left behind by a
+// process that has ended is removed by the next start; others are left alone.
+TEST_F(Dos, APerSessionDriveIsEachProgramsOwn) {
+    fs::create_directories(root_ / "sessions");
+    pc::DriveConfig q{'Q', root_ / "sessions", "", false, {}};
+    q.per_session = true;
+    config_.drives.push_back(q);
+    std::optional<Machine> a(std::in_place, config_, pc::make_simulated_clock());
+    const fs::path a_dir = a->config().drives.back().host_dir;
+    EXPECT_EQ(a_dir.parent_path(), root_ / "sessions");
+    const std::string name = a_dir.filename().string();
+    const std::string pid = std::to_string(::getpid());
+    ASSERT_TRUE(name.ends_with("." + pid)) << name;
+    const std::string prefix = name.substr(0, name.size() - pid.size());
+    EXPECT_NE(prefix.find('@'), std::string::npos) << name;
+    EXPECT_EQ(fs::status(a_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A process that has ended left its directory; another host's and another name stay.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    spit(root_ / "sessions" / (prefix + std::to_string(gone)) / "QVCACHE.ODT", "old");
+    spit(root_ / "sessions" / ("other@elsewhere." + std::to_string(gone)) / "QVCACHE.ODT", "x");
+    spit(root_ / "sessions/shared/keep", "x");
+
+    Machine b(config_, pc::make_simulated_clock());
+    const fs::path b_dir = b.config().drives.back().host_dir;
+    EXPECT_NE(a_dir, b_dir);
+    EXPECT_FALSE(fs::exists(root_ / "sessions" / (prefix + std::to_string(gone))));
+    EXPECT_TRUE(fs::exists(root_ / "sessions" / ("other@elsewhere." + std::to_string(gone))));
+    EXPECT_TRUE(fs::exists(root_ / "sessions/shared/keep"));
+    EXPECT_TRUE(fs::exists(a_dir));
+
+    int err = 0;
+    std::unique_ptr<pc::File> f =
+        a->open("Q:\\QVCACHE.ODT", OpenMode::Write, Translation::Binary, err);
+    ASSERT_TRUE(f) << err;
+    f->write("pages of a");
+    f->close();
+    EXPECT_EQ(slurp(a_dir / "QVCACHE.ODT"), "pages of a");
+    EXPECT_FALSE(b.open("Q:\\QVCACHE.ODT", OpenMode::Read, Translation::Binary, err));
+    EXPECT_EQ(err, pc::doserr::kFileNotFound);
+    a.reset();
+    EXPECT_FALSE(fs::exists(a_dir));
+    EXPECT_TRUE(fs::exists(b_dir));
 }
 
 // The fault seam: each fault fails the file or drive it names and nothing else.

@@ -91,6 +91,11 @@ struct DriveConfig {
     // in the drive (its root). The drive is ready exactly while the slot holds one; the label
     // comes from the disk (kMediumLabelFile or its file system's label), not from `label`.
     bool removable = false;
+    // A drive of each running program's own: the root is a directory made for the program inside
+    // host_dir when the machine starts (named after the user, the host and the process) and
+    // removed when it ends, so that programs on one host never share a file of it (the viewer's
+    // cache copy). Machine::config() gives that directory as host_dir.
+    bool per_session = false;
 };
 
 // The file at the root of a removable disk that holds its volume label, when the host does not

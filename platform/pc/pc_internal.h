@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -41,6 +42,20 @@ struct Medium {
     ino_t inode;                 // the directory's inode on it
 };
 
+// The directory of a per-session drive (session.cpp): made inside `parent` for this process,
+// removed when the object goes or the program exits. Throws ConfigError when it cannot be made.
+class SessionDir {
+public:
+    SessionDir(const std::filesystem::path& parent, char letter);
+    ~SessionDir();
+    SessionDir(const SessionDir&) = delete;
+    SessionDir& operator=(const SessionDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;  // parent/USER@HOST.PID
+};
+
 struct Machine::Impl {
     bool shadow_in_use = false;                          // FEh has handed it out
     std::array<std::pair<Byte, Byte>, 8> page_cursor{};  // row, column of pages 1-7
@@ -52,6 +67,7 @@ struct Machine::Impl {
     std::int64_t present_due_ms = 0;                     // next present of long work
     double last_reading = 0;                             // the last clock reading
     std::uint32_t quick_readings = 0;                    // close readings in a row
+    std::vector<std::unique_ptr<SessionDir>> sessions;   // roots of the per-session drives
 
     class HostFile;    // a file of a drive
     class DeviceFile;  // a printer device: a host file or a print command

@@ -85,8 +85,10 @@ e2e_wait_for "200005"
 e2e_tmux pipe-pane -t "$E2E_SESSION"
 grep -qa "Please wait, mounting disk" "$log" || e2e_fail "the mount notice was not shown during the copy"
 e2e_capture | grep -q "Please wait" && e2e_fail "the mount notice stayed open"
-[ -s "$E2E_DEMO/drive_c/QVCACHE.ODT" ] || e2e_fail "no cache copy in C:\\QVCACHE.ODT"
-cmp -s "$E2E_DEMO/drive_c/QVCACHE.ODT" "$E2E_DEMO/drive_e/INV001/I0000021.ODT" \
+# The cache file L:\QVCACHE.ODT lies on the per-session drive: the program's own directory.
+cache=$(ls "$E2E_DEMO"/sessions/*/QVCACHE.ODT 2>/dev/null || true)
+[ -n "$cache" ] && [ -s "$cache" ] || e2e_fail "no cache copy in L:\\QVCACHE.ODT"
+cmp -s "$cache" "$E2E_DEMO/drive_e/INV001/I0000021.ODT" \
     || e2e_fail "the cache copy differs from the page file"
 e2e_keys Escape
 e2e_wait_for "QUERY BY EXAMPLE HIT LIST"
@@ -95,4 +97,5 @@ e2e_keys Escape
 e2e_wait_for "Retrieve Menu"
 e2e_keys Escape
 e2e_expect_exit 0
+[ -z "$(ls -A "$E2E_DEMO/sessions")" ] || e2e_fail "the program's session directory stayed"
 echo "viewer_start: pass"

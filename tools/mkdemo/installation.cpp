@@ -106,6 +106,7 @@ void make_drives(const Layout& layout, const Sources& sources) {
     for (const char letter : {kDisk1Drive, kDisk2Drive, kEmptyDrive, kJukeboxDrive}) {
         fs::create_directories(layout.drive_dir(letter));
     }
+    fs::create_directories(layout.sessions_dir());
     // The disk that waits for drive G carries its volume label in its label file.
     fs::create_directories(layout.offline_disk());
     write_file(layout.offline_disk() / pc::kMediumLabelFile, "OFFLINE0001\n");
@@ -158,6 +159,12 @@ void write_machine_config(const Layout& layout) {
         "# A removable drive, empty: move the disk OFFLINE0001 into its directory to insert it.\n";
     drive(kEmptyDrive, "removable");
     drive(kJukeboxDrive, "");
+    conf +=
+        "# Each running program's own drive, a directory of its own in sessions: the cache file\n"
+        "# of QV_CACHE, which two programs on this host must never share.\n";
+    conf += "drive ";
+    conf += kSessionDrive;
+    conf += ' ' + quoted(layout.sessions_dir()) + " per-session\n";
     conf += "# Printers: PRN (also LPT1) and DEMOPRN, the report printer of DBPRINT.\n";
     const fs::path out = layout.root / "printer.out";
     conf += "device PRN file " + quoted(out) + "\n";
@@ -177,7 +184,7 @@ void write_environment(const Layout& layout, const Sources& sources) {
     env += "export DBCOLOR=BLUE\n";
     env += "export DBPRINT=" + std::string(kReportPrinter) + "\n";
     env += "export QV_D=D\n";
-    env += "export QV_CACHE='C:\\QVCACHE.ODT'\n";
+    env += "export QV_CACHE='" + std::string(1, kSessionDrive) + ":\\QVCACHE.ODT'\n";
     env += "export QV_VGA=1C,43,132\n";
     env += "export PATH='" + sources.bin_dir.string() + "':\"$PATH\"\n";
     write_file(layout.root / "env.sh", env);

@@ -59,7 +59,8 @@ void add_installation_rows();
 // The same installation as a multi-user one: a copy of the finished database, whose sys_def row
 // has multiuser = 1, in DIR/multiuser. A program started there (the database is looked for in
 // the current directory first) copies each page file into the cache of QV_CACHE before it
-// shows it. Runs disconnected.
+// shows it; the cache lies on the per-session drive L, so that each running program has its
+// own. Runs disconnected.
 void make_multiuser_copy(const Layout& layout);
 
 }  // namespace mkdemo

@@ -15,6 +15,8 @@ struct Layout {
     std::filesystem::path database() const { return root / "quorvane.db"; }
     // Where the multi-user copy of the database lies.
     std::filesystem::path multiuser_dir() const { return root / "multiuser"; }
+    // Where the per-session drive L makes each running program's own directory.
+    std::filesystem::path sessions_dir() const { return root / "sessions"; }
     // The disk OFFLINE0001, which waits beside the removable drive G until a user moves it in.
     std::filesystem::path offline_disk() const { return root / "OFFLINE0001"; }
 };
@@ -27,6 +29,7 @@ inline constexpr char kDisk1Drive   = 'E';  // optical disk "ARCHIVE0001"
 inline constexpr char kDisk2Drive   = 'F';  // optical disk "ARCHIVE0002"
 inline constexpr char kEmptyDrive   = 'G';  // a removable drive, empty: OFFLINE0001 can go in
 inline constexpr char kJukeboxDrive = 'J';  // a jukebox: one directory per disk, named by label
+inline constexpr char kSessionDrive = 'L';  // each program's own: the cache file of QV_CACHE
 // clang-format on
 
 // Adds the documents of all seven types: rows, page files on the disks, overlay files,
