@@ -119,7 +119,9 @@ text_search "200001"
 e2e_wait_for "TEXT SEARCH HIT LIST"
 e2e_wait_for "Total Records Found: 1 "
 e2e_expect_row 8 "200001"
-cmp -s "$E2E_DEMO/drive_c/QVCACHE.ODT" "$E2E_DEMO/drive_j/JUKEBOX0.002/INV001/I0000021.ODT" \
+# The cache file L:\QVCACHE.ODT lies in the program's own directory of the per-session drive.
+cmp -s "$(ls "$E2E_DEMO"/sessions/*/QVCACHE.ODT | head -1)" \
+    "$E2E_DEMO/drive_j/JUKEBOX0.002/INV001/I0000021.ODT" \
     || e2e_fail "the cache does not hold the page file of the last document searched"
 e2e_capture | grep -q "Please wait" && e2e_fail "the mount notice stayed open"
 e2e_keys Escape
