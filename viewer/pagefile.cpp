@@ -83,6 +83,32 @@ int CopyBlocks(pc::File& source, pc::File& destination, std::uint32_t block_byte
     }
 }
 
+// FileCopy from a source already open: the whole copy inside the host where the DOS layer can
+// make it so, else by blocks read and written. Closes the source.
+int CopyInto(pc::File& in, std::string_view destination) {
+    int error = 0;
+    std::unique_ptr<pc::File> out =
+        pc::machine().open(destination, pc::OpenMode::Write, pc::Translation::Binary, error);
+    if (!out) return error != 0 ? error : pc::doserr::kAccessDenied;
+
+    int rc = 0;
+    if (const std::optional<std::int64_t> copied = out->copy_from(in)) {
+        rc = in.error() != 0 ? in.error() : out->error();
+    } else {
+        const std::int64_t length = in.length();
+        if (length <= 0) return out->close();  // an empty page file gives an empty cache file
+        std::uint32_t block_bytes =
+            length < kBlockBytes ? static_cast<std::uint32_t>(length) : kBlockBytes;
+        std::unique_ptr<pc::Byte[]> block = AllocateBlock(block_bytes);
+        rc = block ? CopyBlocks(in, *out, block_bytes, block.get()) : kNoMemory;
+    }
+    in.close();
+    const int closed = out->close();
+    if (rc == 0) rc = closed;
+    if (rc != 0) EmptyFile(destination);
+    return rc;
+}
+
 }  // namespace
 
 void OpenODFile() {
@@ -107,17 +133,29 @@ void OpenODFile() {
             return;
         }
         const std::uint32_t free_bytes = CacheDriveFree();
-        pc::FindData found;
-        if (pc::machine().find_first(path, pc::kAttrNormal, found) != 0) {
-            Fail(Sprintf("%s: ODT file NOT found --> Func(OpenODFile)", path.c_str()));
-            return;
+        // The page file is opened once, for the copy: its open tells what a find-first would
+        // (there, and how long); only a page file that will not open is looked for, to tell a
+        // missing one from one that is there but cannot be read.
+        int error = 0;
+        std::unique_ptr<pc::File> source =
+            pc::machine().open(path, pc::OpenMode::Read, pc::Translation::Binary, error);
+        std::int64_t size = source ? source->length() : -1;
+        if (!source) {
+            pc::FindData found;
+            if (pc::machine().find_first(path, pc::kAttrNormal, found) != 0) {
+                Fail(Sprintf("%s: ODT file NOT found --> Func(OpenODFile)", path.c_str()));
+                return;
+            }
+            size = found.size;
         }
-        if (found.size > free_bytes) {
+        if (size > static_cast<std::int64_t>(free_bytes)) {
             Fail(Sprintf("%s: ODT file too large to copy --> Func(OpenODFile)", path.c_str()));
             return;
         }
         ShowMountMessage();
-        if (FileCopy(path, cache_path) != 0) {
+        if ((source       ? CopyInto(*source, cache_path)
+             : error != 0 ? error
+                          : pc::doserr::kFileNotFound) != 0) {
             CloseWindow();
             Fail(Sprintf("QV_CACHE file %s failed during copy --> Func(OpenODFile)",
                          cache_path.c_str()));
@@ -155,25 +193,9 @@ void ShowMountMessage() {
 }
 
 int FileCopy(std::string_view source, std::string_view destination) {
-    pc::Machine& m = pc::machine();
     int error = 0;
     std::unique_ptr<pc::File> in =
-        m.open(source, pc::OpenMode::Read, pc::Translation::Binary, error);
+        pc::machine().open(source, pc::OpenMode::Read, pc::Translation::Binary, error);
     if (!in) return error != 0 ? error : pc::doserr::kFileNotFound;
-    std::unique_ptr<pc::File> out =
-        m.open(destination, pc::OpenMode::Write, pc::Translation::Binary, error);
-    if (!out) return error != 0 ? error : pc::doserr::kAccessDenied;
-
-    const std::int64_t length = in->length();
-    if (length <= 0) return out->close();  // an empty page file gives an empty cache file
-
-    std::uint32_t block_bytes =
-        length < kBlockBytes ? static_cast<std::uint32_t>(length) : kBlockBytes;
-    std::unique_ptr<pc::Byte[]> block = AllocateBlock(block_bytes);
-    int rc = block ? CopyBlocks(*in, *out, block_bytes, block.get()) : kNoMemory;
-    in->close();
-    const int closed = out->close();
-    if (rc == 0) rc = closed;
-    if (rc != 0) EmptyFile(destination);
-    return rc;
+    return CopyInto(*in, destination);
 }

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <spawn.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -677,9 +678,10 @@ protected:
 
 class Machine::Impl::HostFile final : public File, private Reader {
 public:
-    // `size_bytes`: the file's length as the open found it.
+    // `size_bytes`: the file's length as the open found it; `stale_bytes`: for a file opened to
+    // be written anew, the length it had, which close() cuts back to what was written.
     HostFile(Machine& m, char letter, int fd, OpenMode mode, Translation tr, std::string key,
-             std::optional<Medium> medium, std::int64_t size_bytes)
+             std::optional<Medium> medium, std::int64_t size_bytes, std::int64_t stale_bytes = 0)
         : m_(m),
           letter_(letter),
           fd_(fd),
@@ -687,7 +689,8 @@ public:
           tr_(tr),
           key_(std::move(key)),
           medium_(std::move(medium)),
-          size_(size_bytes) {}
+          size_(size_bytes),
+          stale_(stale_bytes) {}
     ~HostFile() override { close(); }
 
     std::size_t read(std::span<Byte> buffer) override {
@@ -770,6 +773,9 @@ public:
     // positioning a file and asking where it stands cost nothing until it is read.
     bool seek(std::int64_t offset) override {
         if (fd_ < 0 || offset < 0) return false;
+        // Writing elsewhere than at the end of what was written would leave the old bytes
+        // between: the file is emptied of them first.
+        if (!cut_stale()) return false;
         drop_buffer();
         eof_ = ctrlz_ = false;
         pos_ = offset;
@@ -777,6 +783,7 @@ public:
         return true;
     }
     std::int64_t length() override {
+        if (fd_ >= 0 && stale_ > 0) return size_;
         struct stat st {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
         return st.st_size;
@@ -784,11 +791,80 @@ public:
     bool flush() override { return fd_ >= 0 && err_ == 0; }
     int close() override {
         if (fd_ < 0) return 0;
+        const bool cut = cut_stale();
         int rc = ::close(fd_);
         fd_ = -1;
+        if (!cut) return err_;
         return rc == 0 ? 0 : (err_ = dos_error_for(errno));
     }
     int error() const override { return err_; }
+
+    // One host copy (copy_file_range, else sendfile) from a file of a drive in binary mode into
+    // one written in binary mode, in pieces between which the screen is presented when due.
+    std::optional<std::int64_t> copy_from(File& source) override {
+        auto* from = dynamic_cast<HostFile*>(&source);
+        if (from == nullptr || fd_ < 0 || from->fd_ < 0 || tr_ != Translation::Binary ||
+            from->tr_ != Translation::Binary ||
+            (mode_ != OpenMode::Write && mode_ != OpenMode::ReadWrite) ||
+            from->mode_ == OpenMode::Write || from->mode_ == OpenMode::Append || buffered() > 0 ||
+            from->buffered() > 0 || m_.impl_->faults->any() ||
+            Impl::free_left(m_, letter_) != nullptr)
+            return std::nullopt;
+        if (!Impl::ensure_ready(m_, from->letter_, {Access::Read, DiskArea::Data}, from->held())) {
+            from->err_ = doserr::kNotReady;
+            return 0;
+        }
+        if (!Impl::ensure_ready(m_, letter_, {Access::Write, DiskArea::Data}, held())) {
+            err_ = doserr::kNotReady;
+            return 0;
+        }
+        constexpr std::int64_t kPiece = std::int64_t{16} << 20;
+        auto in = static_cast<off_t>(from->pos_);
+        auto out = static_cast<off_t>(pos_);
+        std::int64_t left = from->size_ - from->pos_;
+        bool by_sendfile = false;
+        bool ended = left <= 0;
+        while (!ended) {
+            m_.present_if_due();
+            const auto piece = static_cast<std::size_t>(std::min(left, kPiece));
+            ssize_t n = -1;
+            if (!by_sendfile) {
+                n = ::copy_file_range(from->fd_, &in, fd_, &out, piece, 0);
+                // A host that copies no file into another so (another file system, an old
+                // kernel) may still send one into the other.
+                if (n < 0 && out == static_cast<off_t>(pos_) &&
+                    (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                    by_sendfile = true;
+                    seek_pending_ = true;
+                    if (::lseek(fd_, out, SEEK_SET) < 0) return std::nullopt;
+                    continue;
+                }
+            } else {
+                n = ::sendfile(fd_, from->fd_, &in, piece);
+                if (n < 0 && out == static_cast<off_t>(pos_) &&
+                    (errno == EINVAL || errno == ENOSYS))
+                    return std::nullopt;
+                if (n > 0) out += n;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                // Which side failed: the host says no more than its error number.
+                (errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? err_ : from->err_) =
+                    dos_error_for(errno);
+                break;
+            }
+            left -= n;
+            ended = n == 0 || left <= 0;  // 0: the source has become shorter
+        }
+        const std::int64_t copied = static_cast<std::int64_t>(out) - pos_;
+        from->pos_ = static_cast<std::int64_t>(in);
+        from->seek_pending_ = true;
+        from->eof_ = ended;
+        pos_ = static_cast<std::int64_t>(out);
+        seek_pending_ = true;
+        size_ = std::max(size_, pos_);
+        return copied;
+    }
 
 private:
     bool readable() {
@@ -826,6 +902,18 @@ private:
         return true;
     }
 
+    // Cuts the bytes that the file held before it was opened to be written anew, past what has
+    // been written since; false (and the error set) when the host refuses.
+    bool cut_stale() {
+        if (stale_ <= 0) return true;
+        if (stale_ > size_ && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+            err_ = dos_error_for(errno);
+            return false;
+        }
+        stale_ = 0;
+        return true;
+    }
+
     // The disk of a removable drive that the file was opened on.
     const Medium* held() const { return medium_ ? &*medium_ : nullptr; }
 
@@ -857,6 +945,7 @@ private:
     std::string key_;               // the file's DOS path as its faults name it
     std::optional<Medium> medium_;  // the disk it is on, in a removable drive
     std::int64_t size_ = 0;         // the file's length as this handle has made it
+    std::int64_t stale_ = 0;        // the host's length before a write anew; 0 once cut
     std::int64_t pos_ = 0;          // where the host descriptor stands (or is to stand)
     bool seek_pending_ = false;     // a seek has not reached the descriptor yet
     int err_ = 0;
@@ -1113,7 +1202,7 @@ namespace {
 int host_flags(OpenMode mode) {
     switch (mode) {
         case OpenMode::Read: return O_CLOEXEC | O_RDONLY;
-        case OpenMode::Write: return O_CLOEXEC | O_WRONLY | O_CREAT | O_TRUNC;
+        case OpenMode::Write: return O_CLOEXEC | O_WRONLY | O_CREAT;  // emptied at the close
         case OpenMode::Append: return O_CLOEXEC | O_WRONLY | O_CREAT;
         case OpenMode::ReadWrite: return O_CLOEXEC | O_RDWR;
     }
@@ -1152,26 +1241,25 @@ std::unique_ptr<File> Machine::Impl::open_host_file(Machine& m, std::string_view
             error = doserr::kFileNotFound;
             return nullptr;
         }
+    // A file written anew is not emptied by the open: its handle cuts what is left of the old
+    // bytes when it is closed, so that a file rewritten whole is never emptied at all (which
+    // would make the host write it out at the close).
     const int flags = host_flags(mode);
     // A file that the host holds exactly as the path names it opens at once; any other path
     // (another case, a name not there yet, a failure) is resolved name by name. Either way the
-    // open is resolved beneath the drive's root, so that no link leads it out of the drive.
+    // open is resolved beneath the drive's root, so that no link leads it out of the drive. A
+    // file to be written anew is opened so only when it is there already: the open creates
+    // nothing.
     int fd = -1;
-    if (!creates) {
+    if (!creates || mode == OpenMode::Write) {
         fs::path exact = *root;
         for (const std::string& name : p.names) exact /= host_name(name);
-        fd = open_beneath(*root, exact, flags, 0644);
+        fd = open_beneath(*root, exact, creates ? (flags & ~O_CREAT) : flags, 0644);
     }
-    std::int64_t old_size = 0;
     if (fd < 0) {
         fs::path host;
         error = walk(*root, p.names, creates, host);
         if (error) return nullptr;
-        std::error_code ec;  // a directory is refused by the open or by the test after it
-        if (mode == OpenMode::Write) {
-            auto sz = fs::file_size(host, ec);
-            if (!ec) old_size = static_cast<std::int64_t>(sz);
-        }
         fd = open_beneath(*root, host, flags, 0644);
         if (fd < 0) {
             error = dos_error_for(errno);
@@ -1184,13 +1272,19 @@ std::unique_ptr<File> Machine::Impl::open_host_file(Machine& m, std::string_view
         error = doserr::kAccessDenied;  // a directory is no file
         return nullptr;
     }
-    // Emptying a file gives its space back to a drive with a limit.
-    if (old_size > 0)
-        if (std::optional<std::uint64_t>* left = free_left(m, p.letter))
-            **left += static_cast<std::uint64_t>(old_size);
+    std::int64_t size = static_cast<std::int64_t>(st.st_size), stale = 0;
+    if (mode == OpenMode::Write) {
+        // Emptying a file gives its space back to a drive with a limit.
+        if (size > 0)
+            if (std::optional<std::uint64_t>* left = free_left(m, p.letter))
+                **left += static_cast<std::uint64_t>(size);
+        // A host file that is no regular file (a pipe, a terminal) has nothing to cut.
+        stale = S_ISREG(st.st_mode) ? size : 0;
+        size = 0;
+    }
     std::optional<Medium> medium = d->removable ? Impl::medium(*d) : std::nullopt;
     return std::make_unique<HostFile>(m, p.letter, fd, mode, translation, std::move(key),
-                                      std::move(medium), static_cast<std::int64_t>(st.st_size));
+                                      std::move(medium), size, stale);
 }
 
 // ---------------------------------------------------------------------------------------------

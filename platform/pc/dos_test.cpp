@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -282,6 +283,76 @@ TEST_F(Dos, ReadsSeeksAndWritesShareOnePosition) {
     want.replace(6013, 2, "XY");
     want[100] = 'Z';
     EXPECT_EQ(slurp(root_ / "c/POS.DAT"), want);
+}
+
+// A file opened to be written anew holds exactly what was written once it is closed, whatever
+// it held before: shorter, longer, with a seek past what was written (zeros between, never
+// the old bytes), or nothing at all; its length is the written one while it is open.
+TEST_F(Dos, AFileWrittenAnewHoldsOnlyWhatWasWritten) {
+    const std::string old(5000, 'o');
+    struct Case {
+        const char* name;
+        std::function<void(pc::File&)> work;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"shorter", [](pc::File& f) { f.write("new"); }, "new"},
+        {"longer", [](pc::File& f) { f.write(std::string(6000, 'n')); }, std::string(6000, 'n')},
+        {"nothing", [](pc::File&) {}, ""},
+        {"a seek past the end",
+         [](pc::File& f) {
+             f.write("ab");
+             f.seek(6);
+             f.write("z");
+         },
+         std::string("ab\0\0\0\0z", 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(root_ / "c/OUT.DAT", old);
+        Machine m = make();
+        int err = 0;
+        auto f = m.open("\\out.dat", OpenMode::Write, Translation::Binary, err);
+        ASSERT_TRUE(f) << err;
+        c.work(*f);
+        EXPECT_EQ(f->length(), static_cast<std::int64_t>(c.want.size()));
+        EXPECT_EQ(f->close(), 0);
+        EXPECT_EQ(slurp(root_ / "c/OUT.DAT"), c.want);
+        EXPECT_FALSE(fs::exists(root_ / "c/out.dat"));  // the file there, not a second one
+    }
+}
+
+// copy_from copies the rest of the source, from its position, to the destination's position,
+// leaving both where reads and writes would; text mode and a drive with a limit are left to
+// the caller's reads and writes.
+TEST_F(Dos, CopyFromCopiesTheRestOfTheSource) {
+    std::string bytes(200'000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    spit(root_ / "e/BIG.ODT", bytes);
+    spit(root_ / "c/CACHE.ODT", std::string(300'000, 'x'));
+    Machine m = make();
+    int err = 0;
+    auto in = m.open("E:\\BIG.ODT", OpenMode::Read, Translation::Binary, err);
+    auto out = m.open("C:\\CACHE.ODT", OpenMode::Write, Translation::Binary, err);
+    ASSERT_TRUE(in && out);
+    ASSERT_TRUE(in->seek(1000));
+    ASSERT_EQ(out->write("head"), 4u);
+    const std::optional<std::int64_t> copied = out->copy_from(*in);
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_EQ(*copied, 199'000);
+    EXPECT_EQ(in->tell(), 200'000);
+    EXPECT_EQ(in->get_byte(), -1);
+    EXPECT_EQ(out->tell(), 199'004);
+    EXPECT_EQ(out->write("!"), 1u);
+    EXPECT_EQ(out->close(), 0);
+    EXPECT_EQ(slurp(root_ / "c/CACHE.ODT"), "head" + bytes.substr(1000) + "!");
+
+    auto text = m.open("E:\\BIG.ODT", OpenMode::Read, Translation::Text, err);
+    auto to = m.open("C:\\CACHE.ODT", OpenMode::Write, Translation::Binary, err);
+    EXPECT_FALSE(to->copy_from(*text).has_value());
+    m.faults().disk_fills_after('C', 10);
+    auto binary = m.open("E:\\BIG.ODT", OpenMode::Read, Translation::Binary, err);
+    EXPECT_FALSE(to->copy_from(*binary).has_value());
 }
 
 TEST_F(Dos, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {

@@ -486,6 +486,15 @@ public:
     virtual bool flush() = 0;       // false: the data could not be written out
     virtual int close() = 0;        // 0 or a DOS error; idempotent
     virtual int error() const = 0;  // last DOS error on this file
+    // Copies `source` from its position to its end into this file at its position, as reads
+    // and writes of the two would, but inside the host: the bytes do not pass through the
+    // program. Returns the bytes stored (fewer than the source held: error() or source.error()
+    // says why), or nullopt when the two cannot be copied so (a device, text mode, a drive with
+    // a limit or a fault set): the caller then copies them by reads and writes.
+    virtual std::optional<std::int64_t> copy_from(File& source) {
+        (void)source;
+        return std::nullopt;
+    }
 };
 
 // What keeps a name that a user types for a file from naming a file of the current directory.
