@@ -12,12 +12,20 @@
 // module's text_search with the search text typed at its prompt and Esc at the empty list that
 // follows.
 //
-// Each side runs several times, alternating, over a warm page cache; the medians are printed
-// with the ratio search / baseline, for each form and for the whole archive (the sums of the two
-// forms' medians). The target is at most 1.25 for the whole archive's single-user figure.
+// The search runs twice over: headless (a console that presents nothing), and in a real
+// terminal: the program's own terminal console on a pseudo-terminal of 80 x 25, whose other side
+// is read as a terminal emulator reads it, so that the screen is drawn and the keyboard polled
+// as for a user (only the keys the program waits for come from the script).
+//
+// Each side runs several times, alternating, over a warm page cache; the medians are printed,
+// and the ratios search / baseline of each run against the baseline run beside it (min /
+// median), for each form and for the whole archive (the sums of the two forms' medians). The
+// results are checked equal: the text-search list counts as many documents as grep finds page
+// files holding the text (a document to a page file); the bench fails when they differ.
 // QV_BENCH_TEXT sets another search text (no document may hold it), QV_BENCH_REPEATS the runs
 // of each side (5), QV_BENCH_SINGLE_USER (set) leaves the multi-user figures out, and
 // QV_BENCH_FORM ("plain" or "compressed") measures that form alone.
+#include <pty.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +37,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -240,19 +249,21 @@ void generate(const fs::path& dir, int documents, int per_file) {
 
 // A console without a screen: presenting costs nothing, the keys come from a script. The machine
 // asks it for keys as often as it asks the program's terminal console (every 10 ms), so that a
-// key test between two lines costs what it costs in the program.
+// key test between two lines costs what it costs in the program. When the program waits for a
+// key, the count of the list on the screen ("Total Records Found: N") is noted.
 class BenchConsole final : public pc::Console {
 public:
     int refresh_interval_ms() const override { return 10; }
     void push(std::string_view script) {
         for (const pc::Key& k : term::parse_keys(script)) keys_.push_back(k);
     }
-    void present(const pc::Machine&) override {}
+    void present(const pc::Machine& m) override { machine_ = &m; }
     // Keys are pressed only when the program waits for one: a key poll during the search finds
     // none, as when nobody touches the keyboard.
     std::optional<pc::Key> read_key(int timeout_ms) override {
         if (timeout_ms >= 0) return std::nullopt;
         if (keys_.empty()) throw pc::KeysExhausted();
+        note_count();
         const pc::Key k = keys_.front();
         keys_.pop_front();
         return k;
@@ -262,8 +273,75 @@ public:
     bool stdin_is_console() const override { return true; }
     bool stdout_is_console() const override { return true; }
 
+    // The count of the last list shown; -1 when none was.
+    int listed = -1;
+
 private:
+    void note_count() {
+        if (machine_ == nullptr) return;
+        constexpr std::string_view kCount = "Total Records Found: ";
+        const pc::DisplayMode& mode = machine_->display_mode();
+        for (int r = 0; r < mode.rows; ++r) {
+            std::string line;
+            for (int c = 0; c < mode.cols; ++c) line += static_cast<char>(machine_->cell(r, c).ch);
+            if (const std::size_t at = line.find(kCount); at != std::string::npos)
+                listed = std::atoi(line.c_str() + at + kCount.size());
+        }
+    }
+
+    const pc::Machine* machine_ = nullptr;
     std::deque<pc::Key> keys_;
+};
+
+// The program's terminal console on a pseudo-terminal of 80 x 25, its other side read by a
+// thread as a terminal emulator reads it; the keys the program waits for come from `keys`, the
+// key polls go to the terminal.
+class TerminalBenchConsole final : public pc::Console {
+public:
+    explicit TerminalBenchConsole(BenchConsole& keys) : keys_(keys) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        int user_side = -1;
+        if (::openpty(&terminal_side_, &user_side, nullptr, nullptr, &size) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        out_ = fdopen(::dup(user_side), "w");
+        in_ = fdopen(user_side, "r");
+        reader_ = std::thread([this] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(terminal_side_, buffer, sizeof buffer)) > 0;)
+                bytes_ += static_cast<std::size_t>(n);
+        });
+        console_ = term::make_console({out_, in_, "xterm-256color", false});
+    }
+    ~TerminalBenchConsole() override {
+        console_.reset();
+        std::fclose(out_);
+        std::fclose(in_);
+        reader_.join();  // the read ends once the user's side is closed
+        ::close(terminal_side_);
+    }
+    void present(const pc::Machine& m) override {
+        console_->present(m);
+        keys_.present(m);
+    }
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        return timeout_ms >= 0 ? console_->read_key(timeout_ms) : keys_.read_key(timeout_ms);
+    }
+    void leave_screen() override { console_->leave_screen(); }
+    void enter_screen() override { console_->enter_screen(); }
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+    int refresh_interval_ms() const override { return console_->refresh_interval_ms(); }
+
+private:
+    BenchConsole& keys_;
+    int terminal_side_ = -1;
+    FILE* out_ = nullptr;
+    FILE* in_ = nullptr;
+    std::thread reader_;
+    std::size_t bytes_ = 0;  // what the terminal was sent
+    std::unique_ptr<pc::Console> console_;
 };
 
 // The text searched for: QV_BENCH_TEXT, else the default.
@@ -272,7 +350,8 @@ std::string absent_text() {
     return text != nullptr && *text != '\0' ? text : kAbsentText;
 }
 
-// The whole text search of the documents of one sequence number; returns its seconds.
+// The whole text search of the documents of one sequence number; returns its seconds. `console`
+// gives the keys and notes the count listed.
 double run_search(BenchConsole& console, std::int16_t seq) {
     app_seq = seq;
     compress = seq == 1 ? "N" : "Y";
@@ -284,6 +363,7 @@ double run_search(BenchConsole& console, std::int16_t seq) {
     if (query.prepare(text) < 0 || query.execute() < 0)
         throw std::runtime_error("query: " + sql::sqlca.engine_message);
     console.push(absent_text() + "<Enter><Esc>");
+    console.listed = -1;
     const Clock::time_point start = Clock::now();
     doctypes::text_search(doctypes::kInv);
     const double s = seconds_since(start);
@@ -292,13 +372,53 @@ double run_search(BenchConsole& console, std::int16_t seq) {
     return s;
 }
 
-// A shell command's seconds.
-double run_command(const std::string& command) {
+// A shell command's seconds; `files_holding` is set to the number of lines of its output (grep
+// -c's, one a file) that count more than 0.
+double run_command(const std::string& command, int& files_holding) {
     const Clock::time_point start = Clock::now();
-    const int rc = std::system(command.c_str());
+    FILE* out = ::popen(command.c_str(), "r");
+    if (out == nullptr) throw std::runtime_error("cannot run: " + command);
+    files_holding = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        const std::string_view l(line);
+        if (!l.ends_with(":0\n") && !l.empty()) ++files_holding;
+    }
+    const int rc = ::pclose(out);
     const double s = seconds_since(start);
     if (rc == -1) throw std::runtime_error("cannot run: " + command);
     return s;
+}
+
+// Ratios of each run to the baseline run beside it, in order.
+std::vector<double> ratios(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> r;
+    for (std::size_t k = 0; k < ours.size(); ++k) r.push_back(ours[k] / theirs[k]);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// Each run of the search, headless and in the terminal, with the baseline beside it; the
+// counts listed checked against the baseline's.
+struct Runs {
+    std::vector<double> headless, terminal, baseline;
+    bool agree = true;
+    void check(int listed, int files_holding) {
+        if (listed != files_holding && agree)
+            std::fprintf(stderr, "results differ: the search listed %d, grep found %d\n", listed,
+                         files_holding);
+        agree = agree && listed == files_holding;
+    }
+};
+
+void print_runs(const char* what, const char* baseline, const Runs& r) {
+    const std::vector<double> h = ratios(r.headless, r.baseline);
+    const std::vector<double> t = ratios(r.terminal, r.baseline);
+    std::printf(
+        "%s: headless %.3f s, terminal %.3f s, %s %.3f s; ratio headless %.2f / %.2f, terminal "
+        "%.2f / %.2f (min / median)\n",
+        what, median(r.headless), median(r.terminal), baseline, median(r.baseline), h.front(),
+        median(h), t.front(), median(t));
 }
 
 // The directories of the page files of one form ("P" plain, "C" compressed), quoted for the
@@ -344,6 +464,20 @@ int main(int argc, char** argv) {
         pc::Machine machine(config);
         BenchConsole console;
         machine.attach(&console);
+        // The terminal shows the screen as a user's does: in UTF-8 where the environment names no
+        // character set.
+        if (!std::getenv("LC_ALL") && !std::getenv("LC_CTYPE") && !std::getenv("LANG"))
+            ::setenv("LC_CTYPE", "C.UTF-8", 1);
+        TerminalBenchConsole terminal(console);
+        // One search in each console; returns its seconds and checks the count listed.
+        auto search_both = [&](std::int16_t seq, Runs& runs, int files_holding) {
+            runs.headless.push_back(run_search(console, seq));
+            runs.check(console.listed, files_holding);
+            machine.attach(&terminal);
+            runs.terminal.push_back(run_search(console, seq));
+            runs.check(console.listed, files_holding);
+            machine.attach(&console);
+        };
         static char arg0[] = "hit_search_bench";
         char* args[] = {arg0, nullptr};
         rt::StartProgram(1, args, machine);
@@ -368,54 +502,67 @@ int main(int argc, char** argv) {
             return only == nullptr || *only == '\0' ||
                    std::string_view(only) == (f == 0 ? "plain" : "compressed");
         };
-        double searched_s = 0, grepped_s = 0;  // both forms: the archive's whole figure
+        double headless_s = 0, terminal_s = 0, grepped_s = 0;  // both forms: the whole archive
         int forms = 0;
+        bool agree = true;
         for (int f = 0; f < 2; ++f) {
             if (!measured(f)) continue;
             const std::int16_t seq = static_cast<std::int16_t>(f + 1);
-            run_command(grep + files[f] + " > /dev/null");  // the page cache warm
-            std::vector<double> ours, theirs;
+            int holding = 0;
+            run_command(grep + files[f], holding);  // the page cache warm
+            Runs runs;
             for (int r = 0; r < kRepeats; ++r) {
-                ours.push_back(run_search(console, seq));
-                theirs.push_back(run_command(grep + files[f] + " > /dev/null"));
+                search_both(seq, runs, holding);
+                runs.baseline.push_back(run_command(grep + files[f], holding));
             }
-            const double a = median(ours), b = median(theirs);
-            std::printf("single-user, %-10s %7.1f MB: search %.3f s, grep %.3f s, ratio %.2f\n",
-                        f == 0 ? "plain" : "compressed", static_cast<double>(bytes[f]) / 1e6, a, b,
-                        a / b);
-            searched_s += a;
-            grepped_s += b;
+            char what[80];
+            std::snprintf(what, sizeof what, "single-user, %-10s %7.1f MB",
+                          f == 0 ? "plain" : "compressed", static_cast<double>(bytes[f]) / 1e6);
+            print_runs(what, "grep", runs);
+            headless_s += median(runs.headless);
+            terminal_s += median(runs.terminal);
+            grepped_s += median(runs.baseline);
+            agree = agree && runs.agree;
             ++forms;
         }
         if (forms == 2)
             std::printf(
-                "single-user, both forms %7.1f MB: search %.3f s, grep %.3f s, ratio %.2f\n",
-                static_cast<double>(bytes[0] + bytes[1]) / 1e6, searched_s, grepped_s,
-                searched_s / grepped_s);
+                "single-user, both forms %7.1f MB: headless %.3f s, terminal %.3f s, grep %.3f s, "
+                "ratio headless %.2f, terminal %.2f\n",
+                static_cast<double>(bytes[0] + bytes[1]) / 1e6, headless_s, terminal_s, grepped_s,
+                headless_s / grepped_s, terminal_s / grepped_s);
+        std::fflush(stdout);
 
         // The multi-user installation: the cache file on drive C.
-        if (std::getenv("QV_BENCH_SINGLE_USER")) return 0;
+        if (std::getenv("QV_BENCH_SINGLE_USER")) {
+            std::printf("results %s\n", agree ? "checked equal" : "DIFFER");
+            return agree ? 0 : 1;
+        }
         sql::execute("insert into sys_def (multiuser, site_name) values (1, \"bench\")");
         ::setenv("QV_CACHE", "C:\\QVCACHE.ODT", 1);
         const fs::path copies = dir / "c" / "copies";
         for (int f = 0; f < 2; ++f) {
             if (!measured(f)) continue;
             const std::int16_t seq = static_cast<std::int16_t>(f + 1);
-            const std::string copy = "rm -rf '" + copies.string() + "' && mkdir '" +
-                                     copies.string() + "' && cp -r" + files[f] + " '" +
-                                     copies.string() + "' && " + grep + " '" + copies.string() +
-                                     "' > /dev/null";
-            std::vector<double> ours, theirs;
+            const std::string copy =
+                "rm -rf '" + copies.string() + "' && mkdir '" + copies.string() + "' && cp -r" +
+                files[f] + " '" + copies.string() + "' && " + grep + " '" + copies.string() + "'";
+            int holding = 0;
+            run_command(copy, holding);
+            Runs runs;
             for (int r = 0; r < kRepeats; ++r) {
-                ours.push_back(run_search(console, seq));
-                theirs.push_back(run_command(copy));
+                search_both(seq, runs, holding);
+                runs.baseline.push_back(run_command(copy, holding));
             }
-            const double a = median(ours), b = median(theirs);
-            std::printf("multi-user,  %-10s: search %.3f s, cp + grep %.3f s, ratio %.2f\n",
-                        f == 0 ? "plain" : "compressed", a, b, a / b);
+            char what[80];
+            std::snprintf(what, sizeof what, "multi-user,  %-10s", f == 0 ? "plain" : "compressed");
+            print_runs(what, "cp + grep", runs);
+            agree = agree && runs.agree;
         }
         fs::remove_all(copies);
         sql::execute("delete from sys_def");
+        std::printf("results %s\n", agree ? "checked equal" : "DIFFER");
+        if (!agree) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hit_search_bench: %s\n", e.what());
         return 1;
