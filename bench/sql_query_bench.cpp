@@ -33,6 +33,7 @@
 //   3. The sqlite3 shell
 //   4. The programs' side
 //   5. The works, their results and the tables
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -661,6 +662,7 @@ int main(int argc, char** argv) {
                                    ? same_results(listing_lines(program_listing),
                                                   listing_lines(shell_listing), 10, 0, why)
                                    : same_results(hit_list_rows(), theirs, 10, kHitListRows, why);
+            malloc_trim(0);  // the comparison's lines are no memory of the programs' side
             if (!equal) {
                 std::printf("| %-20s | the results differ from the shell's: %s\n", w.name,
                             why.c_str());

@@ -115,7 +115,12 @@ public:
     // instead of making one, so that the schema, and every statement prepared on it, stays as
     // it is. To the statements of the program a kept table is not there.
     std::map<std::string, Table, std::less<>> kept;
-    std::map<std::string, bool, std::less<>> filled;  // temporary tables made by INTO TEMP
+    // Temporary tables made by INTO TEMP, with the rows they were filled with. They lie in a
+    // database of their own beside the connection's temporary one (kQueryTables), when it
+    // could be attached, so that a large one goes whole when it is dropped, without the engine
+    // reading every page of it back to free it.
+    std::map<std::string, std::int64_t, std::less<>> filled;
+    bool query_tables = false;    // kQueryTables is attached
     sqlite3* reserved = nullptr;  // the file of SERIAL values reserved in BEGIN WORK, when open
     // Singleton selects by their text: a program that asks the same question for every row it
     // handles has it translated and prepared once.
@@ -151,6 +156,7 @@ public:
         statements.clear();
         kept.clear();
         filled.clear();
+        query_tables = false;
         if (db != nullptr) sqlite3_close_v2(db);
         db = nullptr;
         if (reserved != nullptr) sqlite3_close_v2(reserved);
@@ -256,6 +262,19 @@ std::int64_t setting(const EngineMemory& s) {
     return value;
 }
 
+// The database of the tables of SELECT ... INTO TEMP: a temporary file of its own, removed when
+// it is let go, set up as the connection's temporary database is.
+constexpr const char* kQueryTables = "qv_query";
+
+// Attaches it anew (false when it cannot be: the temporary database then holds those tables).
+bool attach_query_tables(sqlite3* db) {
+    const std::string cache = std::to_string(setting(kCacheKib));
+    const std::string text = std::string("ATTACH DATABASE '' AS ") + kQueryTables + "; PRAGMA " +
+                             kQueryTables + ".page_size = 16384; PRAGMA " + kQueryTables +
+                             ".cache_size = -" + cache;
+    return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 // Settings of every connection: waits for other workstations, no double-quoted literals (the
 // translator writes every literal in single quotes), the client's MATCHES, case-sensitive
 // LIKE, the engine's memory, and the shared journal that lets several processes read while one
@@ -302,7 +321,10 @@ std::int32_t configure(sqlite3* db) {
         if (rc != SQLITE_ROW) return failed(rc, text);
         const auto* current = reinterpret_cast<const char*>(sqlite3_column_text(mode.p, 0));
         const std::string_view now = current != nullptr ? current : "";
-        if (now == "wal") return 0;
+        if (now == "wal") {
+            conn.query_tables = attach_query_tables(db);
+            return 0;
+        }
         if (text[std::strlen(text) - 1] == 'L')
             return fail(err::kEngine, "journal_mode",
                         "PRAGMA journal_mode = WAL: the database stays in journal mode \"" +
@@ -310,6 +332,16 @@ std::int32_t configure(sqlite3* db) {
                             "\", so workstations could not read while one writes");
     }
     return 0;
+}
+
+// The engine's process-wide settings, made once before its first connection: it keeps no
+// statistics of its memory, which would cost a lock at every allocation of the one thread.
+void configure_engine() {
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
 }
 
 }  // namespace
@@ -385,6 +417,7 @@ std::int32_t register_table(const Table& table, int tabid) {
 std::int32_t create_database(const std::filesystem::path& file) {
     detail::reset_sqlca();
     disconnect();
+    configure_engine();
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return fail(err::kCannotCreate, file.string());
     sqlite3* db = nullptr;
@@ -447,6 +480,7 @@ std::string unwritable_directory(const std::filesystem::path& file) {
 std::int32_t connect(std::string_view database) {
     detail::reset_sqlca();
     disconnect();
+    configure_engine();
     std::filesystem::path file;
     if (database.find('/') != std::string_view::npos) {
         file = std::filesystem::path(std::string(database));
@@ -893,6 +927,11 @@ std::int32_t commit_work() {
     return 0;
 }
 
+// The schema a table of SELECT ... INTO TEMP lies in, as a prefix of its name.
+std::string query_table(const std::string& name) {
+    return std::string(conn.query_tables ? kQueryTables : "temp") + ".\"" + name + "\"";
+}
+
 // Whether two column lists describe the same table.
 bool same_columns(const std::vector<Column>& a, const std::vector<Column>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Column& x, const Column& y) {
@@ -906,25 +945,27 @@ bool same_columns(const std::vector<Column>& a, const std::vector<Column>& b) {
 // the code of the failure.
 std::int32_t drop_kept(const std::string& name) {
     if (conn.kept.count(name) == 0) return 0;
-    const std::string text = "DROP TABLE temp.\"" + name + "\"";
+    const std::string text = "DROP TABLE " + query_table(name);
     if (exec(text.c_str()) != SQLITE_OK) return fail_db();  // kept, out of sight, as it was
     conn.kept.erase(name);
     return 0;
 }
 
-// Empties a temporary table: 0, or the code of the failure.
+// Empties a table of SELECT ... INTO TEMP: 0, or the code of the failure.
 std::int32_t empty_temp(const std::string& name) {
     Stmt st;
-    if (prepare("DELETE FROM temp.\"" + name + "\"", st) < 0) return sqlca.sqlcode;
+    if (prepare("DELETE FROM " + query_table(name), st) < 0) return sqlca.sqlcode;
     if (sqlite3_step(st.p) != SQLITE_DONE) return fail_db();
     return 0;
 }
 
 // After a rollback: the tables the work made or dropped may have come undone, so the tables
 // read are read again when next named, and a temporary table that is gone is forgotten.
-bool temp_table_there(const std::string& name) {
+bool temp_table_there(const std::string& name, bool of_query) {
+    const std::string schema = of_query && conn.query_tables ? kQueryTables : "temp";
     Stmt st;
-    if (prepare("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1", st) < 0)
+    if (prepare("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?1",
+                st) < 0)
         return false;
     sqlite3_bind_text(st.p, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     return sqlite3_step(st.p) == SQLITE_ROW;
@@ -933,7 +974,7 @@ bool temp_table_there(const std::string& name) {
 void forget_undone_tables() {
     conn.tables.clear();
     for (auto it = conn.temps.begin(); it != conn.temps.end();) {
-        if (temp_table_there(it->first)) {
+        if (temp_table_there(it->first, conn.filled.count(it->first) != 0)) {
             ++it;
         } else {
             conn.temp_serials.erase(it->first);
@@ -943,10 +984,10 @@ void forget_undone_tables() {
     }
     for (auto it = conn.kept.begin(); it != conn.kept.end();) {
         // A kept table that the rollback brought rows back into goes for good.
-        if (temp_table_there(it->first) && empty_temp(it->first) == 0) {
+        if (temp_table_there(it->first, true) && empty_temp(it->first) == 0) {
             ++it;
         } else {
-            const std::string text = "DROP TABLE IF EXISTS temp.\"" + it->first + "\"";
+            const std::string text = "DROP TABLE IF EXISTS " + query_table(it->first);
             exec(text.c_str());
             it = conn.kept.erase(it);
         }
@@ -1078,17 +1119,38 @@ std::int32_t run_create_table(const Translation& t) {
     });
 }
 
+// The rows from which a dropped table of a query goes with its database rather than being kept:
+// emptying it would read back every page of it that did not stay in the page cache.
+constexpr std::int64_t kLargeQueryRows = 20000;
+
 std::int32_t run_drop_table(const Translation& t) {
     if (auto temp = conn.temps.find(t.target); temp != conn.temps.end()) {
-        // A table of a query is kept, empty, for the next query of its name.
-        if (conn.filled.erase(t.target) != 0 && empty_temp(t.target) == 0) {
+        // A table of a query is kept, empty, for the next query of its name; a large one, the
+        // only one of its database, goes with its database, outside a transaction.
+        const auto filled = conn.filled.find(t.target);
+        if (filled != conn.filled.end() && filled->second >= kLargeQueryRows &&
+            conn.filled.size() == 1 && conn.query_tables && sqlite3_get_autocommit(conn.db) != 0) {
+            const std::string detach = std::string("DETACH DATABASE ") + kQueryTables;
+            if (exec(detach.c_str()) == SQLITE_OK) {
+                conn.query_tables = attach_query_tables(conn.db);
+                conn.kept.clear();
+                conn.filled.clear();
+                conn.temps.erase(temp);
+                ++conn.schema_version;
+                return 0;
+            }
+        }
+        const bool of_query = filled != conn.filled.end();
+        if (of_query) conn.filled.erase(filled);
+        if (of_query && empty_temp(t.target) == 0) {
             conn.kept[t.target] = std::move(temp->second);
             conn.temps.erase(temp);
             ++conn.schema_version;
             return 0;
         }
         detail::reset_sqlca();
-        const std::string text = "DROP TABLE temp.\"" + t.target + "\"";
+        const std::string text =
+            "DROP TABLE " + (of_query ? query_table(t.target) : "temp.\"" + t.target + "\"");
         if (exec(text.c_str()) != SQLITE_OK) return fail_db();
         conn.temps.erase(t.target);
         conn.temp_serials.erase(t.target);
@@ -1134,7 +1196,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
         if (same_columns(kept->second.columns, cols)) {
             if (empty_temp(t.target) < 0) return sqlca.sqlcode;
             Stmt fill;
-            if (prepare("INSERT INTO temp.\"" + t.target + "\" " + t.sqlite, fill) < 0 ||
+            if (prepare("INSERT INTO " + query_table(t.target) + " " + t.sqlite, fill) < 0 ||
                 bind_inputs(fill.p, t, inputs) < 0)
                 return sqlca.sqlcode;
             if (first_step(fill.p) != SQLITE_DONE)
@@ -1142,13 +1204,14 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
             sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
             conn.temps[t.target] = std::move(kept->second);
             conn.kept.erase(kept);
-            conn.filled[t.target] = true;
+            conn.filled[t.target] = sqlca.sqlerrd[2];
             ++conn.schema_version;
             return 0;
         }
         if (drop_kept(t.target) < 0) return sqlca.sqlcode;
     }
-    std::string ddl = "CREATE TEMP TABLE \"" + t.target + "\" (";
+    std::string ddl =
+        (conn.query_tables ? "CREATE TABLE " : "CREATE TEMP TABLE ") + query_table(t.target) + " (";
     for (std::size_t k = 0; k < cols.size(); ++k) {
         const Column& c = cols[k];
         if (k > 0) ddl += ", ";
@@ -1169,11 +1232,11 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     // A table that could not be filled goes again; one that cannot even be dropped (the disk
     // full) is kept empty and out of sight, as a dropped one is.
     const auto drop_again = [&] {
-        const std::string text = "DROP TABLE temp.\"" + t.target + "\"";
+        const std::string text = "DROP TABLE " + query_table(t.target);
         if (exec(text.c_str()) != SQLITE_OK) conn.kept[t.target] = Table{t.target, true, cols};
     };
     Stmt fill;
-    if (prepare("INSERT INTO temp.\"" + t.target + "\" " + t.sqlite, fill) < 0 ||
+    if (prepare("INSERT INTO " + query_table(t.target) + " " + t.sqlite, fill) < 0 ||
         bind_inputs(fill.p, t, inputs) < 0) {
         drop_again();
         return sqlca.sqlcode;
@@ -1186,7 +1249,7 @@ std::int32_t run_into_temp(const Translation& t, const Inputs& inputs) {
     }
     sqlca.sqlerrd[2] = sqlite3_changes(conn.db);
     conn.temps[t.target] = Table{t.target, true, std::move(cols)};
-    conn.filled[t.target] = true;
+    conn.filled[t.target] = sqlca.sqlerrd[2];
     ++conn.schema_version;
     return 0;
 }

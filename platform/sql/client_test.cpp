@@ -482,6 +482,40 @@ TEST_F(DbTest, ADroppedQueryTableIsGoneForEveryStatement) {
     }
 }
 
+// A large table of a query goes whole when it is dropped; the statements around it work on,
+// inside a work and outside, and the next query of the name fills a table of its own.
+TEST_F(DbTest, ALargeQueryTableGoesWholeWhenDropped) {
+    run("create table big ( n integer , t char ( 20 ) )");
+    run(R"(insert into big values ( 1 , "row" ))");
+    for (int k = 0; k < 15; ++k) run("insert into big select n + 1 , t from big");  // 32768 rows
+    Cursor other("other");
+    ASSERT_EQ(other.declare("select count(*) from big where n > ?"), 0);
+    const auto others = [&] {
+        std::int32_t n = -1;
+        EXPECT_EQ(other.open({std::int32_t{10}}), 0) << sqlca.engine_message;
+        EXPECT_EQ(other.fetch_next({n}), 0) << sqlca.engine_message;
+        other.close();
+        return n;
+    };
+    const std::int32_t beyond_ten = others();
+    for (const char* work : {"", "begin work"}) {
+        SCOPED_TRACE(work);
+        if (*work != '\0') run(work);
+        run("select * from big into temp tmptab");
+        EXPECT_EQ(sqlca.sqlerrd[2], 32768);
+        EXPECT_EQ(count("select count(*) from tmptab where n = 16"), 1);
+        run("drop table tmptab");
+        EXPECT_EQ(execute("select count(*) from tmptab"), err::kTableNotFound);
+        EXPECT_EQ(others(), beyond_ten);
+        run("select t from big where n = 1 into temp tmptab");
+        EXPECT_EQ(count("select count(*) from tmptab"), 1);
+        run("drop table tmptab");
+        if (*work != '\0') run("commit work");
+    }
+    run("select * from big into temp tmptab");
+    EXPECT_EQ(count("select count(*) from tmptab"), 32768);
+}
+
 TEST_F(DbTest, ARowLimitedCursorGivesTheFirstRowsOfTheWholeOrder) {
     run("create table docs ( k char(4) , d date , n integer )");
     for (int i = 0; i < 700; ++i)
