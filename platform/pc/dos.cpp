@@ -818,7 +818,7 @@ public:
             err_ = doserr::kNotReady;
             return 0;
         }
-        constexpr std::int64_t kPiece = std::int64_t{16} << 20;
+        constexpr std::int64_t kPiece = std::int64_t{1} << 20;  // a few ms of a slow disk
         auto in = static_cast<off_t>(from->pos_);
         auto out = static_cast<off_t>(pos_);
         std::int64_t left = from->size_ - from->pos_;
