@@ -26,6 +26,7 @@
 // of each side (5), QV_BENCH_SINGLE_USER (set) leaves the multi-user figures out, and
 // QV_BENCH_FORM ("plain" or "compressed") measures that form alone.
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -350,6 +351,18 @@ std::string absent_text() {
     return text != nullptr && *text != '\0' ? text : kAbsentText;
 }
 
+// Processor seconds (user and system) of this process, or of its children waited for.
+double cpu_seconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The processor seconds of the last search or command run: on a busy machine they vary less
+// than the wall time. The search's include the thread that reads the terminal's bytes.
+double last_cpu_s = 0;
+
 // The whole text search of the documents of one sequence number; returns its seconds. `console`
 // gives the keys and notes the count listed.
 double run_search(BenchConsole& console, std::int16_t seq) {
@@ -364,9 +377,11 @@ double run_search(BenchConsole& console, std::int16_t seq) {
         throw std::runtime_error("query: " + sql::sqlca.engine_message);
     console.push(absent_text() + "<Enter><Esc>");
     console.listed = -1;
+    const double cpu = cpu_seconds(RUSAGE_SELF);
     const Clock::time_point start = Clock::now();
     doctypes::text_search(doctypes::kInv);
     const double s = seconds_since(start);
+    last_cpu_s = cpu_seconds(RUSAGE_SELF) - cpu;
     sql::execute(" drop table tmptab");
     if (text_found != 0) throw std::runtime_error("the search was stopped");
     return s;
@@ -375,6 +390,7 @@ double run_search(BenchConsole& console, std::int16_t seq) {
 // A shell command's seconds; `files_holding` is set to the number of lines of its output (grep
 // -c's, one a file) that count more than 0.
 double run_command(const std::string& command, int& files_holding) {
+    const double cpu = cpu_seconds(RUSAGE_CHILDREN);
     const Clock::time_point start = Clock::now();
     FILE* out = ::popen(command.c_str(), "r");
     if (out == nullptr) throw std::runtime_error("cannot run: " + command);
@@ -386,6 +402,7 @@ double run_command(const std::string& command, int& files_holding) {
     }
     const int rc = ::pclose(out);
     const double s = seconds_since(start);
+    last_cpu_s = cpu_seconds(RUSAGE_CHILDREN) - cpu;
     if (rc == -1) throw std::runtime_error("cannot run: " + command);
     return s;
 }
@@ -402,6 +419,7 @@ std::vector<double> ratios(const std::vector<double>& ours, const std::vector<do
 // counts listed checked against the baseline's.
 struct Runs {
     std::vector<double> headless, terminal, baseline;
+    std::vector<double> headless_cpu, terminal_cpu, baseline_cpu;  // processor seconds
     bool agree = true;
     void check(int listed, int files_holding) {
         if (listed != files_holding && agree)
@@ -419,6 +437,13 @@ void print_runs(const char* what, const char* baseline, const Runs& r) {
         "%.2f / %.2f (min / median)\n",
         what, median(r.headless), median(r.terminal), baseline, median(r.baseline), h.front(),
         median(h), t.front(), median(t));
+    const std::vector<double> hc = ratios(r.headless_cpu, r.baseline_cpu);
+    const std::vector<double> tc = ratios(r.terminal_cpu, r.baseline_cpu);
+    std::printf(
+        "  processor time: headless %.3f s, terminal %.3f s, %s %.3f s; ratio headless %.2f / "
+        "%.2f, terminal %.2f / %.2f\n",
+        median(r.headless_cpu), median(r.terminal_cpu), baseline, median(r.baseline_cpu),
+        hc.front(), median(hc), tc.front(), median(tc));
 }
 
 // The directories of the page files of one form ("P" plain, "C" compressed), quoted for the
@@ -472,9 +497,11 @@ int main(int argc, char** argv) {
         // One search in each console; returns its seconds and checks the count listed.
         auto search_both = [&](std::int16_t seq, Runs& runs, int files_holding) {
             runs.headless.push_back(run_search(console, seq));
+            runs.headless_cpu.push_back(last_cpu_s);
             runs.check(console.listed, files_holding);
             machine.attach(&terminal);
             runs.terminal.push_back(run_search(console, seq));
+            runs.terminal_cpu.push_back(last_cpu_s);
             runs.check(console.listed, files_holding);
             machine.attach(&console);
         };
@@ -514,6 +541,7 @@ int main(int argc, char** argv) {
             for (int r = 0; r < kRepeats; ++r) {
                 search_both(seq, runs, holding);
                 runs.baseline.push_back(run_command(grep + files[f], holding));
+                runs.baseline_cpu.push_back(last_cpu_s);
             }
             char what[80];
             std::snprintf(what, sizeof what, "single-user, %-10s %7.1f MB",
@@ -553,6 +581,7 @@ int main(int argc, char** argv) {
             for (int r = 0; r < kRepeats; ++r) {
                 search_both(seq, runs, holding);
                 runs.baseline.push_back(run_command(copy, holding));
+                runs.baseline_cpu.push_back(last_cpu_s);
             }
             char what[80];
             std::snprintf(what, sizeof what, "multi-user,  %-10s", f == 0 ? "plain" : "compressed");

@@ -14,6 +14,7 @@
 //   viewer_pages_bench PAGE_FILE [TEXT [RUNS]]
 // The demo's 1,750-page report is DIR/drive_e/GRP001/GLONG001.ODT; the viewer indexes its first
 // 1,700 pages, and "01700-040" stands on the last of them only.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +140,10 @@ int viewer_run(const std::string& mode, const fs::path& file, const std::string&
     return 0;
 }
 
+// The processor time (user and system) of the last command timed, in milliseconds: on a busy
+// machine it varies less than the wall time.
+double last_cpu_ms = 0;
+
 // Runs a command, its output to `out`; returns the wall time in milliseconds.
 double timed(const std::vector<std::string>& argv, std::string& out) {
     int pipe_fds[2];
@@ -163,8 +168,11 @@ double timed(const std::vector<std::string>& argv, std::string& out) {
         out.append(buffer, static_cast<std::size_t>(n));
     ::close(pipe_fds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
     const double ms = ms_since(start);
+    auto tv_ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    last_cpu_ms = tv_ms(usage.ru_utime) + tv_ms(usage.ru_stime);
     if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
         std::exit(2);
@@ -196,6 +204,7 @@ int main(int argc, char** argv) {
         std::printf("%s: %zu bytes\n", file.c_str(), all.size());
     }
     std::vector<double> grep_c, index_wall, index_work, grep_i, search_wall, search_work;
+    std::vector<double> grep_c_cpu, index_cpu;
     std::string out;
     // Both sides must agree: the viewer indexes as many pages as grep counts form feeds (up to
     // the index's limit), and grep finds the text that the viewer finds on the last page.
@@ -206,8 +215,10 @@ int main(int argc, char** argv) {
     };
     for (int r = 0; r < runs; ++r) {
         grep_c.push_back(timed({"grep", "-c", "\f", file}, out));
+        grep_c_cpu.push_back(last_cpu_ms);
         const long pages = std::min<long>(std::atol(out.c_str()), kMaxPages);
         index_wall.push_back(timed({self, "--index", file}, out));
+        index_cpu.push_back(last_cpu_ms);
         index_work.push_back(std::atof(out.c_str()));
         check(out.find(' ' + std::to_string(pages) + '\n') != std::string::npos,
               "pages indexed against form feeds counted", out);
@@ -228,6 +239,7 @@ int main(int argc, char** argv) {
     const std::vector<double> index_ratio = ratios(index_wall, grep_c);
     const std::vector<double> work_ratio = ratios(index_work, grep_c);
     const std::vector<double> search_ratio = ratios(search_wall, grep_i);
+    const std::vector<double> cpu_ratio = ratios(index_cpu, grep_c_cpu);
     std::printf(
         "median of %d runs, ms            grep   viewer (process)   viewer (work)   ratio min / "
         "median\n",
@@ -236,6 +248,9 @@ int main(int argc, char** argv) {
         "page index vs grep -c '\\f'       %6.2f   %8.2f           %8.2f        %5.2f / %.2f\n",
         median(grep_c), median(index_wall), median(index_work), index_ratio.front(),
         median(index_ratio));
+    std::printf(
+        "  processor time, user + system   %6.2f   %8.2f                            %5.2f / %.2f\n",
+        median(grep_c_cpu), median(index_cpu), cpu_ratio.front(), median(cpu_ratio));
     std::printf(
         "  the index's own work vs grep -c                                   %5.2f / %.2f\n",
         work_ratio.front(), median(work_ratio));
