@@ -188,10 +188,8 @@ void ShowMountMessage() {
     WinPrintAt(32, 2, od_label.view());
     WinPrintAt(57, 2, drive.view());
     SetCursorType(0);
-    // The copy that follows reads no key: the notice is shown as the screen is while the
-    // machine works, at most every refresh interval (the copy presents it when due), so that a
-    // search copying one short page file after another is not slowed by drawing each notice.
-    pc::machine().present_if_due();
+    // The copy that follows reads no key: the notice is shown now, for the time it runs.
+    pc::machine().present();
 }
 
 int FileCopy(std::string_view source, std::string_view destination) {
