@@ -46,22 +46,29 @@ void SearchDocument() {
     if (abort_flag == 0) ScanDocForText();
 }
 
+// Calls EndHitSearch when the search is left, also by an exception that passes through.
+struct HitSearchEnd {
+    HitSearchEnd() = default;
+    HitSearchEnd(const HitSearchEnd&) = delete;
+    HitSearchEnd& operator=(const HitSearchEnd&) = delete;
+    ~HitSearchEnd() { EndHitSearch(); }
+};
+
 }  // namespace
 
 int HitTextSearch(int /*nargs*/) {
+    // The progress window is the top window at the end: OpenODFile leaves none of its own open.
+    const HitSearchEnd search_end;
     try {
         SearchDocument();
     } catch (const pc::KeysExhausted&) {
-        // A test's key script ran out: the test sees it, with the screen handed back.
-        EndHitSearch();
-        throw;
-    } catch (const std::exception&) {
-        // A failure inside the viewer stops this document's search, never the program.
-        SetAbort(1);
+        throw;  // a test's key script ran out: the test sees it, with the screen handed back
+    } catch (const std::exception& fault) {
+        // A failure inside the viewer stops this document's search, never the program: its box
+        // tells the user what went wrong, and the hit-list search stops as after any failure.
+        ReportFault(fault.what(), "Func(HitTextSearch)");
     }
     if (abort_flag != 0) text_found = 27;
-    // The progress window is the top window here: OpenODFile leaves none of its own open.
-    EndHitSearch();
     return 0;
 }
 
@@ -124,14 +131,25 @@ void ScanDocForText() {
         const std::int16_t lines = ReadPage();
         if (abort_flag != 0) break;
         ++pages_read;
-        for (std::int16_t i = 0; i < lines; ++i) {
-            const bool holds =
-                LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], wanted, copy);
-            if (holds) text_found = 1;
+        // The page's lines; a stop that the key at the page's end takes back goes on with the
+        // line after the one where Esc stopped, so that no line of the page goes unsearched.
+        std::int16_t i = 0;
+        for (bool resumed = true; resumed;) {
+            bool cut = false;  // Esc ended the lines before the page's end, without a hit
+            while (i < lines) {
+                const bool holds =
+                    LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(i)], wanted, copy);
+                ++i;
+                if (holds) text_found = 1;
+                if (machine.dos_key_waiting()) stop_esc = ReadWholeKey().ch == kEsc;
+                if (holds || stop_esc) {
+                    cut = !holds;
+                    break;
+                }
+            }
             if (machine.dos_key_waiting()) stop_esc = ReadWholeKey().ch == kEsc;
-            if (holds || stop_esc) break;
+            resumed = cut && !stop_esc;
         }
-        if (machine.dos_key_waiting()) stop_esc = ReadWholeKey().ch == kEsc;
     } while (text_found != 1 && !stop_esc && pages_read < total_pages && PageBuffer.eof_flag == 0);
 
     // Esc wins over a hit on the same page: the user asked the whole search to stop.

@@ -2,7 +2,9 @@
 // shared globals of one document set, HitTextSearch called, text_found read back. The page files
 // lie on the test installation's drives; keys are pressed when the program waits for one, or
 // typed ahead while the scan runs.
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "viewer/test_support.h"
 
@@ -15,6 +17,8 @@ namespace fs = std::filesystem;
 const std::string kProgress = "Now searching hit list for text entered . . . ";
 const std::string kExit =
     "Contact the System Administrator.  Press any key to exit the program . . . ";
+constexpr std::string_view kUnreadable =
+    "ODT file E:\\DOCS\\TEST.ODT could not be read --> Proc(ReadPage)";
 
 // Keys pressed as a user presses them (when the program waits), or typed ahead to be found by a
 // key poll; and the first picture that showed the progress window, taken at a key poll.
@@ -22,6 +26,7 @@ class ScanConsole final : public pc::Console {
 public:
     void push(std::string_view script) { paced_.push(script); }
     void push_ahead(std::string_view script) { paced_.push_ahead(script); }
+    void on_read(std::function<void(int)> hook) { paced_.on_read = std::move(hook); }
     std::size_t keys_left() const { return paced_.keys_left(); }
     const term::HeadlessConsole& screen() const { return paced_.screen(); }
     const std::optional<pc::Picture>& progress() const { return progress_; }
@@ -166,10 +171,11 @@ TEST_F(HitSearch, KeysDuringTheScan) {
     scan.push_ahead("<Esc>");
     EXPECT_EQ(search("needle"), 27);
     // The keyboard is asked after every line: Esc ends the page's lines at once, and a key read
-    // after it (at the page's end) takes the stop back, so the rest of the page went unsearched.
+    // after it (at the page's end) takes the stop back; the rest of the page is searched then.
     page_text(pages_with(1, 1, 4, "needle"));
     scan.push_ahead("<Esc>x");
-    EXPECT_EQ(search("needle"), 0);
+    EXPECT_EQ(search("needle"), 1);
+    EXPECT_EQ(scan.keys_left(), 0u);
 }
 
 // What matches: the text in capitals anywhere inside the line in capitals; only a to z have
@@ -353,12 +359,24 @@ TEST_F(HitSearch, FailuresStopTheDocumentsSearch) {
          },
          "E:\\DOCS\\TEST.ODT: ODT file too large to copy --> Func(OpenODFile)"},
         {"disk in no drive, Esc", [&] { od_label = "NOWHERE0001"; }, ""},
+        {"a read fault before the text",
+         [&] {
+             const std::string text = pages_with(3, 3, 2, "needle");
+             page_text(text);
+             total_pages = 3;
+             machine->faults().read_fails_at("E:\\DOCS\\TEST.ODT",
+                                             static_cast<std::int64_t>(text.find("P2 L2")));
+         },
+         kUnreadable},
+        {"a read fault at the document's first line",
+         [&] { machine->faults().read_fails_at("E:\\DOCS\\TEST.ODT", 0); }, kUnreadable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         config.drives[0].free_bytes.reset();
         reboot();
         page_text(pages_with(1, 1, 2, "needle"));
+        total_pages = 1;
         od_label = "DISK0000001";
         ::unsetenv("QV_CACHE");
         ASSERT_GE(sql::execute("delete from sys_def"), 0);
@@ -388,6 +406,25 @@ TEST_F(HitSearch, FailuresStopTheDocumentsSearch) {
     page_text(pages_with(1, 1, 2, "needle"));
     EXPECT_EQ(search("needle"), 1);
     EXPECT_EQ(abort_flag, 0);
+}
+
+// A fault inside the viewer during the scan (an exception from below it) is shown in the failure
+// box with its text, and the document's search stops as after any failure.
+TEST_F(HitSearch, AFaultInsideTheSearchIsShown) {
+    page_text(pages_with(2, 2, 2, "needle"));
+    total_pages = 2;
+    scan.on_read([thrown = false](int timeout_ms) mutable {
+        if (timeout_ms >= 0 && !thrown) {
+            thrown = true;
+            throw std::runtime_error("the terminal's input has ended");
+        }
+    });
+    scan.push("x");
+    EXPECT_EQ(search("needle"), 27);
+    EXPECT_EQ(boxes("the terminal's input has ended --> Func(HitTextSearch)"), 1);
+    EXPECT_EQ(scan.keys_left(), 0u);
+    expect_nothing_left();
+    scan.on_read(nullptr);
 }
 
 // A test's key script that runs out at the missing-disk prompt passes through, with nothing left

@@ -2,7 +2,9 @@
 // the overlay's path; the drive that holds the document's optical disk.
 //
 // A disk in a jukebox is reached through the jukebox's drive as it is stored. Any other disk is
-// looked for by its volume label on the drives C: to Z:, which DOS shows as an 8.3 name; a
+// looked for by its volume label on the drives C: to Z:, which DOS shows as an 8.3 name and
+// which matches od_label when the two are equal up to trailing blanks (a label of 1 to 11
+// characters against the 11 of the blank-padded od_label); a
 // drive that is not ready is skipped through the critical-error code it leaves in hard_error,
 // without a prompt. When no drive holds the disk the user is asked to insert it, until it is
 // found or Esc ends the view.
@@ -72,9 +74,12 @@ void FindODDisk() {
             if (rc != 0) continue;
             std::string label = found.name;
             if (label.size() > kLabelNameChars) label.erase(kLabelNameChars, 1);
-            if (label == od_label.view()) {
+            // od_label is padded to its 11 characters, a shorter volume label is not: the two
+            // are the same label when they are equal up to trailing blanks.
+            TrimRight(label);
+            if (label == od_label.clipped()) {
                 drive_spec = std::string(1, letter) + ":";
-                volume_label = label;
+                volume_label = std::string(od_label.view());
                 return;
             }
         }

@@ -78,7 +78,15 @@ TEST_F(Locate, TheDiskIsFoundByItsLabel) {
          "SAME0000001",
          "F:"},
         {"a long label shown as 8.3", {{'F', "A_LONG_NAME", true}}, "A_LONG_NAME", "F:"},
-        {"a short label against a padded one", {{'F', "SHORT", true}}, "SHORT", ""},
+        // A label of any length matches od_label padded to 11; DOS shows one of 9 to 11
+        // characters as 8.3.
+        {"1 character", {{'F', "A", true}}, "A", "F:"},
+        {"8 characters", {{'F', "ABCDEFGH", true}}, "ABCDEFGH", "F:"},
+        {"9 characters", {{'F', "ABCDEFGHI", true}}, "ABCDEFGHI", "F:"},
+        {"10 characters", {{'F', "ABCDEFGHIJ", true}}, "ABCDEFGHIJ", "F:"},
+        {"11 characters", {{'F', "ABCDEFGHIJK", true}}, "ABCDEFGHIJK", "F:"},
+        {"a shorter label is another one", {{'F', "ABCDEFGHI", true}}, "ABCDEFGH", ""},
+        {"a longer label is another one", {{'F', "ABCDEFGH", true}}, "ABCDEFGHI", ""},
         {"case counts", {{'F', "disk0000001", true}}, "DISK0000001", ""},
         {"a drive without a label", {{'F', "", true}}, "DISK0000009", ""},
     };

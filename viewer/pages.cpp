@@ -5,6 +5,12 @@
 // characters, a page at 79 lines, a compressed run at the line's end, and a file that ends
 // anywhere (inside a run, inside a line, before the document's first page) ends the page there.
 //
+// A read that fails is no end of the file: when the file reports an error where the page reader
+// meets its end (a disk taken out of its drive, a read fault), or when a document whose pages
+// the index has found ends before them (the file cut short under the view), ReadPage shows its
+// box, closes the page file and sets the abort flag, so that no page is ever shown or printed
+// blank in place of the page the file no longer gives.
+//
 // The page file is read through a read-ahead buffer of our own, so that indexing a long document
 // costs one block read per 64 KiB instead of one call per byte, and a page costs no call to the
 // file but the block reads. Everybody else positions the page file with seek() and asks it
@@ -73,7 +79,7 @@ public:
         file_ = &file;
         start_ = at < 0 ? 0 : at;
         length_ = pos_ = 0;
-        ended_ = false;
+        ended_ = failed_ = false;
         feed_from_ = kNoSearch;
     }
     // Leaves the file at the position after the bytes taken, and at its end when `met_end`.
@@ -98,6 +104,8 @@ public:
     }
 
     std::int64_t position() const { return start_ + static_cast<std::int64_t>(pos_); }
+    // Whether the end of the bytes buffered is where a read of the file failed, not its end.
+    bool failed() const { return failed_; }
 
     // The next byte, or -1 at the end of the file.
     int get() {
@@ -372,7 +380,10 @@ private:
         // The file stands where the last read left it, which may lie before the buffer's end.
         if (file_->tell() != start_) file_->seek(start_);
         length_ = file_->read(std::span(buffer_.data(), buffer_.size()));
-        if (length_ < buffer_.size()) ended_ = true;  // the end of the file (or a failed read)
+        if (length_ < buffer_.size()) {  // the end of the file, or a read that failed there
+            ended_ = true;
+            failed_ = file_->error() != 0;
+        }
         return length_ > 0;
     }
 
@@ -382,12 +393,17 @@ private:
     std::size_t length_ = 0;             // bytes buffered
     std::size_t pos_ = 0;                // next byte to take
     bool ended_ = false;                 // the buffer reaches the file's end
+    bool failed_ = false;                // ... where a read failed
     std::size_t feed_from_ = kNoSearch;  // where the last search began
     std::size_t feed_at_ = 0;            // what it found: see next_feed
     std::array<pc::Byte, kReadAheadBytes> buffer_{};
 };
 
 PageFileReader reader;
+
+// Where the pages that the index found end: the start of the document's last page (all pages
+// before it were read whole), or -1 while no index of the open page file stands.
+std::int64_t indexed_end = -1;
 
 // Whether the application's page files store blank runs compressed ("Y" or "y").
 bool compressed_form() {
@@ -412,6 +428,28 @@ bool HoldsFormFeed(const TextLine& line, std::size_t n) {
     return std::memchr(line.data(), '\0',
                        static_cast<std::size_t>(static_cast<const char*>(feed) - line.data())) ==
            nullptr;
+}
+
+// Whether a read that met the end of the page file met a failure instead: a read the file
+// refused, or an end before the pages the index found.
+bool EndIsFailure() {
+    if (reader.failed()) return true;
+    return indexed_end >= 0 && page_file->length() < indexed_end;
+}
+
+// The failure of a page read: its box, the page file closed, the abort flag.
+void FailRead(const std::string& first_line) {
+    msg_text = first_line;
+    MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
+    reader.forget();
+    indexed_end = -1;
+    page_file.reset();
+    SetAbort(1);
+}
+
+void FailUnreadable() {
+    const std::string path(od_path.clipped());
+    FailRead(Sprintf("ODT file %s could not be read --> Proc(ReadPage)", path.c_str()));
 }
 
 }  // namespace
@@ -444,15 +482,14 @@ std::int16_t ReadPage() {
         form_feed = feed && HoldsFormFeed(line, n);
         ++i;
     }
-    reader.finish(PageBuffer.eof_flag != 0);
     PageBuffer.line_count = static_cast<std::int16_t>(i);
-    if (i >= kPageLines) {
-        msg_text = Sprintf("Total Data Lines Exceeds %d. --> %s", kPageLines, "Proc(ReadPage)");
-        MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
-        reader.forget();
-        page_file.reset();
-        SetAbort(1);
+    if (PageBuffer.eof_flag != 0 && EndIsFailure()) {
+        FailUnreadable();
+        return PageBuffer.line_count;
     }
+    reader.finish(PageBuffer.eof_flag != 0);
+    if (i >= kPageLines)
+        FailRead(Sprintf("Total Data Lines Exceeds %d. --> %s", kPageLines, "Proc(ReadPage)"));
     return PageBuffer.line_count;
 }
 
@@ -460,6 +497,7 @@ void GotoDocStart() {
     // The file has just been opened: nothing read from it counts yet, and no page read of an
     // earlier document may tell this one that it is at its end.
     reader.forget();
+    indexed_end = -1;
     PageBuffer.eof_flag = 0;
     if (!page_file) return;
     for (int k = 1; k < od_doc_offset && PageBuffer.eof_flag == 0; ++k) {
@@ -472,10 +510,18 @@ void GotoDocStart() {
     bool met_end = false, feed = false;
     const std::size_t n = reader.line(first.data(), kHeaderLineChars, met_end, feed);
     first[n] = '\0';
+    if (met_end && reader.failed()) {
+        FailUnreadable();
+        return;
+    }
     if (std::string_view(first.data()).find(app_code.clipped()) != std::string_view::npos) {
         std::array<char, kHeaderLineChars + 1> second{};
         bool second_end = false;
         reader.line(second.data(), kHeaderLineChars, second_end, feed);
+        if (second_end && reader.failed()) {
+            FailUnreadable();
+            return;
+        }
         reader.finish(met_end || second_end);
         return;
     }
@@ -523,11 +569,17 @@ void IndexPages() {
     }
     page_count = i;
     if (abort_flag != 0) return;  // Esc: the view ends, page 1 is not needed
+    indexed_end = page_index[static_cast<std::size_t>(i - 1)];
     page_file->seek(page_index[0]);
     ReadPage();
 }
 
 void ReadPageAt(std::int32_t page) {
+    reader.forget();  // from the file itself: a disk taken out since the last read shows now
+    ReadNextPageAt(page);
+}
+
+void ReadNextPageAt(std::int32_t page) {
     if (page_file) page_file->seek(page_index[static_cast<std::size_t>(page - 1)]);
     ReadPage();
 }

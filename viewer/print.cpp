@@ -68,8 +68,8 @@ public:
 
 private:
     static void Box(const char* what) {
-        MessageWindow(Sprintf("Error %s List device %s, contact the System %s", what,
-                              out_device.c_str(), "Administrator."),
+        MessageWindow(Sprintf("Error %s List device %s, contact the System Administrator.", what,
+                              out_device.c_str()),
                       "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
     }
 

@@ -5,6 +5,8 @@
 // print command that fails.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "platform/runtime/runtime.h"
 #include "viewer/test_support.h"
 
@@ -346,6 +348,57 @@ TEST_F(Printing, OutputFailuresAreShown) {
     out_device = "AFTER";
     print_pages(1, 1);
     EXPECT_EQ(file("AFTER"), composed_printout(1));
+}
+
+// A page of the range that cannot be read (the disk taken out, a read fault, the file cut short
+// under the view) stops the printout with the page reader's box: the pages before it are
+// printed, no form is printed for it or after it, the page file is closed and the view ends.
+TEST_F(Printing, AnUnreadablePageStopsThePrintout) {
+    const std::string text = [] {
+        std::string t;
+        for (int p = 1; p <= 6; ++p) t += viewer_testing::invoice_page(p);
+        return t;
+    }();
+    const auto offset_of = [&text](int p) {
+        return static_cast<std::int64_t>(text.find("INV-" + std::to_string(p)));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::int32_t from, to;
+        std::string printed;  // after the set-up string
+    };
+    const Case cases[] = {
+        {"the disk taken out", [this] { machine->faults().not_ready_after('E', 0); }, 2, 4, ""},
+        {"a read fault in page 3",
+         [&] { machine->faults().read_fails_at(kPageFile, offset_of(3) + 4); }, 1, 6,
+         composed_printout(1) + kEject + composed_printout(2) + kEject},
+        {"the file cut inside page 4",
+         [&] { std::filesystem::resize_file(dir / "e/DOCS/TEST.ODT", offset_of(4) + 3); }, 3, 6,
+         composed_printout(3) + kEject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page_text(text);
+        boot_with_keyboard();
+        ASSERT_NO_FATAL_FAILURE(start_view());
+        od_path = kPageFile;  // as OpenODFile leaves it
+        std::filesystem::remove(printer_file);
+        const std::size_t shots = keyboard.screen().snapshots().size();
+        c.fault();
+        press("x");
+        print_pages(c.from, c.to);
+        EXPECT_EQ(printed(), setup_bytes() + c.printed);
+        EXPECT_EQ(viewer_testing::boxes_shown(
+                      keyboard.screen(),
+                      "ODT file E:\\DOCS\\TEST.ODT could not be read --> Proc(ReadPage)",
+                      viewer_testing::kExitLine, shots),
+                  1);
+        EXPECT_EQ(keyboard.keys_left(), 0U);
+        EXPECT_EQ(abort_flag, 1);
+        EXPECT_EQ(page_file, nullptr);
+        EXPECT_EQ(screen_state.window_depth, 0);
+    }
 }
 
 // PRN sent to a print command: the command receives the printout on its standard input.

@@ -1,5 +1,11 @@
 // Text search in the document shown: page by page from page 1, or on from the last hit.
 //
+// A search of a new text runs from page 1 to the document's last page. The same text searched
+// again on the page where the last search ended goes on after the line of its last hit to the
+// last page, then from page 1 back to where it began, so that it reports "not found" only when
+// no line of the whole document holds the text. Every page the view can show is searched, also
+// a last page that the file ends without a form feed, and the empty pages after the file's end.
+//
 // The search reads only the page text, never the overlay, straight through the page index; it
 // composes and draws nothing until it has a hit, and it polls the keyboard after every line and
 // every page so that Esc stops it at once. Lines are tested as the hit-list search tests them
@@ -38,10 +44,11 @@ void SearchText() {
         return;
     }
 
-    int first_line = 0;
-    if (!last_search.empty() && typed == last_search && hit_page == cur_page) {
-        first_line = hit_line + 1;  // on after the last hit, on the page still in PageBuffer
-    } else {
+    // Where the search begins: on after the last hit, on the page still in PageBuffer; or page 1.
+    const bool goes_on = !last_search.empty() && typed == last_search && hit_page == cur_page;
+    const std::int32_t start_page = goes_on ? cur_page : 1;
+    const int start_line = goes_on ? hit_line + 1 : 0;
+    if (!goes_on) {
         cur_page = 1;
         ReadPageAt(cur_page);
         if (abort_flag != 0) return;
@@ -52,32 +59,45 @@ void SearchText() {
 
     ClearEol(1, rows);
     WinPrintAt(1, rows,
-               Sprintf("Searching page        of %6.6ld, %s", static_cast<long>(page_count),
-                       "Press <Esc> to quit searching!"));
+               Sprintf("Searching page        of %6.6ld, Press <Esc> to quit searching!",
+                       static_cast<long>(page_count)));
     bool hit = false;
     bool stopped = false;
+    bool wrapped = false;  // past the last page, on from page 1 back to the start
+    int found_line = 0;    // the hit's line
+    int line = start_line;
     for (;;) {
         WinPrintAt(kPageNumberColumn, rows, Sprintf("%6.6ld", static_cast<long>(cur_page)));
-        for (int line = first_line; line < PageBuffer.line_count && !hit && !stopped; ++line) {
+        const bool back_at_start = wrapped && cur_page == start_page;
+        const int end = back_at_start ? std::min<int>(start_line, PageBuffer.line_count)
+                                      : PageBuffer.line_count;
+        for (; line < end && !hit && !stopped; ++line) {
             if (LineHolds(PageBuffer.page_lines[static_cast<std::size_t>(line)], wanted, copy)) {
                 hit = true;
-                hit_line = static_cast<std::int16_t>(line);
+                found_line = line;
             }
             if (EscPressed()) stopped = true;
         }
-        if (hit || stopped || cur_page >= page_count) break;
-        ++cur_page;
-        ReadPageAt(cur_page);
+        if (hit || stopped || back_at_start) break;
+        if (cur_page < page_count) {
+            ++cur_page;
+        } else if (start_page == 1 && start_line == 0) {
+            break;  // from the first line to the last: the whole document is searched
+        } else {
+            cur_page = 1;
+            wrapped = true;
+        }
+        ReadNextPageAt(cur_page);
         if (abort_flag != 0) return;  // the page could not be read: the view ends
-        first_line = 0;
+        line = 0;
         if (EscPressed()) {
             stopped = true;
             break;
         }
-        if (PageBuffer.eof_flag != 0) break;  // the document's pages end with the file
     }
 
     if (hit && !stopped) {
+        hit_line = static_cast<std::int16_t>(found_line);
         ComposePage();
         const int half = rows / 2;
         if (hit_line <= half)
@@ -90,13 +110,14 @@ void SearchText() {
         DisplayHit(top_line, hit_line);
     } else {
         screen_state.cur_attr = screen_state.reverse_attr;
-        WinPrintAt(
-            1, rows,
-            Sprintf("                    Search string not%s", " found!                    "));
+        WinPrintAt(1, rows, "                    Search string not found!                    ");
         RingBell();
         machine.present();  // the notice stands on the screen for the whole wait
         WaitSeconds(2);
         screen_state.cur_attr = screen_state.normal_attr;
+        // The page shown before comes back, and with it the line a repeated search goes on
+        // after: the last hit's when the search went on from there, else before the first line.
+        if (!goes_on) hit_line = -1;
         cur_page = shown_page;
         ReadPageAt(cur_page);
         if (abort_flag != 0) return;

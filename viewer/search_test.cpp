@@ -1,5 +1,7 @@
 // Text search in a document: case ignored, from page 1 or on after the last hit on the same
 // page, the status line, Esc, the centring of the hit and the page restored after no hit.
+#include <algorithm>
+
 #include "viewer/test_support.h"
 
 namespace {
@@ -90,8 +92,7 @@ TEST_F(Search, HitsContinueAndRestart) {
 }
 
 // No hit, or Esc while searching: the notice in reverse video for two seconds with the bell,
-// then the page shown before, at the same scroll position. The same text again on that page
-// goes on from the line after the last hit (0 when there was none).
+// then the page shown before, at the same scroll position.
 TEST_F(Search, NoHitBringsBackThePageShownBefore) {
     struct Case {
         const char* text;
@@ -100,8 +101,14 @@ TEST_F(Search, NoHitBringsBackThePageShownBefore) {
     for (const Case& c :
          {Case{"nowhere", ""}, Case{"gadget", "<Esc>"}, Case{"only the first half of it", ""}}) {
         SCOPED_TRACE(c.text);
+        const std::int64_t started = machine->time_seconds();
+        ::testing::internal::CaptureStdout();
         ASSERT_NO_FATAL_FAILURE(run(
             std::string("<PgDn><PgDn><Right><Down><F6>") + c.text + "<Enter>", c.ahead, "<Esc>"));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+        EXPECT_GE(machine->time_seconds() - started, 2);
+        EXPECT_LT(machine->time_seconds() - started, 4);
         EXPECT_TRUE(was_shown("                    Search string not found!                    "));
         EXPECT_TRUE(was_shown("Searching page 000001 of 000006, Press <Esc> to quit searching!"));
         EXPECT_EQ(cur_page, 3);
@@ -133,16 +140,67 @@ TEST_F(Search, AnExtendedKeyDuringTheSearchIsNoEsc) {
     page_file.reset();
 }
 
-// A search without a hit, repeated at once with the same text on the same page, starts on that
-// page after hit_line instead of on page 1: a text standing only on page 1 is then not found.
-TEST_F(Search, ARepeatedSearchWithoutAHitStaysOnThePage) {
-    // The first search is stopped by Esc before it reaches the text and brings back page 2.
-    ASSERT_NO_FATAL_FAILURE(run("<PgDn><F6>p1 l2<Enter>", "<Esc>", "<F6><Enter><Esc>"));
-    EXPECT_EQ(last_search, "p1 l2");
+// A repeated search goes on after the last hit to the last page, then from page 1 back to where
+// it began: after a search that Esc stopped, a text standing only on page 1 is found; after the
+// last hit the first comes again; a text on one line only is found there again.
+TEST_F(Search, ARepeatedSearchGoesRoundTheDocument) {
+    struct Case {
+        const char* script;
+        const char* ahead;  // typed while the first search runs
+        const char* after;  // then pressed
+        std::int32_t page;
+        std::int16_t line;
+    };
+    for (const Case& c : {
+             Case{"<PgDn><F6>p1 l2<Enter>", "<Esc>", "<F6><Enter>", 1, 1},
+             Case{"<F6>gadget<Enter><F6><Enter><F6><Enter><F6><Enter>", "", "", 4, 9},
+             Case{"<PgDn><F6>only the FIRST<Enter><F6><Enter>", "", "", 2, 1},
+         }) {
+        SCOPED_TRACE(c.script);
+        ASSERT_NO_FATAL_FAILURE(run(c.script, c.ahead, std::string(c.after) + "<Esc>"));
+        EXPECT_EQ(abort_flag, 0);
+        EXPECT_EQ(cur_page, c.page);
+        EXPECT_EQ(hit_page, c.page);
+        EXPECT_EQ(hit_line, c.line);
+        EXPECT_EQ(highlighted_row(), c.line + 1);
+        EXPECT_EQ(paced.keys_left(), 0U);
+        page_file.reset();
+    }
+    // A text the document does not hold is not found, also when searched again.
+    ASSERT_NO_FATAL_FAILURE(run("<PgDn><F6>nowhere<Enter><F6><Enter><Esc>"));
     EXPECT_EQ(cur_page, 2);
-    EXPECT_EQ(hit_page, 2);
     EXPECT_EQ(highlighted_row(), 0);
     EXPECT_EQ(paced.keys_left(), 0U);
+}
+
+// Esc read at the very poll after the hit's line: the page shown before comes back, and a
+// repeated search on it starts from its first line, not after the line of the hit it never
+// showed.
+TEST_F(Search, AHitThatEscStoppedLeavesNoLineBehind) {
+    viewer_testing::PrintConsole keyboard;  // Esc at one poll, the keys when the view waits
+    machine->attach(&keyboard);
+    ASSERT_NO_FATAL_FAILURE(start_view());
+    keyboard.push("<PgDn><PgDn><PgDn><F6>gadget<Enter><F6><Enter><Esc>");
+    // Polls after each line and after each page read: pages 1 to 3 of 20 lines, the reads of
+    // pages 2, 3 and 4, then lines 0 to 9 of page 4, where the first hit stands.
+    keyboard.esc_at_poll(3 * 20 + 3 + 10);
+    ViewLoop();
+    EXPECT_TRUE(keyboard.screen().was_shown("Search string not found!"));
+    EXPECT_EQ(cur_page, 4);
+    EXPECT_EQ(hit_page, 4);
+    EXPECT_EQ(hit_line, 9);
+    EXPECT_EQ(keyboard.keys_left(), 0U);
+}
+
+// Every page the view shows is searched: a last page that the file ends without a form feed too.
+TEST_F(Search, TheLastPageWithoutAFormFeedIsSearched) {
+    page_text(viewer_testing::numbered_pages(2) + "P3 L1\r\nP3 L2 the end\r\n");
+    total_pages = 3;
+    ASSERT_NO_FATAL_FAILURE(run("<F6>the end<Enter><Esc>"));
+    EXPECT_EQ(page_count, 3);
+    EXPECT_EQ(cur_page, 3);
+    EXPECT_EQ(hit_line, 1);
+    EXPECT_FALSE(was_shown("Search string not found!"));
 }
 
 // Esc or an empty text at the prompt only redraws the page; nothing is searched.

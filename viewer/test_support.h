@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -189,9 +190,14 @@ public:
     void push_ahead(pc::Key key) { keys_.push_back({key, true}); }
     std::size_t keys_left() const { return keys_.size(); }
     const term::HeadlessConsole& screen() const { return screen_; }
+    // Called at every key read with its timeout (negative: the program waits for a key), before
+    // a key is given: where a test changes the world under the program (takes a disk out, cuts
+    // a file short, throws a fault).
+    std::function<void(int timeout_ms)> on_read;
 
     void present(const pc::Machine& machine) override { screen_.present(machine); }
     std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (on_read) on_read(timeout_ms);
         if (!keys_.empty() && (timeout_ms < 0 || keys_.front().ahead)) {
             const pc::Key k = keys_.front().key;
             keys_.pop_front();

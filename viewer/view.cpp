@@ -4,7 +4,9 @@
 // However a view ends (a step that failed, Esc, the last key of the loop, or a C++ exception
 // from deep inside a step), ODView closes the page file, closes whatever window a step left
 // open, and gives the screen back in the video mode it found with a normal cursor, so that the
-// application side's windows can repaint over it.
+// application side's windows can repaint over it. An exception is a fault of the viewer, not a
+// choice of the user's: its text is shown in the failure box before the view ends, so that the
+// user can report it.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -71,6 +73,14 @@ void EndView() {
     SetCursorType(1);
 }
 
+// Calls EndView when the view is left, also by an exception that passes through.
+struct ViewEnd {
+    ViewEnd() = default;
+    ViewEnd(const ViewEnd&) = delete;
+    ViewEnd& operator=(const ViewEnd&) = delete;
+    ~ViewEnd() { EndView(); }
+};
+
 // The view itself: start-up, the page index, the first page and the key loop.
 void RunView() {
     InitView();
@@ -85,18 +95,28 @@ void RunView() {
 }  // namespace
 
 int ODView(int /*nargs*/) {
+    const ViewEnd view_end;
     try {
         RunView();
     } catch (const pc::KeysExhausted&) {
-        // A test's key script ran out: the test sees it, and the screen is still handed back.
-        EndView();
+        throw;  // a test's key script ran out: the test sees it, and the screen is handed back
+    } catch (const std::exception& fault) {
+        // A failure inside the viewer ends the view, never the program.
+        ReportFault(fault.what(), "Func(ODView)");
+    }
+    return 0;
+}
+
+void ReportFault(std::string_view what, std::string_view routine) {
+    SetAbort(1);
+    try {
+        msg_text = std::string(what) + " --> " + std::string(routine);
+        MessageWindow(msg_text, msg_exit, msg_frame_attr, msg_text_attr);
+    } catch (const pc::KeysExhausted&) {
         throw;
     } catch (const std::exception&) {
-        // A failure inside the viewer ends the view, never the program.
-        SetAbort(1);
+        // The box itself failed (the window library is what broke): the view ends without it.
     }
-    EndView();
-    return 0;
 }
 
 void InitView() {

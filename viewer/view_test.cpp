@@ -1,5 +1,8 @@
 // The viewer's entry and what its steps share: the message box, the abort flag, the busy wait
 // and the trimming of texts.
+#include <functional>
+#include <stdexcept>
+
 #include "viewer/test_support.h"
 
 namespace {
@@ -352,6 +355,150 @@ TEST_F(ViewStart, WaitSecondsWaitsForTheClockToAdvance) {
     WaitSeconds(2);
     EXPECT_GE(machine->time_seconds() - start, 2);
     EXPECT_LE(machine->time_seconds() - start, 3);
+}
+
+// A view of four pages through ODView, with keys pressed when the view waits for one; a test
+// changes the world under the view just before a key is pressed.
+class ViewFailure : public ViewerTest {
+protected:
+    static constexpr const char* kPageFile = "E:\\DOCS\\TEST.ODT";
+    static constexpr const char* kUnreadable =
+        "ODT file E:\\DOCS\\TEST.ODT could not be read --> Proc(ReadPage)";
+    viewer_testing::PacedConsole paced;
+    std::string text = viewer_testing::numbered_pages(4);
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        write('D', "QV/FRM/TEST.FOV", viewer_testing::framed_overlay(10, 40));
+        write('E', "DOCS/TEST.ODT", text);
+        total_pages = 4;
+        paced = viewer_testing::PacedConsole{};
+        machine->attach(&paced);
+    }
+    void TearDown() override {
+        machine->attach(nullptr);
+        ViewerTest::TearDown();
+    }
+    // Runs `change` just before the key numbered `key` (from 1) is pressed; 0: before the view.
+    void change_at(int key, std::function<void()> change) {
+        if (key == 0) {
+            change();
+            return;
+        }
+        paced.on_read = [this, key, change, pressed = 0](int timeout_ms) mutable {
+            if (timeout_ms < 0 && ++pressed == key) change();
+        };
+    }
+    void view(std::string_view script) {
+        od_path = "\\DOCS\\TEST";
+        paced.push(script);
+        ODView(0);
+        paced.on_read = nullptr;
+    }
+    std::int64_t offset_of(int page) const {
+        return static_cast<std::int64_t>(text.find(Sprintf("P%d L1", page)));
+    }
+    void cut_to(std::int64_t bytes) { fs::resize_file(dir / "e/DOCS/TEST.ODT", bytes); }
+};
+
+// A page that cannot be read, however the view reaches it (PgDn, Ctrl-PgDn, PgUp, the index),
+// and whatever keeps it from being read (the disk taken out, a read fault, the file cut short
+// under the view, before or inside the last page): its box, and the view ends with the page file
+// closed and nothing of the viewer's left open; no page is shown blank in its place.
+TEST_F(ViewFailure, AnUnreadablePageEndsTheView) {
+    struct Case {
+        const char* name;
+        const char* script;  // the last key answers the box
+        int key;             // the key before which the change comes
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"disk out, PgDn", "<PgDn>x", 1, [&] { machine->faults().not_ready_after('E', 0); }},
+        {"disk out, PgUp", "<PgDn><PgUp>x", 2, [&] { machine->faults().not_ready_after('E', 0); }},
+        {"read fault, Ctrl-PgDn", "<C-PgDn>x", 1,
+         [&] { machine->faults().read_fails_at(kPageFile, offset_of(3)); }},
+        {"cut inside page 2, PgDn", "<PgDn>x", 1, [&] { cut_to(offset_of(2) + 9); }},
+        {"cut before the last page, Ctrl-PgDn", "<C-PgDn>x", 1, [&] { cut_to(offset_of(3)); }},
+        {"read fault, the index", "x", 0,
+         [&] { machine->faults().read_fails_at(kPageFile, offset_of(3)); }},
+        {"read fault, the first line", "x", 0,
+         [&] { machine->faults().read_fails_at(kPageFile, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        change_at(c.key, c.change);
+        view(c.script);
+        EXPECT_EQ(boxes_shown(paced.screen(), kUnreadable, kExit), 1);
+        EXPECT_EQ(abort_flag, 1);
+        EXPECT_EQ(paced.keys_left(), 0u);
+        EXPECT_EQ(page_file, nullptr);
+        EXPECT_EQ(screen_state.window_depth, 0);
+        EXPECT_EQ(machine->display_mode().mode, 3);
+    }
+}
+
+// Esc while the index loads: the view ends without a box and leaves no page file open; the
+// next view of the document opens it again and indexes it whole.
+TEST_F(ViewFailure, EscWhileTheIndexLoads) {
+    text = viewer_testing::numbered_pages(20);
+    write('E', "DOCS/TEST.ODT", text);
+    total_pages = 20;
+    paced.push_ahead("<Esc>");
+    view("");
+    EXPECT_EQ(abort_flag, 1);
+    EXPECT_EQ(page_file, nullptr);
+    EXPECT_EQ(screen_state.window_depth, 0);
+    EXPECT_FALSE(paced.screen().was_shown("Contact the System Administrator."));
+    EXPECT_FALSE(paced.screen().was_shown("P1 L1"));
+
+    view("<C-PgDn><Esc>");
+    EXPECT_EQ(abort_flag, 0);
+    EXPECT_EQ(page_count, 20);
+    EXPECT_EQ(cur_page, 20);
+    EXPECT_TRUE(paced.screen().was_shown("P20 L1"));
+    EXPECT_EQ(page_file, nullptr);
+}
+
+// A view whose document left the end of the file in the page buffer (its last page without a
+// form feed, or more pages asked for than the file holds) does not cut the next view's index.
+TEST_F(ViewFailure, AnEarlierEndOfFileDoesNotCutTheNextIndex) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::int16_t total;
+    };
+    for (const Case& c : {Case{"no form feed at the end", "P1 L1\r\nno end", 1},
+                          Case{"pages past the end", viewer_testing::numbered_pages(2), 6}}) {
+        SCOPED_TRACE(c.name);
+        write('E', "DOCS/TEST.ODT", c.file);
+        total_pages = c.total;
+        view("<C-PgDn><Esc>");
+        ASSERT_EQ(abort_flag, 0);
+        EXPECT_EQ(PageBuffer.eof_flag, 1);
+
+        write('E', "DOCS/TEST.ODT", text);
+        total_pages = 4;
+        view("<C-PgDn><Esc>");
+        EXPECT_EQ(abort_flag, 0);
+        EXPECT_EQ(page_count, 4);
+        EXPECT_EQ(cur_page, 4);
+        EXPECT_EQ(PageBuffer.page_lines[0].data(), std::string("P4 L1\r\n"));
+    }
+}
+
+// A fault inside the viewer (an exception from below it) is shown in the failure box with its
+// text before the view ends; it is no Esc of the user's.
+TEST_F(ViewFailure, AFaultInsideTheViewIsShown) {
+    change_at(2, [] { throw std::runtime_error("the terminal's input has ended"); });
+    view("<PgDn>x");
+    EXPECT_EQ(boxes_shown(paced.screen(), "the terminal's input has ended --> Func(ODView)", kExit),
+              1);
+    EXPECT_EQ(abort_flag, 1);
+    EXPECT_EQ(paced.keys_left(), 0u);
+    EXPECT_EQ(page_file, nullptr);
+    EXPECT_EQ(screen_state.window_depth, 0);
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ std::int16_t MessageWindow(std::string_view first, std::string_view second, pc::
                            pc::Byte text_attr);
 // abort_flag = 1 when the flag is not 0, else 0.
 void SetAbort(std::int16_t flag);
+// A fault inside the viewer (an exception's text): the failure box "<what> --> <routine>" and
+// the abort flag. A box that cannot be shown is passed over; the flag is set all the same.
+void ReportFault(std::string_view what, std::string_view routine);
 // Busy wait until the clock, read in whole seconds, has advanced by at least `seconds`.
 void WaitSeconds(std::int32_t seconds);
 // Removes trailing blanks (the blank character only).
@@ -165,7 +168,8 @@ struct PageRecord {
 extern PageRecord PageBuffer;
 
 // Reads the next page of page_file into PageBuffer (blank runs expanded when compress is "Y" or
-// "y"); returns line_count. A page of 80 lines or more: its box, page_file closed, abort_flag.
+// "y"); returns line_count. A page of 80 lines or more, a read that fails, or a file that ends
+// before the pages its index found: the box, page_file closed, abort_flag.
 std::int16_t ReadPage();
 // Skips to the document's first page, and past its header when it carries the application code.
 void GotoDocStart();
@@ -181,8 +185,12 @@ extern std::int32_t page_count;                         // pages of the document
 
 // Records where each page begins (Esc stops it), and leaves page 1 in PageBuffer.
 void IndexPages();
-// Sets the page file to the start of page `page` (from 1) through the index and reads it.
+// Sets the page file to the start of page `page` (from 1) through the index and reads it from
+// the file itself, so that a page move notices a disk taken out since the last read.
 void ReadPageAt(std::int32_t page);
+// The same for a scan that reads page after page (the search): what the page reader has read
+// ahead serves, and a failing disk shows at the next read of the file.
+void ReadNextPageAt(std::int32_t page);
 
 // ---------------------------------------------------------------------------------------------
 // 7. Overlay, composition and display
@@ -222,7 +230,7 @@ void HelpDisplay();
 // ---------------------------------------------------------------------------------------------
 
 extern std::string last_search;  // the text searched last, as typed (at most 74 characters)
-extern std::int16_t hit_line;    // line of page_lines where the last hit was found
+extern std::int16_t hit_line;    // line of page_lines a repeated search goes on after (-1: none)
 extern std::int32_t hit_page;    // the page shown when the last search ended
 
 void SearchText();
