@@ -1,6 +1,6 @@
 // sql_query_bench [ROWS [DIR [WORK]]]: the query road and the listing report of the invoice program
 // against the sqlite3 shell doing the same work, on invoice tables of 10,000, 100,000 and
-// 1,000,000 rows (or ROWS only), all of one sequence number.
+// 1,000,000 rows (or ROWS only; 0 for all three), all of one sequence number.
 //
 // The programs' side runs the real modules on a headless machine (drive C in DIR, a simulated
 // clock, so that the notices' sleeps take no time): "Retrieve" with criteria typed into the
@@ -588,7 +588,7 @@ struct Medians {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {10000, 100000, 1000000};
-    if (argc > 1) sizes = {std::atoi(argv[1])};
+    if (argc > 1 && std::string_view(argv[1]) != "0") sizes = {std::atoi(argv[1])};
     if (sizes.front() <= 0) {
         std::fprintf(stderr, "usage: sql_query_bench [ROWS [DIR [WORK]]]\n");
         return 2;
