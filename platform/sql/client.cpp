@@ -170,7 +170,9 @@ public:
     }
 };
 
-Connection conn;
+// The connection lives as long as the process: statements of objects that outlive the others
+// at its end (a cursor of a static object) still find it.
+Connection& conn = *new Connection;
 
 Stmt::~Stmt() { release(); }
 
@@ -335,10 +337,13 @@ std::int32_t configure(sqlite3* db) {
 }
 
 // The engine's process-wide settings, made once before its first connection: it keeps no
-// statistics of its memory, which would cost a lock at every allocation of the one thread.
+// statistics of its memory, which would cost a lock at every allocation of the one thread, and
+// a page cache takes its memory page by page as it fills, instead of a block of twenty pages
+// at its first page (for a database that holds a few pages, as the temporary one mostly does).
 void configure_engine() {
     static const bool done = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
         return true;
     }();
     (void)done;

@@ -342,6 +342,9 @@ TEST_F(DbTest, MatchesInTheEngine) {
         {R"(application matches "[^I]*")", {}, 3},
         {R"(application matches "A\*B")", {}, 1},
         {R"(application matches "A?B")", {}, 2},
+        {R"(application matches "**")", {}, 5},
+        {R"(application not matches "*")", {}, 0},
+        {R"(application matches "*" or seq_number is null)", {}, 5},
         // The user check: the application code is the pattern, an input value with its blanks.
         {"application matches ?", {Char<12>("INVOICES")}, 1},
         {"application matches ?", {Char<12>("*S")}, 2},

@@ -299,6 +299,13 @@ bool is_number_type(Type t) {
     return t == Type::SmallInt || t == Type::Integer || t == Type::Serial || t == Type::Decimal;
 }
 
+// A string literal of stars alone (trailing blanks count in no pattern).
+bool only_stars(const Token& t) {
+    if (t.kind != Tok::String) return false;
+    const std::size_t end = t.text.find_last_not_of(' ');
+    return end != std::string::npos && t.text.find_first_not_of('*') > end;
+}
+
 bool is_whole_type(Type t) {
     return t == Type::SmallInt || t == Type::Integer || t == Type::Serial;
 }
@@ -666,6 +673,11 @@ std::string Translator::emit(std::size_t from, std::size_t to) {
         if (!s.empty()) s += ' ';
         if (is_value(tok)) {
             if (!emit_value(i, s)) return {};
+        } else if (is(tok, "matches") && only_stars(at(i + 1))) {
+            // A pattern of stars matches every value: the engine's own GLOB says so without
+            // calling the client's MATCHES for each row.
+            s += "GLOB '*'";
+            ++i;
         } else if (is(tok, "matches")) {
             s += "MATCH";
         } else if (is(tok, "unique") && i > 0 && is(t_[i - 1], "select")) {

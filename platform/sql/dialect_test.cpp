@@ -70,6 +70,9 @@ TEST(Translate, DialectTexts) {
         // MATCHES becomes MATCH over the client's function.
         {R"(select * from invoice where number matches "A*" and number not matches "?[0-9]")",
          "select * from invoice where number MATCH 'A*' and number not MATCH '?[0-9]'"},
+        // A pattern of stars alone matches every value: the engine's GLOB does it.
+        {R"(select * from invoice where number matches "** " and number not matches "*")",
+         "select * from invoice where number GLOB '*' and number not GLOB '*'"},
         // ORDER BY a number, DESC, and the query's tail.
         {"select number from invoice where 1=1 order by 1 desc",
          "select number from invoice where 1 = 1 order by 1 desc"},
