@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "viewer/simple_page_reader.h"
 #include "viewer/test_support.h"
 
 namespace {
@@ -177,45 +178,11 @@ TEST_F(PageReading, TheFileStandsAfterThePageRead) {
     EXPECT_EQ(page_file->tell(), static_cast<std::int64_t>(text.size()));
 }
 
-// The compressed form as a byte-at-a-time reader reads it: a line of at most 160 characters up
-// to and including its line feed, a 0 and a count as that many blanks cut at the line's end
-// (0 for 26, 255 for 32); the page ends after the line that stores a form feed, or at the end of
-// the file (`eof`), where a line or a run may end early.
-std::vector<std::string> ExpandedPage(std::string_view file, std::size_t& pos, bool& eof) {
-    std::vector<std::string> lines;
-    eof = false;
-    while (!eof) {
-        std::string line;
-        while (line.size() < 160) {
-            if (pos == file.size()) {
-                eof = true;
-                break;
-            }
-            const auto b = static_cast<unsigned char>(file[pos++]);
-            if (b == 0) {
-                if (pos == file.size()) {
-                    eof = true;
-                    break;
-                }
-                const auto count = static_cast<unsigned char>(file[pos++]);
-                const std::size_t blanks = count == 0 ? 26 : count == 255 ? 32 : count;
-                line.append(std::min(blanks, 160 - line.size()), ' ');
-                continue;
-            }
-            line += static_cast<char>(b);
-            if (b == '\n') break;
-        }
-        lines.push_back(line);
-        if (line.find('\f') != std::string::npos) break;
-    }
-    return lines;
-}
-
 // A long compressed file of dense runs (several in a block, runs side by side, counts that are
 // 0s, line feeds and form feeds, runs cut at the line's end, lines over 160 characters, lines
 // across the reader's block reads) reads page by page exactly as the byte-at-a-time reader
-// reads it, with the lines after each page's last left empty. Three files end differently: after
-// a line, inside a line, and between a run's 0 and its count.
+// (viewer/simple_page_reader.h) reads it, with the lines after each page's last left empty. Three
+// files end differently: after a line, inside a line, and between a run's 0 and its count.
 TEST_F(PageReading, CompressedPagesReadAsTheyExpand) {
     std::uint32_t state = 20240611;
     const auto below = [&state](std::uint32_t n) {
@@ -245,7 +212,10 @@ TEST_F(PageReading, CompressedPagesReadAsTheyExpand) {
         bool eof = false;
         for (int page = 1; !eof; ++page) {
             if (page > 1) ReadPage();
-            const std::vector<std::string> want = ExpandedPage(bytes, pos, eof);
+            const simple_pages::Page page_read = simple_pages::ReadPage(bytes, pos, true);
+            const std::vector<std::string>& want = page_read.lines;
+            pos = page_read.end;
+            eof = page_read.eof;
             ASSERT_LT(want.size(), 79u) << "page " << page;  // the file keeps to the page limit
             ASSERT_EQ(PageBuffer.line_count, static_cast<int>(want.size())) << "page " << page;
             for (std::size_t i = 0; i < want.size(); ++i)
