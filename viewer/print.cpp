@@ -41,7 +41,8 @@ public:
         int error = 0;
         file_ = pc::machine().open(out_device, mode, pc::Translation::Text, error);
         if (file_) return true;
-        Box("opening");
+        Box(Sprintf("Error opening List device %s, contact the System Administrator.",
+                    out_device.c_str()));
         return false;
     }
     // Writes a text up to its first NUL; false once a write has failed (nothing more is written).
@@ -61,16 +62,18 @@ public:
     // The box of a failed write or close, once the printout's windows are gone.
     void report() const {
         if (failed_write_)
-            Box("writing");
+            Box(Sprintf("Error writing List device %s, contact the System Administrator.",
+                        out_device.c_str()));
         else if (failed_close_)
-            Box("closing");
+            Box(Sprintf("Error closing List device %s, contact the System Administrator.",
+                        out_device.c_str()));
     }
 
 private:
-    static void Box(const char* what) {
-        MessageWindow(Sprintf("Error %s List device %s, contact the System Administrator.", what,
-                              out_device.c_str()),
-                      "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
+    // The box of a failed open, write or close: its first line, formatted by the caller.
+    static void Box(const std::string& first_line) {
+        MessageWindow(first_line, "Press any key to continue . . . ", msg_frame_attr,
+                      msg_text_attr);
     }
 
     std::unique_ptr<pc::File> file_;
@@ -120,9 +123,10 @@ void PrintDocument() {
         static_cast<std::int16_t>((screen_state.screen_cols - 66) / 2 + 5),
         static_cast<std::int16_t>((screen_state.screen_rows - kBarHeight) / 2 + 5), 55, 1, "", "",
         screen_state.reverse_attr, screen_state.reverse_attr);
+    const char* const destination = to_file == 0 ? "printer" : out_device.c_str();
     WinPrintAt(1, 1,
-               Sprintf(" Sending %s to %s . . .  ", print_line == 1 ? "line" : "page(s)",
-                       to_file == 0 ? "printer" : out_device.c_str()));
+               print_line == 1 ? Sprintf(" Sending line to %s . . .  ", destination)
+                               : Sprintf(" Sending page(s) to %s . . .  ", destination));
     StartPrinter(out);
 
     if (print_line == 1) {
