@@ -1167,8 +1167,8 @@ std::int32_t run_drop_table(const Translation& t) {
         const std::string text = "DROP TABLE main.\"" + t.target + "\"";
         if (exec(text.c_str()) != SQLITE_OK) return fail_db();
         static constexpr const char* kForget[] = {
-            "DELETE FROM syscolumns WHERE tabid IN (SELECT tabid FROM systables WHERE tabname = "
-            "?1)",
+            ("DELETE FROM syscolumns WHERE tabid IN (SELECT tabid FROM systables WHERE tabname = "
+             "?1)"),
             "DELETE FROM systables WHERE tabname = ?1",
             "DELETE FROM sysserial WHERE tabname = ?1",
         };
