@@ -78,5 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // the box was not shown
     }
     while (installation.console.keys_left() != 0) installation.machine->dos_read_key();
+    // The console keeps every new screen it was shown; a long run would hold them all.
+    installation.console.clear_snapshots();
     return 0;
 }
