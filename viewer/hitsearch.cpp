@@ -80,8 +80,7 @@ void OpenHitDocument() {
     msg_frame_attr = Attribute(bg_color, 4);
     frame_attr = Attribute(bg_color, 10);  // the mount notice of the cache copy
     window_attr = Attribute(bg_color, 14);
-    msg_exit = Sprintf("Contact the System Administrator.  %s",
-                       "Press any key to exit the program . . . ");
+    msg_exit = "Contact the System Administrator.  Press any key to exit the program . . . ";
 
     // Stays installed after the search, for the application side too.
     pc::machine().set_critical_error_handler(HardErrorHandler);

@@ -489,7 +489,7 @@ std::int16_t ReadPage() {
     }
     reader.finish(PageBuffer.eof_flag != 0);
     if (i >= kPageLines)
-        FailRead(Sprintf("Total Data Lines Exceeds %d. --> %s", kPageLines, "Proc(ReadPage)"));
+        FailRead(Sprintf("Total Data Lines Exceeds %d. --> Proc(ReadPage)", kPageLines));
     return PageBuffer.line_count;
 }
 
