@@ -81,7 +81,7 @@ int main() {
     }
     pc::Machine m(pc::Config{}, pc::make_real_clock());
 
-    // Tests that ask the terminal every time: what every test cost before the interval.
+    // Tests that ask the terminal every time: what every test would cost without the interval.
     CountingConsole every(*terminal, 0);
     m.attach(&every);
     constexpr long kAskingTests = 20'000;

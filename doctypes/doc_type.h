@@ -1,11 +1,11 @@
 // The document types: the constant record that each program is built with, and the one
 // implementation of the query and report modules that reads it.
 //
-// Seven programs, one design: qvinv retrieves invoices, qvchk checks, and so on. The seven
+// Seven programs, one implementation: qvinv retrieves invoices, qvchk checks, and so on. The seven
 // records stand side by side in doctypes/types/records.h; a program names exactly one of them
 // as its `doc_type` (in the file the build makes for it from doctypes/program_type.cpp.in),
-// which binds the record to the calls the shell makes. Everything of subsystem 2 that depends on
-// the type is passed the record; nothing chooses a record at run time.
+// which binds the record to the calls the shell makes. Every query and report step that depends
+// on the type is passed the record; nothing chooses a record at run time.
 //
 // Divisions of this header:
 //   1. The record: columns, order keys, the report's values, DocType

@@ -398,7 +398,7 @@ TEST_F(TextSearchTest, TheTextIsHandedOnAsTyped) {
     EXPECT_EQ(searched[0].search_text, "  it's \"50%\" *\\x");
 }
 
-// The cursor's statement of each type, as the design gives it.
+// The cursor's statement of each type, word for word as the search declares it.
 TEST(TextSearchStatement, EachTypeOrdersByDiskThenItsListOrder) {
     struct Case {
         const DocType* type;

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // Stops the run with the path that broke out of its drive.
 [[noreturn]] void escaped(std::string_view dos_path, const fs::path& host) {
-    std::fprintf(stderr, "resolve_fuzz: \"%.*s\" resolved outside its drive: %s\n",
+    std::fprintf(stderr, "pc_resolve_fuzz: \"%.*s\" resolved outside its drive: %s\n",
                  static_cast<int>(dos_path.size()), dos_path.data(), host.c_str());
     std::abort();
 }

@@ -1,5 +1,6 @@
 // QVGLOBAL: the shared globals of the seven programs. The shell, the document-type modules and
-// the viewer hand every piece of data across through these (the design names them global).
+// the viewer hand every piece of data across through these; they are global so that every
+// module of a program reaches the same record by the same name.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The printer set-up string: the default printer from PRN_CODE.SET and print_def, and the two
-// conversions of the token form, over every example the design gives.
+// conversions of the token form, over an example of every kind of token.
 #include "viewer/test_support.h"
 
 namespace {

@@ -5,11 +5,11 @@
 // calls between the subsystems in globals/crossings.h; all data comes and goes through the shared
 // globals of globals/qvglobal.h and the viewer globals below.
 //
-// The viewer is written as plain procedures over global state, as the design names it. Every
-// step that can fail shows its box (MessageWindow) and sets the abort flag; the callers test the
-// flag after each such step and unwind to ODView or HitTextSearch, which return to the
-// application side: a failure ends the view, never the program. Positions are (column, row)
-// from 1, relative to the current window of the window library.
+// The viewer is written as plain procedures over global state. Every step that can fail shows its
+// box (MessageWindow) and sets the abort flag; the callers test the flag after each such step and
+// unwind to ODView or HitTextSearch, which return to the application side: a failure ends the
+// view, never the program. Positions are (column, row) from 1, relative to the current window of
+// the window library.
 //
 // Divisions of this header (one source file each):
 //   1. Entry, start-up and the abort protocol    (view.cpp)

@@ -71,7 +71,7 @@ inline constexpr int kHelpMissing    = -1161;  // the help file or text cannot b
 // clang-format on
 }  // namespace code
 
-// The message text for a run-time or SQL code (our own wording).
+// The message text for a run-time or SQL code, as the error line and the stop message show it.
 std::string_view message_for(int code);
 
 // Sets `status` from the communication area after an SQL statement (the low 16 bits of the SQL

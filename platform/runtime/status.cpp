@@ -19,7 +19,8 @@ struct CodeText {
     std::string_view text;
 };
 
-// Every run-time code a program can meet, in our own words. SQL codes come from the SQL layer.
+// Every run-time code a program can meet, with the text shown for it. SQL codes come from the
+// SQL layer.
 // clang-format off
 constexpr CodeText kCodeTexts[] = {
     {code::kConversion,        "A value could not be converted to the type of its variable."},

@@ -58,7 +58,7 @@ constexpr std::array kEngineErrors = {
 };
 // clang-format on
 
-// The client's message for each code (our wording).
+// The client's message for each code.
 struct Message {
     std::int32_t sqlcode;
     std::string_view text;

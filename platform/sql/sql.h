@@ -213,7 +213,7 @@ inline constexpr std::int32_t kEngine           = -999;   // any other failure o
 // clang-format on
 }  // namespace err
 
-// The client's message text for an SQL code (our own wording).
+// The client's message text for an SQL code, as a program shows it beside the code.
 std::string_view message_for(std::int32_t sqlcode);
 
 // ---------------------------------------------------------------------------------------------
