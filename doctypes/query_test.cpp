@@ -311,8 +311,8 @@ TEST_F(QueryTest, FormsCarryWhatTheProgramsNeed) {
         SCOPED_TRACE(t->type_code);
         rt::Form qbe, list;
         std::string message;
-        ASSERT_EQ(rt::ReadForm(doctypes::criteria_form(*t), qbe, message), 0) << message;
-        ASSERT_EQ(rt::ReadForm(doctypes::list_form(*t), list, message), 0) << message;
+        ASSERT_EQ(rt::ReadCompiledForm(doctypes::criteria_form(*t), qbe, message), 0) << message;
+        ASSERT_EQ(rt::ReadCompiledForm(doctypes::list_form(*t), list, message), 0) << message;
         for (const rt::Form* f : {&qbe, &list}) {
             EXPECT_LE(f->rows, 23);
             EXPECT_LE(f->cols, 78);

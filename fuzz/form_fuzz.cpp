@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     rt::Form form;
     std::string message;
-    const std::int32_t rc = rt::ReadForm("FUZZ", form, message);
+    const std::int32_t rc = rt::ReadCompiledForm("FUZZ", form, message);
     if (rc != 0) {
         require(rc == rt::code::kFormBad);
         require(message.find("FUZZ.frm") != std::string::npos);

@@ -253,7 +253,7 @@ std::shared_ptr<const Form> load_form(std::string_view dos_path, std::string& me
 
 }  // namespace detail
 
-std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& message) {
+std::int32_t ReadCompiledForm(std::string_view dos_path, Form& form, std::string& message) {
     std::int32_t rc = 0;
     const std::shared_ptr<const Form> read = detail::load_form(dos_path, message, rc);
     if (read) form = *read;

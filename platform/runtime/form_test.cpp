@@ -15,7 +15,7 @@ protected:
 TEST_F(FormTest, ReadsTheExampleForm) {
     Form f;
     std::string message;
-    ASSERT_EQ(ReadForm("\\qv\\frm\\demo", f, message), 0) << message;
+    ASSERT_EQ(ReadCompiledForm("\\qv\\frm\\demo", f, message), 0) << message;
     EXPECT_EQ(f.name, "demo");
     EXPECT_EQ(f.rows, 14);
     EXPECT_EQ(f.cols, 60);
@@ -73,7 +73,8 @@ TEST_F(FormTest, MissingAndDamagedFormsGiveAStatusAndAMessage) {
         if (c.content) write_file("BAD.frm", c.content);
         Form f;
         std::string message;
-        EXPECT_EQ(ReadForm("BAD", f, message), c.expected) << (c.content ? c.content : "none");
+        EXPECT_EQ(ReadCompiledForm("BAD", f, message), c.expected)
+            << (c.content ? c.content : "none");
         EXPECT_NE(message.find(c.in_message), std::string::npos) << message;
     }
 }
@@ -107,7 +108,7 @@ TEST_F(FormTest, ALineLongerThan4096CharactersIsRefusedWithItsNumber) {
         write_file("LONG.frm", c.content);
         Form f;
         std::string message;
-        EXPECT_EQ(ReadForm("LONG", f, message), c.expected) << message;
+        EXPECT_EQ(ReadCompiledForm("LONG", f, message), c.expected) << message;
         EXPECT_NE(message.find(c.in_message), std::string::npos) << message;
     }
 }
@@ -121,7 +122,7 @@ TEST_F(FormTest, StatementsSplitIntoWordsAsTheConfigurationDoes) {
                "field a#b 2 1 5 char #\n");
     Form f;
     std::string message;
-    ASSERT_EQ(ReadForm("WORDS", f, message), 0) << message;
+    ASSERT_EQ(ReadCompiledForm("WORDS", f, message), 0) << message;
     EXPECT_EQ(f.name, "words");
     EXPECT_EQ(f.texts[0].second, "a # in a text");
     EXPECT_EQ(f.fields[0].name, "a#b");
@@ -139,7 +140,7 @@ TEST_F(FormTest, EverythingUpToTheEdgesIsInside) {
                "array s 6 last\n");
     Form f;
     std::string message;
-    ASSERT_EQ(ReadForm("EDGE", f, message), 0) << message;
+    ASSERT_EQ(ReadCompiledForm("EDGE", f, message), 0) << message;
     EXPECT_EQ(f.rows, 25);
     EXPECT_EQ(f.cols, 80);
     EXPECT_EQ(f.fields[0].width, 80);
@@ -186,11 +187,11 @@ protected:
         write_file(relative, "form f 2 20\ntext 1 1 \"" + std::string(text) + "\"\n");
         std::filesystem::last_write_time(dir() / relative, long_ago);
     }
-    // The text of the form ReadForm gives, or its message.
+    // The text of the form ReadCompiledForm gives, or its message.
     std::string read_text(std::string_view dos_path) {
         Form f;
         std::string message;
-        if (ReadForm(dos_path, f, message) != 0) return message;
+        if (ReadCompiledForm(dos_path, f, message) != 0) return message;
         return f.texts.empty() ? "" : f.texts.front().second;
     }
 };
@@ -200,8 +201,8 @@ TEST_F(FormCacheTest, ASettledFormIsTakenAgainWhole) {
     std::filesystem::last_write_time(dir() / "QV/FRM/DEMO.frm", long_ago);
     Form first, again;
     std::string message;
-    ASSERT_EQ(ReadForm("\\qv\\frm\\demo", first, message), 0) << message;
-    ASSERT_EQ(ReadForm("\\QV\\FRM\\DEMO", again, message), 0) << message;
+    ASSERT_EQ(ReadCompiledForm("\\qv\\frm\\demo", first, message), 0) << message;
+    ASSERT_EQ(ReadCompiledForm("\\QV\\FRM\\DEMO", again, message), 0) << message;
     EXPECT_EQ(message, "");
     EXPECT_EQ(again.name, first.name);
     EXPECT_EQ(again.texts, first.texts);

@@ -312,7 +312,7 @@ struct Form {
     std::vector<ScreenArray> arrays;
 };
 // Reads a form file (the DOS path plus ".frm"); kFormOpen or kFormBad with a message.
-std::int32_t ReadForm(std::string_view dos_path, Form& form, std::string& message);
+std::int32_t ReadCompiledForm(std::string_view dos_path, Form& form, std::string& message);
 
 // ---------------------------------------------------------------------------------------------
 // 7. Query by example, array display, help
