@@ -1,9 +1,9 @@
 // Sixteen bytes at a time, on the compiler's vector types: the block and the few operations that
 // the page reader and the hit-list search's line test run on it, so that a line costs a few
-// block operations however long it is; and the window of four blocks whose byte masks the
+// block operations however long it is; and the quad of four blocks whose byte masks the
 // compressed page form is expanded from. Where the processor has SSE2 (every x86-64), the tests of
-// a compare's result take its byte mask in one instruction. Only the viewer's own files include
-// it.
+// a compare's result take its byte mask in one instruction. The helpers stand in namespace
+// blocks; only the viewer's own files include them.
 #pragma once
 
 #include <bit>
@@ -14,6 +14,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace blocks {
 
 using Block = std::uint8_t __attribute__((vector_size(16)));  // sixteen bytes of a line
 inline constexpr std::size_t kBlockBytes = sizeof(Block);
@@ -73,20 +75,20 @@ inline std::size_t FirstSet(Block b) {
 }
 
 // Sixty-four bytes as four blocks, for tests whose answer is a 64-bit byte mask.
-struct Window {
+struct Quad {
     Block blocks[4];  // bytes 0-15, 16-31, 32-47, 48-63
 };
-inline constexpr std::size_t kWindowBytes = sizeof(Window);
+inline constexpr std::size_t kQuadBytes = sizeof(Quad);
 
-// The window of bytes that begins at `from`.
-inline Window LoadWindow(const void* from) {
+// The quad of bytes that begins at `from`.
+inline Quad LoadQuad(const void* from) {
     const auto* bytes = static_cast<const std::uint8_t*>(from);
     return {{LoadBlock(bytes), LoadBlock(bytes + kBlockBytes), LoadBlock(bytes + 2 * kBlockBytes),
              LoadBlock(bytes + 3 * kBlockBytes)}};
 }
 
-// The places of `a` and of `b` in a window, byte k as bit k.
-inline std::uint64_t WindowMask(const Window& w, std::uint8_t a, std::uint8_t b) {
+// The places of `a` and of `b` in a quad, byte k as bit k.
+inline std::uint64_t QuadMask(const Quad& w, std::uint8_t a, std::uint8_t b) {
     const Block va = BlockOf(a);
     const Block vb = BlockOf(b);
     const auto part = [&](const Block& block, unsigned shift) {
@@ -96,9 +98,11 @@ inline std::uint64_t WindowMask(const Window& w, std::uint8_t a, std::uint8_t b)
            part(w.blocks[3], 48);
 }
 
-// Whether `value` stands anywhere in a window: one test of the four blocks together.
-inline bool WindowHolds(const Window& w, std::uint8_t value) {
+// Whether `value` stands anywhere in a quad: one test of the four blocks together.
+inline bool QuadHolds(const Quad& w, std::uint8_t value) {
     const Block v = BlockOf(value);
     return AnySet((w.blocks[0] == v) | (w.blocks[1] == v) | (w.blocks[2] == v) |
                   (w.blocks[3] == v));
 }
+
+}  // namespace blocks

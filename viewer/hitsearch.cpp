@@ -12,7 +12,7 @@
 #include <exception>
 #include <string_view>
 
-#include "viewer/line_test.h"
+#include "viewer/line_match.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

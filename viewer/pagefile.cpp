@@ -21,7 +21,7 @@ namespace {
 
 // clang-format off
 constexpr std::size_t   kCachePathChars = 64;     // what QV_CACHE may hold
-constexpr std::uint32_t kBlockBytes     = 60000;  // the copy's transfer block
+constexpr std::uint32_t kCopyChunkBytes = 60000;  // the copy's transfer block
 constexpr int           kNoMemory       = 12;     // FileCopy's "not enough memory"
 constexpr std::size_t   kLabelNameChars = 8;      // the jukebox directory: 8.3 of the label
 // clang-format on
@@ -98,7 +98,7 @@ int CopyInto(pc::File& in, std::string_view destination) {
         const std::int64_t length = in.length();
         if (length <= 0) return out->close();  // an empty page file gives an empty cache file
         std::uint32_t block_bytes =
-            length < kBlockBytes ? static_cast<std::uint32_t>(length) : kBlockBytes;
+            length < kCopyChunkBytes ? static_cast<std::uint32_t>(length) : kCopyChunkBytes;
         std::unique_ptr<pc::Byte[]> block = AllocateBlock(block_bytes);
         rc = block ? CopyBlocks(in, *out, block_bytes, block.get()) : kNoMemory;
     }

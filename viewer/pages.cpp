@@ -33,6 +33,14 @@ std::int32_t page_count = 0;
 
 namespace {
 
+using blocks::AnySet;
+using blocks::Block;
+using blocks::BlockOf;
+using blocks::FirstSet;
+using blocks::kBlockBytes;
+using blocks::LoadBlock;
+using blocks::StoreBlock;
+
 // ---------------------------------------------------------------------------------------------
 // Read-ahead over the page file
 // ---------------------------------------------------------------------------------------------
@@ -230,23 +238,23 @@ public:
 private:
     static constexpr std::size_t kNoSearch = SIZE_MAX;  // feed_from_: nothing searched yet
 
-    // Compressed text while the buffer holds two windows from `from` and the line has room for
-    // a window at `to`: a window of the buffer at a time, its runs and its line feed found from
-    // the window's byte masks, so that a run costs no test of the ends and no test of the bytes
+    // Compressed text while the buffer holds two quads from `from` and the line has room for
+    // a quad at `to`: a quad of the buffer at a time, its runs and its line feed found from
+    // the quad's byte masks, so that a run costs no test of the ends and no test of the bytes
     // after it. Each piece of text between runs is stored as the two blocks (four for a longer
     // piece) that begin with it, each run as two blocks of blanks (a longer run with memset),
-    // and the room of a window at every piece keeps all of them inside the line: nothing lands
+    // and the room of a quad at every piece keeps all of them inside the line: nothing lands
     // in the next one. Moves `from` and `to` past what it took and stored, sets `feed` where a
-    // window it took from holds a form feed, and returns true after the line feed; else the
+    // quad it took from holds a form feed, and returns true after the line feed; else the
     // caller goes on from there (near an end, with the tests of the ends). Pointers of its own,
     // as `to` could alias the reader.
     static bool expand_blocks(const pc::Byte*& from_ref, const pc::Byte* from_end, char*& to_ref,
                               char* to_end, bool& feed) {
         // clang-format off
-        constexpr auto           kWindow   = static_cast<unsigned>(kWindowBytes);
+        constexpr auto           kQuad     = static_cast<unsigned>(blocks::kQuadBytes);
         constexpr auto           kTwo      = static_cast<unsigned>(2 * kBlockBytes);
-        constexpr std::ptrdiff_t kAhead    = 2 * kWindow;  // a window and the loads past it
-        constexpr std::ptrdiff_t kRoom     = kWindow;      // a piece of two blocks and a run
+        constexpr std::ptrdiff_t kAhead    = 2 * kQuad;  // a quad and the loads past it
+        constexpr std::ptrdiff_t kRoom     = kQuad;      // a piece of two blocks and a run
         // clang-format on
         const Block blanks = BlockOf(' ');
         const pc::Byte* from = from_ref;
@@ -255,13 +263,13 @@ private:
         bool line_end = false;
         bool leave = false;  // the line ended, or an end of the line or the buffer is near
         while (!leave && from_end - from >= kAhead) {
-            const Window window = LoadWindow(from);
-            // The 0s and line feeds, but a 0 in the window's last byte, whose count stands
-            // beyond it: the next window takes that one.
-            std::uint64_t stops = WindowMask(window, 0, kLineFeed);
-            if (from[kWindow - 1] == 0) stops &= ~(std::uint64_t{1} << (kWindow - 1));
+            const blocks::Quad quad = blocks::LoadQuad(from);
+            // The 0s and line feeds, but a 0 in the quad's last byte, whose count stands
+            // beyond it: the next quad takes that one.
+            std::uint64_t stops = blocks::QuadMask(quad, 0, kLineFeed);
+            if (from[kQuad - 1] == 0) stops &= ~(std::uint64_t{1} << (kQuad - 1));
             unsigned piece = 0;  // where the text not yet stored begins
-            unsigned used = 0;   // the bytes of the window taken
+            unsigned used = 0;   // the bytes of the quad taken
             for (;;) {
                 if (to_end - to < kRoom) {
                     used = piece;
@@ -269,21 +277,20 @@ private:
                     break;
                 }
                 const auto j = static_cast<unsigned>(std::countr_zero(stops));  // 64: none
-                if (j >= kWindow || from[j] == kLineFeed) {
-                    // The line feed, stored with the text; or the window's end, before a 0 in
+                if (j >= kQuad || from[j] == kLineFeed) {
+                    // The line feed, stored with the text; or the quad's end, before a 0 in
                     // its last byte that no run has taken as its count.
-                    const unsigned text_end = j < kWindow ? j + 1
-                                              : from[kWindow - 1] == 0 && piece < kWindow
-                                                  ? kWindow - 1
-                                                  : kWindow;
+                    const unsigned text_end = j < kQuad                               ? j + 1
+                                              : from[kQuad - 1] == 0 && piece < kQuad ? kQuad - 1
+                                                                                      : kQuad;
                     for (unsigned k = 0; k < text_end - piece; k += kBlockBytes)
                         StoreBlock(to + k, LoadBlock(from + piece + k));
                     to += text_end - piece;
                     used = text_end;
-                    line_end = leave = j < kWindow;
+                    line_end = leave = j < kQuad;
                     break;
                 }
-                // The text before a run at j, whose count stands at j + 1 inside the window.
+                // The text before a run at j, whose count stands at j + 1 inside the quad.
                 const unsigned text = j - piece;
                 StoreBlock(to, LoadBlock(from + piece));
                 StoreBlock(to + kBlockBytes, LoadBlock(from + piece + kBlockBytes));
@@ -310,10 +317,10 @@ private:
                 stops &= (~std::uint64_t{0} << (j + 1)) << 1;  // past the count
                 piece = j + 2;
             }
-            // A form feed in the window: a page has one, so one test of the window serves, and
+            // A form feed in the quad: a page has one, so one test of the quad serves, and
             // the caller looks for it in the line (it may stand in a run's count or after the
             // line's end).
-            stored_feed |= WindowHolds(window, kFormFeed);
+            stored_feed |= blocks::QuadHolds(quad, kFormFeed);
             from += used;
         }
         from_ref = from;

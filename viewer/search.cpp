@@ -9,12 +9,12 @@
 // The search reads only the page text, never the overlay, straight through the page index; it
 // composes and draws nothing until it has a hit, and it polls the keyboard after every line and
 // every page so that Esc stops it at once. Lines are tested as the hit-list search tests them
-// (viewer/line_test.h): case ignored as the C library's toupper ignores it.
+// (viewer/line_match.h): case ignored as the C library's toupper ignores it.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "viewer/line_test.h"
+#include "viewer/line_match.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

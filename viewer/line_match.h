@@ -1,4 +1,4 @@
-// The line test of both text searches, the one in the document shown and the hit-list's: whether
+// The line match of both text searches, the one in the document shown and the hit-list's: whether
 // a page line holds the search text. Case is ignored as the C library's toupper ignores it: only
 // a to z have capitals, every other byte is compared as it is, so a search text is always a plain
 // text (quotes, "*", "%" and backslashes stand for themselves).
@@ -26,8 +26,8 @@ inline constexpr std::int16_t kSearchChars = 74;  // the longest search text
 struct WantedText {
     std::array<char, kSearchChars> chars{};  // the text in capitals
     std::size_t size = 0;                    // its characters
-    Block first{};                           // its first character in every byte
-    Block last{};                            // its last character in every byte
+    blocks::Block first{};                   // its first character in every byte
+    blocks::Block last{};                    // its last character in every byte
 
     std::string_view view() const { return {chars.data(), size}; }
 };
@@ -38,19 +38,19 @@ inline WantedText WantedFrom(std::string_view text) {
     wanted.size = std::min(text.size(), static_cast<std::size_t>(kSearchChars));
     for (std::size_t k = 0; k < wanted.size; ++k) wanted.chars[k] = ascii::upper(text[k]);
     if (wanted.size > 0) {
-        wanted.first = BlockOf(static_cast<std::uint8_t>(wanted.chars[0]));
-        wanted.last = BlockOf(static_cast<std::uint8_t>(wanted.chars[wanted.size - 1]));
+        wanted.first = blocks::BlockOf(static_cast<std::uint8_t>(wanted.chars[0]));
+        wanted.last = blocks::BlockOf(static_cast<std::uint8_t>(wanted.chars[wanted.size - 1]));
     }
     return wanted;
 }
 
 // The copy of one line: 160 characters and room for a block read from the last place the text
 // could start.
-using LineCopy = std::array<char, kLineChars + 2 * kBlockBytes>;
+using LineCopy = std::array<char, kLineChars + 2 * blocks::kBlockBytes>;
 
 // The block in capitals: a to z lose 32, every other byte stays.
-inline Block Capitals(Block b) {
-    const Block lower = (b - static_cast<std::uint8_t>('a')) < 26;
+inline blocks::Block Capitals(blocks::Block b) {
+    const blocks::Block lower = (b - static_cast<std::uint8_t>('a')) < 26;
     return b - (lower & static_cast<std::uint8_t>('a' - 'A'));
 }
 
@@ -61,12 +61,12 @@ inline bool LineHolds(const TextLine& line, const WantedText& text, LineCopy& co
     // Whole blocks of the line's array, the last one ending at its 160th character, until the
     // block that holds the line's NUL: the copy and the line's length in one pass.
     std::size_t n = kLineChars;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(kLineChars); k += kBlockBytes) {
-        const Block bytes = LoadBlock(line.data() + k);
-        StoreBlock(copy.data() + k, Capitals(bytes));
-        const Block nul = bytes == 0;
-        if (AnySet(nul)) {
-            n = k + FirstSet(nul);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kLineChars); k += blocks::kBlockBytes) {
+        const blocks::Block bytes = blocks::LoadBlock(line.data() + k);
+        blocks::StoreBlock(copy.data() + k, Capitals(bytes));
+        const blocks::Block nul = bytes == 0;
+        if (blocks::AnySet(nul)) {
+            n = k + blocks::FirstSet(nul);
             break;
         }
     }
@@ -75,11 +75,11 @@ inline bool LineHolds(const TextLine& line, const WantedText& text, LineCopy& co
     if (m == 0) return true;
     if (n < m) return false;
     const std::size_t last_start = n - m;  // the last place the text can start
-    for (std::size_t i = 0; i <= last_start; i += kBlockBytes) {
-        const Block both = (LoadBlock(copy.data() + i) == text.first) &
-                           (LoadBlock(copy.data() + i + m - 1) == text.last);
-        if (!AnySet(both)) continue;
-        const std::size_t end = std::min(i + kBlockBytes - 1, last_start);
+    for (std::size_t i = 0; i <= last_start; i += blocks::kBlockBytes) {
+        const blocks::Block both = (blocks::LoadBlock(copy.data() + i) == text.first) &
+                                   (blocks::LoadBlock(copy.data() + i + m - 1) == text.last);
+        if (!blocks::AnySet(both)) continue;
+        const std::size_t end = std::min(i + blocks::kBlockBytes - 1, last_start);
         for (std::size_t j = i; j <= end; ++j)
             if (std::memcmp(copy.data() + j, wanted.data(), m) == 0) return true;
     }
