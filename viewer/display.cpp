@@ -1,5 +1,6 @@
-// Screen set-up and the display switch: the viewer's colours from DBCOLOR, the window library
-// started on the whole screen, and the second display mode of QV_VGA.
+// Screen set-up, the display switch and the page on the screen: the viewer's colours from
+// DBCOLOR, the window library started on the whole screen, the second display mode of QV_VGA,
+// and the composed page drawn from a scroll position with the ruler and the page counter.
 //
 // QV_VGA is "mode,rows,columns", the mode in hexadecimal. A value that does not have that form
 // (fewer than 7 or more than 15 characters, fewer than three fields, a field longer than 8
@@ -8,8 +9,10 @@
 // and neither does one whose mode the machine lacks or whose rows and columns are not that
 // mode's: F2 then shows the "not configured" box instead of switching to a screen the library
 // would draw outside the video memory or out of step with the display.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ascii/ascii.h"
 #include "viewer/viewer.h"
@@ -29,6 +32,11 @@ std::int16_t alt_mode = 3, alt_rows = 25, alt_cols = 80;
 std::int16_t std_active = 1;
 
 namespace {
+
+// clang-format off
+constexpr int kCounterColumn   = 68;  // the page counter on the last row
+constexpr int kStandardColumns = 80;  // columns the counter's row is drawn for
+// clang-format on
 
 // clang-format off
 // The viewer's colour names and their numbers, compared in this order.
@@ -217,4 +225,45 @@ std::int32_t DecimalValue(std::string_view text) {
         if (value > INT32_MAX) value = INT32_MAX;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+void ShowPageCounter() {
+    const std::int16_t rows = screen_state.screen_rows;
+    const std::int16_t cols = screen_state.screen_cols;
+    std::int16_t x = kCounterColumn;
+    std::int16_t y = rows;
+    WinWrite(x, y,
+             Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
+    if (cols > kStandardColumns)
+        BlankField(kStandardColumns + 1, rows, static_cast<std::int16_t>(cols - kStandardColumns),
+                   screen_state.normal_attr);
+}
+
+void DisplayPage(std::int16_t left, std::int16_t top) {
+    const int width = static_cast<int>(std::strlen(screen_page[0].data()));
+    const int rows = screen_state.screen_rows;
+    const int cols = screen_state.screen_cols;
+    VirtualScreen(1);
+    std::string line(static_cast<std::size_t>(std::max(cols, 0)), ' ');
+    for (int r = 0; r < rows; ++r) {
+        const int at_row = top + r;
+        const bool on_page = at_row >= 0 && at_row < form_line_count;
+        for (int c = 0; c < cols; ++c) {
+            const int at_col = left + c;
+            line[static_cast<std::size_t>(c)] = on_page && at_col >= 0 && at_col < width - 1
+                                                    ? screen_page[static_cast<std::size_t>(at_row)]
+                                                                 [static_cast<std::size_t>(at_col)]
+                                                    : ' ';
+        }
+        screen_state.cur_attr = ruler_on != 0 && r == rows / 2 - 1 ? screen_state.reverse_attr
+                                                                   : screen_state.normal_attr;
+        std::int16_t x = 1;
+        auto y = static_cast<std::int16_t>(r + 1);
+        WinWrite(x, y, line);
+    }
+    screen_state.cur_attr = screen_state.normal_attr;
+    ShowPageCounter();
+    GotoXY(1, 1);
+    VirtualScreen(0);
+    page_step = 0;
 }

@@ -1,5 +1,5 @@
-// The form overlay, the composed page and its display: the overlay read once per view, each page
-// laid on a copy of it, and the composed page drawn from a scroll position.
+// The form overlay and the composed page: the overlay read once per view, and each page laid on
+// a copy of it (display.cpp draws the composed page).
 //
 // Overlays are written outside the system. The first line sets the form's width W (its line end
 // included); the composed page is always W characters a row, so that whatever an overlay or a
@@ -23,9 +23,7 @@ TextPage screen_page{};
 namespace {
 
 // clang-format off
-constexpr std::size_t kFormReadChars  = 255;  // one read of an overlay line
-constexpr int         kCounterColumn  = 68;   // the page counter on the last row
-constexpr int         kStandardColumns = 80;  // columns the counter's row is drawn for
+constexpr std::size_t kFormReadChars = 255;  // one read of an overlay line
 // clang-format on
 
 // The length of a stored line's text (up to its NUL).
@@ -112,45 +110,4 @@ void ComposePage() {
                 row[static_cast<std::size_t>(at_col)] = static_cast<char>(ch);
         }
     }
-}
-
-void ShowPageCounter() {
-    const std::int16_t rows = screen_state.screen_rows;
-    const std::int16_t cols = screen_state.screen_cols;
-    std::int16_t x = kCounterColumn;
-    std::int16_t y = rows;
-    WinWrite(x, y,
-             Sprintf("%6.6ld:%6.6ld", static_cast<long>(cur_page), static_cast<long>(page_count)));
-    if (cols > kStandardColumns)
-        BlankField(kStandardColumns + 1, rows, static_cast<std::int16_t>(cols - kStandardColumns),
-                   screen_state.normal_attr);
-}
-
-void DisplayPage(std::int16_t left, std::int16_t top) {
-    const int width = static_cast<int>(text_length(screen_page[0]));
-    const int rows = screen_state.screen_rows;
-    const int cols = screen_state.screen_cols;
-    VirtualScreen(1);
-    std::string line(static_cast<std::size_t>(std::max(cols, 0)), ' ');
-    for (int r = 0; r < rows; ++r) {
-        const int at_row = top + r;
-        const bool on_page = at_row >= 0 && at_row < form_line_count;
-        for (int c = 0; c < cols; ++c) {
-            const int at_col = left + c;
-            line[static_cast<std::size_t>(c)] = on_page && at_col >= 0 && at_col < width - 1
-                                                    ? screen_page[static_cast<std::size_t>(at_row)]
-                                                                 [static_cast<std::size_t>(at_col)]
-                                                    : ' ';
-        }
-        screen_state.cur_attr = ruler_on != 0 && r == rows / 2 - 1 ? screen_state.reverse_attr
-                                                                   : screen_state.normal_attr;
-        std::int16_t x = 1;
-        auto y = static_cast<std::int16_t>(r + 1);
-        WinWrite(x, y, line);
-    }
-    screen_state.cur_attr = screen_state.normal_attr;
-    ShowPageCounter();
-    GotoXY(1, 1);
-    VirtualScreen(0);
-    page_step = 0;
 }

@@ -13,12 +13,12 @@
 //
 // Divisions of this header (one source file each):
 //   1. Entry, start-up and the abort protocol    (view.cpp)
-//   2. Screen set-up and the display switch      (display.cpp)
+//   2. Screen set-up, switch and page display    (display.cpp)
 //   3. Page-file paths and the disk's drive      (locate.cpp)
 //   4. Opening the page file, the cache copy     (pagefile.cpp)
 //   5. Page reading                              (pages.cpp)
 //   6. The page index                            (pages.cpp)
-//   7. Overlay, composition and display          (overlay.cpp)
+//   7. Overlay and composition                   (overlay.cpp)
 //   8. The key loop, the key line and help       (keyloop.cpp)
 //   9. Text search in a document                 (search.cpp)
 //  10. The printer set-up string                 (prnset.cpp)
@@ -87,7 +87,7 @@ void WaitSeconds(std::int32_t seconds);
 void TrimRight(std::string& text);
 
 // ---------------------------------------------------------------------------------------------
-// 2. Screen set-up and the display switch
+// 2. Screen set-up, the display switch and the page on the screen
 // ---------------------------------------------------------------------------------------------
 
 extern std::int16_t bg_color;       // ColorNumber(DBCOLOR): background of every attribute
@@ -122,6 +122,10 @@ std::int32_t HexToLong(std::string_view text);
 // A decimal number as the C library's atoi reads it (leading white space, an optional sign,
 // digits up to the first other character; no digit gives 0), kept within 32 bits.
 std::int32_t DecimalValue(std::string_view text);
+// Draws the composed page from a scroll position, with the ruler and the page counter.
+void DisplayPage(std::int16_t left, std::int16_t top);
+// The page counter on the last row, and the rest of a wide display's last row blank.
+void ShowPageCounter();
 
 // ---------------------------------------------------------------------------------------------
 // 3. Page-file paths and the disk's drive
@@ -193,7 +197,7 @@ void ReadPageAt(std::int32_t page);
 void ReadNextPageAt(std::int32_t page);
 
 // ---------------------------------------------------------------------------------------------
-// 7. Overlay, composition and display
+// 7. Overlay and composition
 // ---------------------------------------------------------------------------------------------
 
 extern std::unique_ptr<pc::File> form_file;  // the overlay file while ReadForm runs
@@ -205,10 +209,6 @@ void OpenFrmFile();
 void ReadForm();
 // Lays the printable characters of PageBuffer onto a copy of the overlay.
 void ComposePage();
-// Draws the composed page from a scroll position, with the ruler and the page counter.
-void DisplayPage(std::int16_t left, std::int16_t top);
-// The page counter on the last row, and the rest of a wide display's last row blank.
-void ShowPageCounter();
 
 // ---------------------------------------------------------------------------------------------
 // 8. The key loop, the key line and help
