@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/ascii/ascii.h"
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

@@ -12,9 +12,22 @@
 #include <exception>
 #include <string_view>
 
+#include "viewer/internal.h"
 #include "viewer/line_match.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
+
+// The steps that only this file takes.
+
+// The viewer's colours, the critical-error handler, the progress window, then the disk and
+// the page file of the document searched.
+static void OpenHitDocument();
+// The window library over the screen as the application side left it: neither cleared nor
+// its cursor changed.
+static void InitHitScreen();
+// Reads page after page until a line holds search_text (text_found 1), Esc (27), the
+// document's last page or the end of the file.
+static void ScanDocForText();
 
 namespace {
 
@@ -72,7 +85,7 @@ int HitTextSearch(int /*nargs*/) {
     return 0;
 }
 
-void OpenHitDocument() {
+static void OpenHitDocument() {
     hard_error = 0;
     abort_flag = 0;
     bg_color = BackgroundFromEnvironment();
@@ -105,7 +118,7 @@ void MakeODTName() {
     od_path = name;
 }
 
-void InitHitScreen() {
+static void InitHitScreen() {
     const std::int16_t background = BackgroundFromEnvironment();  // read again, on its own
     InitVideo();
     if (screen_state.display_mode == 3) {
@@ -119,7 +132,7 @@ void InitHitScreen() {
     LoadWindowBounds();
 }
 
-void ScanDocForText() {
+static void ScanDocForText() {
     pc::Machine& machine = pc::machine();
     const WantedText wanted = WantedFrom(search_text.clipped());
     LineCopy copy{};  // the line being tested, upper-cased

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

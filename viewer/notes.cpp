@@ -21,6 +21,16 @@
 std::int32_t note_seq = 0;
 std::int32_t note_author = 0;
 
+// The steps that only this file takes.
+
+// The bar of the notes window with the choice (A, N, P or E) highlighted.
+static void DrawNotesBar(char choice);
+// Writes a note's author, date and text into rows 4 and 7 of the notes window.
+static void ShowNote(std::string_view first_name, std::string_view last_name, sql::Date note_date,
+                     std::string_view note);
+// Asks for one note and stores it.
+static void AddNote();
+
 namespace {
 
 // clang-format off
@@ -195,7 +205,7 @@ void NotesMenu() {
     SetCursorType(0);
 }
 
-void DrawNotesBar(char choice) {
+static void DrawNotesBar(char choice) {
     screen_state.cur_attr = screen_state.normal_attr;
     WinPrintAt(1, 1, kBarText);
     screen_state.cur_attr = screen_state.reverse_attr;
@@ -204,8 +214,8 @@ void DrawNotesBar(char choice) {
     screen_state.cur_attr = screen_state.normal_attr;
 }
 
-void ShowNote(std::string_view first_name, std::string_view last_name, sql::Date note_date,
-              std::string_view note) {
+static void ShowNote(std::string_view first_name, std::string_view last_name, sql::Date note_date,
+                     std::string_view note) {
     screen_state.cur_attr = window_attr;
     WinPrintAt(6, 4, first_name);
     WinPrintAt(20, 4, last_name);
@@ -213,7 +223,7 @@ void ShowNote(std::string_view first_name, std::string_view last_name, sql::Date
     WinPrintAt(3, 7, note);
 }
 
-void AddNote() {
+static void AddNote() {
     screen_state.cur_attr = window_attr;
     std::string text;
     const sql::Date today = rt::CurrentDate();

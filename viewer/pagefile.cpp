@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/ascii/ascii.h"
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

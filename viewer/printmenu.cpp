@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ascii/ascii.h"
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
@@ -30,6 +31,33 @@ std::int16_t picker_total = 0;
 std::int16_t picker_shown = 0;
 std::int16_t picker_row = 1;
 std::int16_t picker_pos = 1;
+
+// The steps that only this file takes.
+
+// Item 1: the printer picker over print_def.
+static void SelectPrinter();
+// Home: the first rows of print_def in the picker, the cursor on the first.
+static void PrnListFirst();
+// End: the last rows, the cursor on the last.
+static void PrnListLast();
+// Up: the cursor a row up, the names moved down a row at the top; the notice at the first.
+static void PrnListUp();
+// Down: the cursor a row down, the names moved up a row at the bottom; the notice at the last.
+static void PrnListDown();
+// PgUp: nothing.
+static void PrnListPageUp();
+// PgDn: the message place blanked, nothing else.
+static void PrnListPageDown();
+// Writes the names shown in the picker.
+static void PrnListDraw();
+// Fetches the row at `position` (from 1) of "pcurs" into entry `entry` (from 0) of both tables.
+static void PrnListFetch(std::int16_t position, std::int16_t entry);
+// Item 3: the printer or an output file.
+static void SelectDestination();
+// Item 4: the first and the last page to print.
+static void SelectPageRange();
+// Item 6: the notice that faxing is not installed.
+static void FaxDocument();
 
 namespace {
 
@@ -304,7 +332,7 @@ void ToggleOverlay() {
     WinPrintAt(38, 3, print_overlay == 1 ? "<Overlayed>    " : "<Not Overlayed>");
 }
 
-void SelectPrinter() {
+static void SelectPrinter() {
     {
         DialogWindow picker = OpenAt(kPickerPlace, "", dialog_frame_attr);
         WinPrintAt(4, 1, "Move cursor to desired printer and");
@@ -349,7 +377,7 @@ void SelectPrinter() {
     DrawPrintMenu();
 }
 
-void PrnListFirst() {
+static void PrnListFirst() {
     ClearListMsg();
     std::int16_t i = 0;
     for (; i < kPickerRows; ++i) {
@@ -361,7 +389,7 @@ void PrnListFirst() {
     PrnListDraw();
 }
 
-void PrnListLast() {
+static void PrnListLast() {
     ClearListMsg();
     picker_pos = picker_total;
     picker_row = picker_shown;
@@ -370,7 +398,7 @@ void PrnListLast() {
     PrnListDraw();
 }
 
-void PrnListUp() {
+static void PrnListUp() {
     ClearListMsg();
     if (picker_row > 1) {
         --picker_row;
@@ -397,7 +425,7 @@ void PrnListUp() {
     PrnListDraw();
 }
 
-void PrnListDown() {
+static void PrnListDown() {
     ClearListMsg();
     if (picker_row < picker_shown) {
         ++picker_row;
@@ -422,16 +450,16 @@ void PrnListDown() {
 }
 
 // PgUp does nothing; PgDn only blanks the message row.
-void PrnListPageUp() {}
-void PrnListPageDown() { ClearListMsg(); }
+static void PrnListPageUp() {}
+static void PrnListPageDown() { ClearListMsg(); }
 
-void PrnListDraw() {
+static void PrnListDraw() {
     for (std::int16_t i = 0; i < picker_shown; ++i)
         WinPrintAt(10, static_cast<std::int16_t>(3 + i),
                    picker_names[static_cast<std::size_t>(i)].c_str());
 }
 
-void PrnListFetch(std::int16_t position, std::int16_t entry) {
+static void PrnListFetch(std::int16_t position, std::int16_t entry) {
     if (entry < 0 || entry > kFetchedEntry) return;
     const auto e = static_cast<std::size_t>(entry);
     if (pcurs == nullptr) return;
@@ -448,7 +476,7 @@ void NoMoreRecords() {
     WinPrintAt(1, 8, "No more records in that direction");
 }
 
-void SelectDestination() {
+static void SelectDestination() {
     const std::string kept_device = out_device;
     const std::int16_t kept_to_file = to_file;
     {
@@ -467,7 +495,7 @@ void SelectDestination() {
     DrawPrintMenu();
 }
 
-void SelectPageRange() {
+static void SelectPageRange() {
     {
         DialogWindow dialog = OpenAt(kPageRangePlace, "", dialog_frame_attr);
         WinPrintAt(2, 2, "Starting Page: [      ] to Ending Page: [      ]");
@@ -495,7 +523,7 @@ void SelectPageRange() {
     DrawPrintMenu();
 }
 
-void FaxDocument() {
+static void FaxDocument() {
     {
         DialogWindow notice = OpenAt(kFaxPlace, "", dialog_frame_attr);
         WinPrintAt(3, 1, "   Fax Option Not Installed.");

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

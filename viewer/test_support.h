@@ -26,6 +26,7 @@
 #include "platform/sql/sql.h"
 #include "platform/sql/test_support.h"
 #include "platform/term/term.h"
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ascii/ascii.h"
+#include "viewer/internal.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 

@@ -65,9 +65,9 @@ extern std::string msg_text;     // first line of a message box, formatted by th
 extern std::string msg_exit;     // second line of the boxes of failures that end the view
 extern std::string msg_prompt;   // second line formatted on the spot (missing disk, printer)
 
-// ODView (globals/crossings.h): one complete view of the current document.
-// The viewer's start-up in its fixed order; stops at the first step that sets abort_flag.
-void InitView();
+// ODView (globals/crossings.h): one complete view of the current document; its start-up steps
+// stand in view.cpp.
+
 // The critical-error handler: records the error code in hard_error and makes the failing DOS
 // request return an error instead of prompting the user.
 pc::CriticalAction HardErrorHandler(const pc::CriticalError& error);
@@ -111,14 +111,6 @@ std::int16_t BackgroundFromEnvironment();
 void SetupScreen();
 // F2: toggles between the start display and the second one (the caller redraws).
 void SwitchDisplay();
-// "BLACK" 0 ... "GRAY" 8, compared exactly; anything else 0.
-std::int16_t ColorNumber(std::string_view name);
-// Splits the text at the separator into the n fields given; what follows the n-th separator is
-// not read. Fields are not cut: SetupScreen refuses a QV_VGA whose field is longer than 8.
-void SplitFields(std::string_view text, char separator, int n, std::string* fields);
-// The hexadecimal text's value, wrapping at 16 (32) bits.
-std::int16_t HexToInt(std::string_view text);
-std::int32_t HexToLong(std::string_view text);
 // A decimal number as the C library's atoi reads it (leading white space, an optional sign,
 // digits up to the first other character; no digit gives 0), kept within 32 bits.
 std::int32_t DecimalValue(std::string_view text);
@@ -152,12 +144,6 @@ extern std::string cache_path;               // QV_CACHE upper-cased, at most 64
 // Completes od_path with the drive (and the jukebox's label directory), copies the file into the
 // cache on a multi-user installation, and opens it as page_file.
 void OpenODFile();
-// 0 only when sys_def has no row with multiuser = 1 (also 1 after an SQL error).
-std::int16_t IsMultiUser();
-// The mount notice; left open and current.
-void ShowMountMessage();
-// Copies a file in blocks of at most 60000 bytes; 0, or an error number (12: no memory).
-int FileCopy(std::string_view source, std::string_view destination);
 
 // ---------------------------------------------------------------------------------------------
 // 5. Page reading
@@ -205,7 +191,10 @@ extern TextPage form_lines;                  // the overlay's lines as read, wit
 extern std::int16_t form_line_count;         // overlay lines, 1 to 80
 extern TextPage screen_page;                 // the composed page
 
+// Opens form_path as form_file; when it cannot: the failure box, page_file closed, abort_flag.
 void OpenFrmFile();
+// Reads form_file into form_lines and form_line_count and closes it; a line over 160
+// characters or a count outside 1 to 80: the failure box, both files closed, abort_flag.
 void ReadForm();
 // Lays the printable characters of PageBuffer onto a copy of the overlay.
 void ComposePage();
@@ -221,9 +210,11 @@ extern std::int16_t top_line;   // first composed row shown
 extern std::int16_t ruler_on;   // F7: the middle row in reverse video
 extern std::int16_t has_notes;  // the document has notes: the key line shows the note mark
 
+// The key loop: pages, scrolls, searches, prints and annotates until an exit key, or until a
+// page read sets abort_flag.
 void ViewLoop();
+// The key line on the last row, with the note mark when the document has notes.
 void ShowKeyLine();
-void HelpDisplay();
 
 // ---------------------------------------------------------------------------------------------
 // 9. Text search in a document
@@ -233,7 +224,11 @@ extern std::string last_search;  // the text searched last, as typed (at most 74
 extern std::int16_t hit_line;    // line of page_lines a repeated search goes on after (-1: none)
 extern std::int32_t hit_page;    // the page shown when the last search ended
 
+// F6: asks for a text and looks for it in the document (on after the last hit when the same
+// text is asked for again); the hit's page with its row highlighted, or the not-found notice.
 void SearchText();
+// Draws the composed page from row `top` and column 0 with the row of page line `hit`
+// highlighted, no ruler, the last row left to the caller.
 void DisplayHit(std::int16_t top, std::int16_t hit);
 
 // ---------------------------------------------------------------------------------------------
@@ -248,8 +243,6 @@ extern sql::Char<70> setup_string;  // its set-up string: token form, then the b
 void ReadPrnSet();
 // The plain conversion (EIEIO.DAT present) or the full one, in place.
 void ConvertPrnCodes();
-// The full conversion of a NUL-terminated text of at most 70 characters, in place.
-void ParsePrnCodes(char* text);
 
 // ---------------------------------------------------------------------------------------------
 // 11. The print menu and the printer picker
@@ -270,24 +263,14 @@ extern std::int16_t picker_shown;                   // rows shown, at most 5
 extern std::int16_t picker_row;                     // the cursor's row among those shown, from 1
 extern std::int16_t picker_pos;  // the cursor's row in the cursor's result, from 1
 
+// F4: one run of the print menu, until it closes.
 void PrintMenu();
+// The item texts and the four current settings, in the print menu's window.
 void DrawPrintMenu();
-void SelectPrinter();
-void PrnListFirst();
-void PrnListLast();
-void PrnListUp();
-void PrnListDown();
-void PrnListPageUp();
-void PrnListPageDown();
-void PrnListDraw();
-// Fetches the row at `position` (from 1) of "pcurs" into entry `entry` (from 0) of both tables.
-void PrnListFetch(std::int16_t position, std::int16_t entry);
+// Blanks the message place (1, 8) of the current window in window_attr.
 void ClearListMsg();
+// "No more records in that direction" at (1, 8) of the current window, in bright white.
 void NoMoreRecords();
-void ToggleOverlay();
-void SelectDestination();
-void SelectPageRange();
-void FaxDocument();
 
 // A window of the print menu, its dialogs, the printouts or the notes: opened by the
 // constructor, closed by close() or when the object goes. These windows nest like brackets, so
@@ -344,12 +327,8 @@ void PrintNotes();
 extern std::int32_t note_seq;     // the document's note_head.note_seq; 0 when it has none
 extern std::int32_t note_author;  // user_id of the note just fetched
 
+// F5: one run of the notes window, until it closes.
 void NotesMenu();
-// The bar of the notes window with the choice (A, N, P or E) highlighted.
-void DrawNotesBar(char choice);
-void ShowNote(std::string_view first_name, std::string_view last_name, sql::Date note_date,
-              std::string_view note);
-void AddNote();
 // The document's note_head.note_seq, 0 when it has none (sqlca tells whether the lookup found
 // the row or failed).
 std::int32_t FindNoteHead();
@@ -363,9 +342,4 @@ void AuthorNames(std::int32_t author, sql::Char<15>& first_name, sql::Char<25>& 
 // ---------------------------------------------------------------------------------------------
 
 // HitTextSearch (globals/crossings.h): text_found 1 when the document holds search_text, 27 when
-// its search was stopped.
-void OpenHitDocument();
-// od_path cut at its first blank, then ".ODT".
-void MakeODTName();
-void InitHitScreen();
-void ScanDocForText();
+// its search was stopped. Its steps stand in hitsearch.cpp.
