@@ -302,8 +302,8 @@ bool is_number_type(Type t) {
 // A string literal of stars alone (trailing blanks count in no pattern).
 bool only_stars(const Token& t) {
     if (t.kind != Tok::String) return false;
-    const std::size_t end = t.text.find_last_not_of(' ');
-    return end != std::string::npos && t.text.find_first_not_of('*') > end;
+    const std::string_view text = ascii::trimmed_right(t.text);
+    return !text.empty() && text.find_first_not_of('*') == std::string_view::npos;
 }
 
 bool is_whole_type(Type t) {
