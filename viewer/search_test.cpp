@@ -2,6 +2,7 @@
 // page, the status line, Esc, the centring of the hit and the page restored after no hit.
 #include <algorithm>
 
+#include "viewer/line_match.h"
 #include "viewer/test_support.h"
 
 namespace {
@@ -279,6 +280,47 @@ TEST_F(Search, AnUnreadablePageEndsTheView) {
     EXPECT_EQ(page_file, nullptr);
     EXPECT_TRUE(was_shown("Total Data Lines Exceeds 80. --> Proc(ReadPage)"));
     EXPECT_EQ(paced.keys_left(), 0U);
+}
+
+// The line match over short lines and long ones (up to the 160 characters a line holds): the
+// text at the line's start and end, in any case, cut by the line's end or by a NUL, and bytes
+// next to the letters (@ and `, [ and {) that no capital stands for.
+TEST(LineMatch, TheTextIsFoundWhereverItStandsInShortAndLongLines) {
+    struct Case {
+        std::size_t before;  // characters before the text in the line
+        std::string text;    // what the line holds at that place
+        std::size_t after;   // characters after it
+        std::string wanted;  // the search text
+        bool holds;
+    };
+    const Case cases[] = {
+        {0, "Gadget", 0, "GADGET", true},
+        {0, "gadget", 60, "GaDgEt", true},
+        {40, "GADGET", 0, "gadget", true},
+        {100, "gadget\r\n", 0, "GADGET", true},
+        {140, "gadget", 0, "GADGET", true},
+        {147, "gadget", 7, "GADGET", true},
+        {154, "gadget", 0, "GADGET", true},
+        {155, "gadget", 0, "GADGET", false},
+        {150, "gadgex", 4, "GADGET", false},
+        {10, "gad", 0, "GADGET", false},
+        {10, "@[`{", 140, "`{@[", false},
+        {10, "@[`{", 140, "@[`{", true},
+        {3, "x", 0, "", true},
+        {20, std::string("gad\0get", 7), 10, "GADGET", false},
+        {120, "NORTHWIND  TRADERS", 10, "northwind  traders", true},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(c.before, '.') + c.text + std::string(c.after, '.');
+        text.resize(std::min<std::size_t>(text.size(), kLineChars));
+        TextLine line{};
+        line.fill('x');  // bytes after the line's NUL belong to no line
+        std::copy(text.begin(), text.end(), line.begin());
+        line[text.size()] = '\0';
+        LineCopy copy{};
+        EXPECT_EQ(LineHolds(line, WantedFrom(c.wanted), copy), c.holds)
+            << c.before << " " << c.text << " " << c.after << " " << c.wanted;
+    }
 }
 
 }  // namespace

@@ -137,13 +137,16 @@ std::string dos_name_of(std::string_view host) {
 // link inside the drive, and no "..", leads the open out of the drive's directory (a link that
 // would is refused with EXDEV; an absolute link counts as leading out). Returns the descriptor,
 // or -1 with errno set.
-int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t mode) {
+// `root_fd`, when not -1, is a descriptor of the root held by the caller, which is used instead
+// of opening the root anew (and stays open).
+int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t mode,
+                 int root_fd = -1) {
     const fs::path rel = host.lexically_relative(root);
     if (rel.empty() || *rel.begin() == "..") {
         errno = EXDEV;
         return -1;
     }
-    const int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int dir = root_fd >= 0 ? root_fd : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags);
@@ -163,7 +166,25 @@ int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t m
         }
     }
     const int saved = errno;
-    ::close(dir);
+    if (dir != root_fd) ::close(dir);
+    errno = saved;
+    return fd;
+}
+
+// An open beneath a fixed drive's root through the root's descriptor held for the machine's
+// life; when that fails, the open is tried again with the root opened anew (the host may have
+// made the root again since), which is then the descriptor held.
+int open_beneath(RootDirs& roots, const fs::path& root, const fs::path& host, int flags,
+                 mode_t mode) {
+    const int held = roots.get(root);
+    if (held >= 0) {
+        const int fd = open_beneath(root, host, flags, mode, held);
+        if (fd >= 0) return fd;
+        roots.drop(root);
+    }
+    const int fd = open_beneath(root, host, flags, mode);
+    const int saved = errno;
+    if (fd >= 0) roots.get(root);
     errno = saved;
     return fd;
 }
@@ -251,6 +272,27 @@ bool same_medium(const Medium& medium) {
 }
 
 }  // namespace
+
+RootDirs::~RootDirs() {
+    for (const auto& [root, fd] : fds_) ::close(fd);
+}
+
+int RootDirs::get(const fs::path& root) {
+    for (const auto& [held, fd] : fds_)
+        if (held == root) return fd;
+    const int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) fds_.emplace_back(root, fd);
+    return fd;
+}
+
+void RootDirs::drop(const fs::path& root) {
+    for (auto it = fds_.begin(); it != fds_.end(); ++it)
+        if (it->first == root) {
+            ::close(it->second);
+            fds_.erase(it);
+            return;
+        }
+}
 
 const DriveConfig* Machine::Impl::drive(const Machine& m, char letter) {
     letter = ascii::upper(letter);
@@ -1254,13 +1296,16 @@ std::unique_ptr<File> Machine::Impl::open_host_file(Machine& m, std::string_view
     if (!creates || mode == OpenMode::Write) {
         fs::path exact = *root;
         for (const std::string& name : p.names) exact /= host_name(name);
-        fd = open_beneath(*root, exact, creates ? (flags & ~O_CREAT) : flags, 0644);
+        fd = d->removable ? open_beneath(*root, exact, creates ? (flags & ~O_CREAT) : flags, 0644)
+                          : open_beneath(m.impl_->root_dirs, *root, exact,
+                                         creates ? (flags & ~O_CREAT) : flags, 0644);
     }
     if (fd < 0) {
         fs::path host;
         error = walk(*root, p.names, creates, host);
         if (error) return nullptr;
-        fd = open_beneath(*root, host, flags, 0644);
+        fd = d->removable ? open_beneath(*root, host, flags, 0644)
+                          : open_beneath(m.impl_->root_dirs, *root, host, flags, 0644);
         if (fd < 0) {
             error = dos_error_for(errno);
             return nullptr;

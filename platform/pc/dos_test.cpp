@@ -135,6 +135,36 @@ TEST_F(Dos, ANameInSeveralCasesResolvesToOne) {
     }
 }
 
+// A drive's directory that the host removes and makes anew while the machine runs is the
+// drive's from then on: what the new one holds is read and written there, and a link in it
+// leads no more out of the drive than one in the old.
+TEST_F(Dos, ADriveDirectoryMadeAnewIsOpenedAnew) {
+    Machine m = make();
+    auto read = [&m](std::string_view dos) {
+        int err = 0;
+        std::unique_ptr<pc::File> f = m.open(dos, OpenMode::Read, Translation::Binary, err);
+        if (!f) return std::string("error ") + std::to_string(err);
+        std::string text(64, '\0');
+        text.resize(f->read(std::span(reinterpret_cast<pc::Byte*>(text.data()), text.size())));
+        return text;
+    };
+    EXPECT_EQ(read("E:\\DIR0001\\FILE0001.ODT"), "pages");
+    fs::remove_all(root_ / "e");
+    spit(root_ / "e/Dir0001/File0001.odt", "new pages");
+    spit(root_ / "outside/SECRET.ODT", "secret");
+    fs::create_symlink(root_ / "outside/SECRET.ODT", root_ / "e/LINK.ODT");
+    EXPECT_EQ(read("E:\\DIR0001\\FILE0001.ODT"), "new pages");
+    EXPECT_EQ(read("E:\\LINK.ODT"), "error " + std::to_string(pc::doserr::kAccessDenied));
+    int err = 0;
+    std::unique_ptr<pc::File> out =
+        m.open("E:\\NEW.ODT", OpenMode::Write, Translation::Binary, err);
+    ASSERT_TRUE(out) << err;
+    const std::string_view text = "written";
+    out->write(std::span(reinterpret_cast<const pc::Byte*>(text.data()), text.size()));
+    out->close();
+    EXPECT_EQ(slurp(root_ / "e/NEW.ODT"), "written");
+}
+
 // Whatever links a drive's directory holds, a DOS path reaches nothing outside it: a link to a
 // file or a directory outside is refused (reading, listing, resolving, and above all writing,
 // which must not touch the outside file); a link that stays inside the drive is followed.

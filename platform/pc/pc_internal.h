@@ -56,6 +56,24 @@ private:
     std::filesystem::path path_;  // parent/USER@HOST.PID
 };
 
+// Descriptors (O_PATH) of the roots of the fixed drives, kept for the machine's life so that
+// opening a file beneath a root costs no open and close of the root itself. A root the host
+// has taken away and made anew is opened again (see Machine::Impl::open_host_file).
+class RootDirs {
+public:
+    RootDirs() = default;
+    ~RootDirs();
+    RootDirs(const RootDirs&) = delete;
+    RootDirs& operator=(const RootDirs&) = delete;
+    // The descriptor of `root`, opened now when it is not yet held; -1 when it will not open.
+    int get(const std::filesystem::path& root);
+    // Lets go of the descriptor of `root`: the next get() opens it anew.
+    void drop(const std::filesystem::path& root);
+
+private:
+    std::vector<std::pair<std::filesystem::path, int>> fds_;
+};
+
 struct Machine::Impl {
     bool shadow_in_use = false;                          // FEh has handed it out
     std::array<std::pair<Byte, Byte>, 8> page_cursor{};  // row, column of pages 1-7
@@ -68,6 +86,7 @@ struct Machine::Impl {
     double last_reading = 0;                             // the last clock reading
     std::uint32_t quick_readings = 0;                    // close readings in a row
     std::vector<std::unique_ptr<SessionDir>> sessions;   // roots of the per-session drives
+    RootDirs root_dirs;                                  // the fixed drives' roots, held open
 
     class HostFile;    // a file of a drive
     class DeviceFile;  // a printer device: a host file or a print command
