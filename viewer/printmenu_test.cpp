@@ -27,11 +27,10 @@ protected:
     static std::string menu_value(const pc::Picture& p, int row) { return at(p, 5 + row, 43, 24); }
     // Bells rung while `body` runs.
     template <class Body>
-    static int bells(Body body) {
-        ::testing::internal::CaptureStdout();
+    int bells(Body body) {
+        const int before = keyboard.screen().bells();
         body();
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        return static_cast<int>(std::count(out.begin(), out.end(), '\a'));
+        return keyboard.screen().bells() - before;
     }
 };
 

@@ -103,11 +103,9 @@ TEST_F(Search, NoHitBringsBackThePageShownBefore) {
          {Case{"nowhere", ""}, Case{"gadget", "<Esc>"}, Case{"only the first half of it", ""}}) {
         SCOPED_TRACE(c.text);
         const std::int64_t started = machine->time_seconds();
-        ::testing::internal::CaptureStdout();
         ASSERT_NO_FATAL_FAILURE(run(
             std::string("<PgDn><PgDn><Right><Down><F6>") + c.text + "<Enter>", c.ahead, "<Esc>"));
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+        EXPECT_EQ(paced.screen().bells(), 1);
         EXPECT_GE(machine->time_seconds() - started, 2);
         EXPECT_LT(machine->time_seconds() - started, 4);
         EXPECT_TRUE(was_shown("                    Search string not found!                    "));

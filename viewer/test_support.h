@@ -211,6 +211,7 @@ public:
     void enter_screen() override { screen_.enter_screen(); }
     bool stdin_is_console() const override { return true; }
     bool stdout_is_console() const override { return true; }
+    void bell() override { screen_.bell(); }
 
 private:
     struct Pressed {
@@ -426,6 +427,7 @@ public:
     void enter_screen() override { screen_.enter_screen(); }
     bool stdin_is_console() const override { return true; }
     bool stdout_is_console() const override { return true; }
+    void bell() override { screen_.bell(); }
 
 private:
     std::deque<pc::Key> keys_;

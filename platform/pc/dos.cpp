@@ -24,6 +24,7 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1036,15 +1037,21 @@ public:
     int close() override { return 0; }
 };
 
-// The host's standard output or error. Lines keep the host's own ends (LF): what goes to a
-// Linux terminal or pipe stays readable there.
+// The standard output or error: the DOS console device where the stream is the console, so
+// that nothing reaches the host terminal beside the screen; else the host's descriptor, whose
+// lines keep the host's own ends (LF), so that a file or a pipe stays readable.
 class Machine::Impl::StdFile final : public OutputOnly {
 public:
-    explicit StdFile(int fd) : OutputOnly(Translation::Binary), fd_(fd) {}
-    std::size_t write(std::span<const Byte> bytes) override { return write_fd(fd_, bytes); }
+    StdFile(Machine& m, int fd) : OutputOnly(Translation::Binary), m_(m), fd_(fd) {}
+    std::size_t write(std::span<const Byte> bytes) override {
+        if (!console_stream(m_, fd_)) return write_fd(fd_, bytes);
+        console_write(m_, bytes);
+        return bytes.size();
+    }
     int close() override { return 0; }  // the host's descriptors stay open
 
 private:
+    Machine& m_;
     int fd_;
 };
 
@@ -1138,20 +1145,76 @@ void Machine::Impl::dos_init(Machine& m) {
             m.impl_->sessions.push_back(std::move(session));
         }
     }
-    m.impl_->std_out = std::make_unique<StdFile>(1);
-    m.impl_->std_err = std::make_unique<StdFile>(2);
+    m.impl_->std_out = std::make_unique<StdFile>(m, 1);
+    m.impl_->std_err = std::make_unique<StdFile>(m, 2);
 }
 
 File& Machine::standard_output() { return *impl_->std_out; }
 File& Machine::standard_error() { return *impl_->std_err; }
 
+namespace {
+
+// Echoes typed bytes onto the screen, as DOS's console input does.
+void echo(Machine& m, std::string_view bytes) {
+    for (char c : bytes) m.bios_teletype(static_cast<Byte>(c));
+}
+
+// One line of DOS's buffered console input, with its line end (LF).
+std::string console_line(Machine& m) {
+    std::string typed;
+    for (;;) {
+        const Key k = m.read_key();
+        if (k.ch == 0) continue;  // extended keys: the line editor's template keys, not taken
+        if (k.ch == '\r' || k.ch == '\n') {
+            echo(m, "\r\n");
+            return typed + '\n';
+        }
+        if (k.ch == 3) {
+            echo(m, "^C\r\n");
+            typed.clear();
+            std::raise(SIGINT);
+            continue;
+        }
+        if (k.ch == '\b') {
+            if (!typed.empty()) {
+                typed.pop_back();
+                echo(m, "\b \b");
+            }
+            continue;
+        }
+        typed += static_cast<char>(k.ch);
+        if (k.ch < 0x20)
+            echo(m, std::string{'^', static_cast<char>(k.ch + 0x40)});
+        else
+            echo(m, std::string(1, static_cast<char>(k.ch)));
+    }
+}
+
+}  // namespace
+
 int Machine::read_stdin_char() {
+    if (stdin_is_console()) {
+        std::string& line = impl_->stdin_line;
+        if (line.empty()) line = console_line(*this);
+        const int c = static_cast<unsigned char>(line.front());
+        line.erase(0, 1);
+        return c;
+    }
     unsigned char c = 0;
     for (;;) {
         ssize_t r = ::read(0, &c, 1);
         if (r < 0 && errno == EINTR) continue;
         return r == 1 ? c : -1;
     }
+}
+
+void Machine::discard_stdin() {
+    impl_->stdin_line.clear();
+    if (stdin_is_console()) {
+        while (dos_key_waiting()) read_key();
+        pending_scan_.reset();
+    }
+    if (::isatty(0) == 1) ::tcflush(0, TCIFLUSH);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -290,6 +291,43 @@ Cell Machine::bios_read_cell(Byte page) const {
     return cell(c.row, c.col);
 }
 
+void Machine::bios_teletype(Byte ch) {
+    const int rows = mode_.rows, cols = mode_.cols;
+    if (rows <= 0 || cols <= 0) return;
+    Byte* base = const_cast<Byte*>(displayed_memory());
+    const auto at = [cols](int r, int c) { return (static_cast<std::size_t>(r) * cols + c) * 2; };
+    int row = std::min<int>(cursor_row_, rows - 1), col = std::min<int>(cursor_col_, cols - 1);
+    const auto line_feed = [&] {
+        if (row + 1 < rows) {
+            ++row;
+            return;
+        }
+        const Byte fill = base[at(row, col) + 1];
+        std::memmove(base, base + at(1, 0), at(rows - 1, 0));
+        for (int c = 0; c < cols; ++c) {
+            base[at(rows - 1, c)] = ' ';
+            base[at(rows - 1, c) + 1] = fill;
+        }
+    };
+    switch (ch) {
+        case '\r': col = 0; break;
+        case '\n': line_feed(); break;
+        case '\b':
+            if (col > 0) --col;
+            break;
+        case '\a':
+            if (console_) console_->bell();
+            break;
+        default:
+            base[at(row, col)] = ch;
+            if (++col == cols) {
+                col = 0;
+                line_feed();
+            }
+    }
+    bios_set_cursor_pos(0, static_cast<Byte>(row), static_cast<Byte>(col));
+}
+
 ModeInfo Machine::bios_get_mode() const { return {mode_.mode, static_cast<Byte>(mode_.cols), 0}; }
 
 // Service 12h, BL = 10h. An EGA BIOS answers BH = 0 colour / 1 mono, BL = 3 (256 KiB), CX the
@@ -438,6 +476,31 @@ void Machine::enter_screen() {
     impl_->screen_left = false;
     if (console_) console_->enter_screen();
 }
+bool Machine::Impl::console_stream(const Machine& m, int fd) {
+    if (!m.console_) return false;
+    return fd == 1 ? m.console_->stdout_is_console() : m.console_->stderr_is_console();
+}
+
+// The DOS console device: the C run-time's text mode makes LF a CR LF, the device expands TAB to
+// the next multiple of 8 columns, and the BIOS teletype does the rest. What it wrote shows as
+// long work's output does, when a present is due; the bell alone changes nothing to show.
+void Machine::Impl::console_write(Machine& m, std::span<const Byte> bytes) {
+    bool drawn = false;
+    for (Byte b : bytes) {
+        drawn = drawn || b != '\a';
+        if (b == '\n') {
+            m.bios_teletype('\r');
+            m.bios_teletype('\n');
+        } else if (b == '\t') {
+            do m.bios_teletype(' ');
+            while (m.cursor_col_ % 8 != 0);
+        } else {
+            m.bios_teletype(b);
+        }
+    }
+    if (drawn) m.present_if_due();
+}
+
 bool Machine::stdin_is_console() const { return console_ && console_->stdin_is_console(); }
 bool Machine::stdout_is_console() const { return console_ && console_->stdout_is_console(); }
 

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -197,7 +198,10 @@ public:
     void leave_screen() override {}
     void enter_screen() override {}
     bool stdin_is_console() const override { return true; }
-    bool stdout_is_console() const override { return false; }
+    bool stdout_is_console() const override { return streams; }
+    void bell() override { ++bells; }
+    bool streams = false;  // standard output and error are the console
+    int bells = 0;
 };
 
 TEST(MachineKeyboard, ExtendedKeysArriveAsZeroThenScanCode) {
@@ -260,6 +264,139 @@ TEST(MachineKeyboard, ReadKeyGivesWholeKeysAndTheRestOfAPair) {
     EXPECT_EQ(m.read_key(), (Key{'z', 0}));
     EXPECT_THROW(m.read_key(), pc::KeysExhausted);  // no console, nothing queued
     EXPECT_FALSE(m.dos_key_waiting());
+}
+
+// The BIOS teletype from a cursor position: the rows it leaves (trailing blanks cut) and
+// where the cursor ends.
+TEST(MachineVideo, TeletypeActsOnControlsAndShowsEveryOtherByte) {
+    struct Case {
+        const char* name;
+        int row, col;
+        std::string_view bytes;
+        std::vector<std::pair<int, std::string>> rows;  // row and its text
+        int end_row, end_col;
+        int bells = 0;
+    };
+    const Case cases[] = {
+        {"CR", 0, 0, "AB\rC", {{0, "CB"}}, 0, 1},
+        {"LF keeps the column", 0, 0, "A\nB", {{0, "A"}, {1, " B"}}, 1, 2},
+        {"BS", 0, 0, "AB\bC\b\b\bD", {{0, "DC"}}, 0, 1},
+        {"wrap", 3, 78, "XYZ", {{3, std::string(78, ' ') + "XY"}, {4, "Z"}}, 4, 1},
+        {"controls and 8-bit bytes",
+         0,
+         0,
+         "\x1b]0;\x9b\x01\x7f",
+         {{0, "\x1b]0;\x9b\x01\x7f"}},
+         0,
+         7},
+        {"BEL rings, writes nothing", 0, 5, "\a", {{0, ""}}, 0, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m = make_machine();
+        ScriptConsole con;
+        m.attach(&con);
+        m.bios_set_cursor_pos(0, static_cast<Byte>(c.row), static_cast<Byte>(c.col));
+        for (char b : c.bytes) m.bios_teletype(static_cast<Byte>(b));
+        const pc::Picture p = pc::capture(m);
+        for (const auto& [r, text] : c.rows) {
+            std::string got = p.row_text(r);
+            got.erase(got.find_last_not_of(' ') + 1);
+            EXPECT_EQ(got, text) << "row " << r;
+        }
+        EXPECT_EQ(m.cursor().row, c.end_row);
+        EXPECT_EQ(m.cursor().col, c.end_col);
+        EXPECT_EQ(con.bells, c.bells);
+    }
+}
+
+// A line feed on the last row scrolls the whole screen up; the new row is blank in the
+// attribute under the cursor.
+TEST(MachineVideo, TeletypeScrollsAtTheLastRow) {
+    Machine m = make_machine();
+    Byte* vm = m.video_memory();
+    vm[0] = 'T';
+    vm[2 * 80] = 'S';
+    vm[(24 * 80 + 3) * 2 + 1] = 0x1F;
+    m.bios_set_cursor_pos(0, 24, 3);
+    m.bios_teletype('\n');
+    m.bios_teletype('x');
+    const pc::Picture p = pc::capture(m);
+    EXPECT_EQ(p.at(0, 0).ch, 'S');
+    EXPECT_EQ(p.at(23, 3).attr, 0x1F);
+    EXPECT_EQ(p.row_text(24), "   x" + std::string(76, ' '));
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(p.at(24, c).attr, 0x1F) << c;
+    EXPECT_EQ(m.cursor().row, 24);
+    EXPECT_EQ(m.cursor().col, 4);
+}
+
+// Standard output and error on the console are the DOS console device: text mode line ends,
+// TAB to the next multiple of 8, the bell to the console, and nothing to the host's
+// descriptors; the screen is presented as the output goes. Where they are not the console the
+// bytes reach the host's descriptor as they are.
+TEST(MachineConsoleDevice, StandardStreamsWriteOntoTheScreenOnTheConsole) {
+    for (const bool streams : {true, false}) {
+        SCOPED_TRACE(streams);
+        Machine m = make_machine();
+        ScriptConsole con;
+        con.streams = streams;
+        m.attach(&con);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        m.standard_output().write("a\tb\n\x1b[31m\a");
+        m.standard_error().write("\tPress");
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const pc::Picture p = pc::capture(m);
+        if (streams) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(p.text_at(0, 0, 9), "a       b");
+            EXPECT_EQ(p.text_at(1, 0, 13), "\x1b[31m   Press");
+            EXPECT_EQ(con.bells, 1);
+            EXPECT_GE(con.presents, 1);
+        } else {
+            EXPECT_EQ(out, "a\tb\n\x1b[31m\a");
+            EXPECT_EQ(err, "\tPress");
+            EXPECT_EQ(p.text_at(0, 0, 9), std::string(9, ' '));
+            EXPECT_EQ(con.bells, 0);
+        }
+    }
+}
+
+volatile std::sig_atomic_t interrupts = 0;
+extern "C" void count_interrupt(int) { ++interrupts; }
+
+// Standard input on the console is DOS's buffered line input: echoed, Backspace takes back a
+// character, extended keys are not taken, the line is handed out after Enter with LF at its
+// end; Ctrl-C drops the line typed so far and raises SIGINT. Discarding drops the rest of a line
+// and the keys typed ahead.
+TEST(MachineConsoleDevice, StandardInputIsALineTypedAtTheConsole) {
+    struct sigaction act {
+    }, before{};
+    act.sa_handler = count_interrupt;
+    sigemptyset(&act.sa_mask);
+    ASSERT_EQ(::sigaction(SIGINT, &act, &before), 0);
+    interrupts = 0;
+    Machine m = make_machine();
+    ScriptConsole con;
+    con.keys = {Key{'x', 0x2D}, Key{3, 0x2E},          Key{'a', 0x1E}, Key{'b', 0x30},
+                Key{8, 0x0E},   Key{0, pc::scan::kF1}, Key{'c', 0x2E}, Key{13, 0x1C},
+                Key{'d', 0x20}, Key{'e', 0x12},        Key{13, 0x1C},  Key{'f', 0x21}};
+    m.attach(&con);
+    EXPECT_EQ(m.read_stdin_char(), 'a');
+    EXPECT_EQ(interrupts, 1);
+    EXPECT_EQ(m.read_stdin_char(), 'c');
+    EXPECT_EQ(m.read_stdin_char(), '\n');
+    EXPECT_EQ(m.read_stdin_char(), 'd');
+    m.discard_stdin();  // "e" and the line end, and "f" typed ahead
+    EXPECT_TRUE(con.keys.empty());
+    const pc::Picture p = pc::capture(m);
+    EXPECT_EQ(p.text_at(0, 0, 5), "x^C  ");
+    EXPECT_EQ(p.text_at(1, 0, 3), "ac ");
+    EXPECT_EQ(p.text_at(2, 0, 3), "de ");
+    EXPECT_THROW(m.read_stdin_char(), pc::KeysExhausted);
+    ::sigaction(SIGINT, &before, nullptr);
 }
 
 TEST(MachineClock, SimulatedClockAdvancesOnSleepAndReading) {

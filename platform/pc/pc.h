@@ -189,6 +189,10 @@ public:
     // Whether standard input and standard output are the console (a terminal, not redirected).
     virtual bool stdin_is_console() const = 0;
     virtual bool stdout_is_console() const = 0;
+    // Whether standard error is the console too; by default as standard output.
+    virtual bool stderr_is_console() const { return stdout_is_console(); }
+    // Sounds the bell: BEL written to the console device.
+    virtual void bell() {}
     // How long, in milliseconds, the machine may leave the console alone while the program
     // works: a key test within this time of the last one that asked the console is answered
     // from the machine's own queue, and the screen is presented during long work at most this
@@ -335,11 +339,17 @@ public:
     const Byte* displayed_memory() const;
 
     // --- BIOS video services (interrupt 10h) ---
-    void bios_set_mode(Byte mode);                                   // 00h; clears the screen
-    void bios_set_cursor_shape(Byte start, Byte end);                // 01h
-    void bios_set_cursor_pos(Byte page, Byte row, Byte col);         // 02h
-    CursorInfo bios_get_cursor(Byte page) const;                     // 03h
-    Cell bios_read_cell(Byte page) const;                            // 08h
+    void bios_set_mode(Byte mode);                            // 00h; clears the screen
+    void bios_set_cursor_shape(Byte start, Byte end);         // 01h
+    void bios_set_cursor_pos(Byte page, Byte row, Byte col);  // 02h
+    CursorInfo bios_get_cursor(Byte page) const;              // 03h
+    Cell bios_read_cell(Byte page) const;                     // 08h
+    // 0Eh, teletype output on page 0 at the cursor: CR to the row's start, LF a row down, BS a
+    // column back (not past the first), BEL the console's bell; any other byte is written as
+    // its character (the cell keeps its attribute) and the cursor moves on, to the next row
+    // after the last column. Past the last row the screen scrolls up a row, the new row blank
+    // in the attribute under the cursor.
+    void bios_teletype(Byte ch);
     ModeInfo bios_get_mode() const;                                  // 0Fh
     void bios_ega_info(std::uint16_t& bx, std::uint16_t& cx) const;  // 12h, BL = 10h
     void bios_video_buffer(Byte*& es_di) const;  // FEh: shadow buffer or unchanged
@@ -426,11 +436,24 @@ public:
     void set_drive_ready(char letter, bool ready);
     // The faults that tests set on this machine's drives and files (section 8).
     Faults& faults();
-    // The DOS "standard output" and "standard error" as files in text mode (the host's fd 1, 2).
+    // The DOS "standard output" and "standard error". Where the stream is the console (the
+    // console says so) they are the DOS console device: the bytes go through the BIOS teletype
+    // into video memory, in text mode (LF as CR LF) and with TAB to the next multiple of 8
+    // columns, and the console shows them as it shows the rest of the screen; nothing is
+    // written to the host terminal. Otherwise they are the host's fd 1 and 2, with the host's
+    // own line ends (LF).
     File& standard_output();
     File& standard_error();
-    // Reads one character from standard input (the host's fd 0); -1 at end of input.
+    // Reads one character from standard input; -1 at end of input. Where standard input is the
+    // console it is DOS's buffered line input from the console's keys: a whole line is typed,
+    // echoed onto the screen (Backspace takes back a character, extended keys are not taken),
+    // and handed out a character at a time once Enter ends it, its line end as LF (the C
+    // run-time's text mode); Ctrl-C echoes "^C", drops the line and raises SIGINT, as DOS's
+    // interrupt 23h does. Else it reads the host's fd 0.
     int read_stdin_char();
+    // Drops what standard input holds unread: the rest of a line typed at the console, keys
+    // typed ahead, and what the host's terminal holds.
+    void discard_stdin();
 
 private:
     friend class File;

@@ -82,6 +82,7 @@ struct Machine::Impl {
     std::unique_ptr<File> std_err;                       // fd 2
     std::unique_ptr<Faults> faults;                      // what tests make fail
     bool screen_left = false;                            // the program left the screen
+    std::string stdin_line;                              // console input not yet read
     std::int64_t present_due_ms = 0;                     // next present of long work
     double last_reading = 0;                             // the last clock reading
     std::uint32_t quick_readings = 0;                    // close readings in a row
@@ -97,6 +98,11 @@ struct Machine::Impl {
     static Key next_key(Machine& m);
     // A reading of the machine's clock: presents when due, and pauses a busy wait briefly.
     static double read_clock(Machine& m);
+    // Whether the host descriptor (1 or 2) is the console, so that the DOS console device
+    // stands for it.
+    static bool console_stream(const Machine& m, int fd);
+    // Writes bytes to the DOS console device (see Machine::standard_output).
+    static void console_write(Machine& m, std::span<const Byte> bytes);
     // Sets up the DOS side at construction (drive states, standard files).
     static void dos_init(Machine& m);
     // The configured drive of a letter, or nullptr.

@@ -22,8 +22,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <termios.h>
-
 #include "platform/ascii/ascii.h"
 #include "platform/runtime/runtime.h"
 
@@ -237,8 +235,8 @@ void ReportWriter::print_top_margin_and_header() {
 
 namespace {
 
-// The run-time's interrupt flag while a pause waits: the interrupt key (Ctrl-C), which the
-// terminal turns into SIGINT once the screen was left for the report, sets it instead of ending
+// The run-time's interrupt flag while a pause waits: the interrupt key (Ctrl-C, for which the
+// console input raises SIGINT, as DOS does) or SIGINT from outside sets it instead of ending
 // the program, as the interrupt key never ends the program on the screen either.
 volatile std::sig_atomic_t pause_interrupted = 0;
 
@@ -283,13 +281,13 @@ void ReportWriter::pause(std::string_view prompt) {
     m.standard_error().write(prompt);
     m.standard_error().flush();
     // Up to a line end, or up to any character that arrives once the interrupt flag is set; the
-    // rest of a line typed after the interrupt is dropped, so that it cannot reach the screen
+    // rest of a line typed after the interrupt is dropped, so that it cannot reach the program
     // as keys when the report ends.
     for (;;) {
         int c = m.read_stdin_char();
         if (c < 0 || c == '\r' || c == '\n') break;
         if (pause_interrupted) {
-            ::tcflush(0, TCIFLUSH);
+            m.discard_stdin();
             break;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -283,6 +284,81 @@ TEST_F(Writer, StandardOutputWithoutConsoleDoesNotPause) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("line"), std::string::npos);
     EXPECT_EQ(err.find("Press"), std::string::npos);
+}
+
+// A console whose keys come one at a time when the program waits (or, typed ahead, when it
+// polls), and which keeps the picture at each wait.
+class WaitingConsole final : public pc::Console {
+public:
+    struct Press {
+        pc::Key key;
+        bool ahead;  // typed while the program works: a poll finds it
+    };
+    std::deque<Press> keys;
+    std::vector<pc::Picture> waits;
+    void present(const pc::Machine&) override {}
+    std::optional<pc::Key> read_key(int timeout_ms) override {
+        if (timeout_ms < 0) waits.push_back(pc::capture(pc::machine()));
+        if (keys.empty() || (timeout_ms >= 0 && !keys.front().ahead)) {
+            if (timeout_ms < 0) throw pc::KeysExhausted();
+            return std::nullopt;
+        }
+        const pc::Key k = keys.front().key;
+        keys.pop_front();
+        return k;
+    }
+    void leave_screen() override { ++leaves; }
+    void enter_screen() override {}
+    bool stdin_is_console() const override { return true; }
+    bool stdout_is_console() const override { return true; }
+    int leaves = 0;
+};
+
+// On the console a report to standard output writes onto the screen (nothing reaches the host's
+// descriptors) and pauses there, reading a line typed at the console: Enter goes on; after the
+// interrupt key a line's first character goes on, and the rest of the line and what was typed
+// ahead are dropped.
+TEST_F(Writer, StandardOutputOnTheConsoleWritesOntoTheScreenAndPausesThere) {
+    WaitingConsole con;
+    con.keys = {{{3, 0x2E}, false},  {{'q', 0x10}, false}, {{'w', 0x11}, false},
+                {{13, 0x1C}, false}, {{'z', 0x2C}, true},  {{13, 0x1C}, false}};
+    machine_->attach(&con);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    {
+        rt::ReportWriter w;
+        w.page_trailer = [](rt::ReportWriter& r) { r.pause("Press <Enter> to continue..."); };
+        w.start({.page_length = 6,
+                 .top_margin = 0,
+                 .bottom_margin = 0,
+                 .left_margin = 0,
+                 .right_margin = 80,
+                 .trailer_lines = 0},
+                std::nullopt);
+        for (const char* r : {"r1", "r2", "r3", "r4", "r5", "\x1b[31mr6"}) {
+            w.text(r);
+            w.line_end();
+        }
+        w.finish();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(con.leaves, 0);
+    EXPECT_TRUE(con.keys.empty());
+    // Two pauses: the interrupt and the line "qw" end the first (four waits), Enter the second.
+    ASSERT_EQ(con.waits.size(), 5u);
+    const pc::Picture& first = con.waits[0];
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(first.text_at(r, 0, 3), "r" + std::to_string(r + 1) + " ");
+    EXPECT_EQ(first.text_at(5, 0, 8), "\x1b[31mr6 ");
+    EXPECT_EQ(first.text_at(6, 0, 29), "Press <Enter> to continue... ");
+    EXPECT_EQ(first.cursor_row, 6);
+    EXPECT_EQ(first.cursor_col, 28);
+    // What was typed is echoed; the finish fills the page with 6 empty lines from there.
+    const pc::Picture& last = con.waits[4];
+    EXPECT_EQ(last.text_at(6, 0, 31), "Press <Enter> to continue...^C ");
+    EXPECT_EQ(last.text_at(7, 0, 3), "qw ");
+    EXPECT_EQ(last.text_at(14, 0, 29), "Press <Enter> to continue... ");
 }
 
 }  // namespace

@@ -448,7 +448,8 @@ public:
 };
 
 // Leaves the run-time's screen before a report writes to standard output; the next screen
-// statement brings the screen back.
+// statement brings the screen back. On the console the report then writes onto the screen
+// from the current window's top-left; elsewhere the terminal is given back meanwhile.
 void LeaveScreenForReport();
 
 }  // namespace rt

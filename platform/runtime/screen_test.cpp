@@ -309,17 +309,37 @@ TEST_F(ScreenTest, AMessageIsShownBeforeTheWorkItAnnounces) {
     ShowMessage("");
 }
 
+// A report to standard output: on the console it stays on the screen and writes from the
+// current window's top-left; elsewhere the terminal is given back. Either way the next screen
+// statement repaints what the report wrote.
 TEST_F(ScreenTest, LeavingTheScreenForAReportAndComingBack) {
-    Window w;
-    OpenFormWindow(w, 5, 5, 3, 20, bordered());
-    DisplayAt(1, 1, {Value("kept")});
-    LeaveScreenForReport();
-    EXPECT_EQ(console().leaves(), 1);
-    pc::Byte* vm = machine().video_memory();
-    vm[(4 * 80 + 4) * 2] = 'Z';  // what the report wrote meanwhile
-    DisplayAt(2, 1, {Value("back")});
-    EXPECT_EQ(text_at(4, 4, 4), "kept");
-    EXPECT_EQ(text_at(5, 4, 4), "back");
+    for (const bool on_console : {true, false}) {
+        SCOPED_TRACE(on_console);
+        StartProgram(0, nullptr, machine());
+        console().set_console_streams(on_console, on_console);
+        const int leaves = console().leaves();
+        Window w, report;
+        OpenFormWindow(w, 5, 5, 3, 20, bordered());
+        DisplayAt(1, 1, {Value("kept")});
+        OpenFormWindow(report, 2, 3, 10, 30, {});
+        LeaveScreenForReport();
+        EXPECT_EQ(console().leaves() - leaves, on_console ? 0 : 1);
+        if (on_console) {
+            EXPECT_EQ(machine().cursor().row, 1);
+            EXPECT_EQ(machine().cursor().col, 2);
+        }
+        // What the report wrote meanwhile.
+        if (on_console)
+            machine().standard_output().write("Z");
+        else
+            machine().video_memory()[(1 * 80 + 2) * 2] = 'Z';
+        CloseFormWindow(report);
+        DisplayAt(2, 1, {Value("back")});
+        EXPECT_EQ(text_at(1, 2, 1), " ");
+        EXPECT_EQ(text_at(4, 4, 4), "kept");
+        EXPECT_EQ(text_at(5, 4, 4), "back");
+        CloseFormWindow(w);
+    }
 }
 
 TEST_F(ScreenTest, KeyCodes) {

@@ -132,6 +132,23 @@ void SetCursorPosition(int row, int col) {
     pc::machine().bios_set_cursor_pos(0, static_cast<pc::Byte>(row), static_cast<pc::Byte>(col));
 }
 
-void LeaveScreenForReport() { EndScreenMode(); }
+// Where standard output is the console, the report's lines go through the console device onto
+// the screen, from the current window's top-left (the report's own window); the next screen
+// statement repaints the whole screen over them. Elsewhere (a file, a pipe) the terminal is
+// given back while the report is written.
+void LeaveScreenForReport() {
+    if (!pc::machine_bound() || !pc::machine().stdout_is_console()) {
+        EndScreenMode();
+        return;
+    }
+    detail::State& s = detail::state();
+    s.screen_mode = false;
+    if (s.windows.empty()) {
+        SetCursorPosition(0, 0);
+    } else {
+        const detail::WindowRecord& w = s.windows.back();
+        SetCursorPosition(w.row - 1, w.col - 1);
+    }
+}
 
 }  // namespace rt

@@ -346,6 +346,8 @@ public:
 
     bool stdin_is_console() const override { return ::isatty(0) == 1; }
     bool stdout_is_console() const override { return ::isatty(1) == 1; }
+    bool stderr_is_console() const override { return ::isatty(2) == 1; }
+    void bell() override { ::beep(); }
     // A key test that asks the terminal costs microseconds: the machine asks every 10 ms, which
     // with the Esc delay answers Esc within about 40 ms and keeps the screen current while the
     // program works.

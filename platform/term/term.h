@@ -201,6 +201,7 @@ public:
     void enter_screen() override { in_screen_ = true; }
     bool stdin_is_console() const override { return stdin_console_; }
     bool stdout_is_console() const override { return stdout_console_; }
+    void bell() override { ++bells_; }
 
     // --- reading back (the picture of the last present; pc::Picture has the CP437 forms) ---
     const Picture& picture() const { return picture_; }
@@ -225,6 +226,7 @@ public:
     void clear_snapshots() { snapshots_.clear(); }
     int presents() const { return presents_; }
     int leaves() const { return leaves_; }
+    int bells() const { return bells_; }  // the bell rung so far
     bool in_screen() const { return in_screen_; }
 
 private:
@@ -236,6 +238,7 @@ private:
     pc::CursorInfo last_cursor_{};
     int presents_ = 0;
     int leaves_ = 0;
+    int bells_ = 0;
     long idle_polls_ = 0;
     bool in_screen_ = true;
     bool stdin_console_ = true;

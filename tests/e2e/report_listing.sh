@@ -76,10 +76,9 @@ until grep -qF "$total" "$E2E_DEMO/printer.out" 2>/dev/null; do
 done
 
 # The same report to the screen: the first page stops with the pause; Enter goes on. An
-# interrupt (Ctrl-C, which the terminal turns into SIGINT once the screen was left; sent to the
-# program alone, as the shell of an interactive session does) at the first pause does not end
-# the program: the next character typed ends the pause, and the rest of that line does not reach
-# the menu (an Enter there would start the report query again).
+# interrupt (SIGINT, sent to the program alone) at the first pause does not end the program: the
+# next character typed ends the pause, and the rest of that line does not reach the menu (an
+# Enter there would start the report query again).
 e2e_type d
 e2e_wait_for "Send Output to"
 e2e_type S
