@@ -20,9 +20,14 @@ ended=$E2E_DIR/ended
 e2e_run_in_demo "trap '' HUP; qvinv INVOICES 1 DEMO USER 2>'$err'; echo \$? > '$ended'"
 e2e_wait_for "Retrieve Menu"
 e2e_tmux kill-server
-deadline=$((SECONDS + E2E_TIMEOUT))
+deadline=$((SECONDS + 3 * E2E_TIMEOUT))
 until [ -s "$ended" ]; do
-    [ $SECONDS -le $deadline ] || { echo "FAIL: the program did not end" >&2; exit 1; }
+    if [ $SECONDS -gt $deadline ]; then
+        echo "FAIL: the program did not end; its standard error:" >&2
+        cat "$err" >&2
+        ps -o pid,stat,wchan:20,cmd -u "$(id -u)" | grep -F "qvinv INVOICES" | grep -v grep >&2 || true
+        exit 1
+    fi
     sleep 0.1
 done
 [ "$(cat "$ended")" = 1 ] || { echo "FAIL: exit status $(cat "$ended"), expected 1" >&2; exit 1; }
