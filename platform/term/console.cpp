@@ -349,7 +349,7 @@ public:
     bool stderr_is_console() const override { return ::isatty(2) == 1; }
     void bell() override { ::beep(); }
     // A key test that asks the terminal costs microseconds: the machine asks every 10 ms, which
-    // with the Esc delay answers Esc within about 40 ms and keeps the screen current while the
+    // answers Esc within the Esc delay and 10 ms and keeps the screen current while the
     // program works.
     int refresh_interval_ms() const override { return 10; }
 
@@ -612,7 +612,7 @@ private:
     CursorShape cursor_ = CursorShape::Hidden;
     Picture last_;  // the last picture presented, for redraws
     bool have_last_ = false;
-    KeyDecoder decoder_;
+    KeyDecoder decoder_{esc_delay_from_environment()};
     TerminalView view_;   // what of a larger screen the terminal shows
     int asked_rows_ = 0;  // the size the terminal was last asked to take; 0: none
     int asked_cols_ = 0;

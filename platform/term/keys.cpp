@@ -4,6 +4,9 @@
 #include "platform/term/term.h"
 
 #include <array>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace term {
@@ -118,7 +121,17 @@ std::optional<Key> alt_key(char c) {
     return std::nullopt;
 }
 
-KeyDecoder::KeyDecoder() {
+int esc_delay_from_environment() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr || *text == '\0') return kDefaultEscDelayMs;
+    int ms = 0;
+    const char* end = text + std::strlen(text);
+    const auto [p, ec] = std::from_chars(text, end, ms);
+    if (ec != std::errc() || p != end || ms < 0 || ms > 10000) return kDefaultEscDelayMs;
+    return ms;
+}
+
+KeyDecoder::KeyDecoder(int esc_delay_ms) : esc_delay_ms_(esc_delay_ms) {
     for (const Sequence& s : kSequences) table_.push_back({std::string(s.bytes), s.key});
 }
 

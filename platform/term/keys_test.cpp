@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using pc::Key;
@@ -88,8 +91,8 @@ TEST(KeyDecoder, ALoneEscWaitsTheDelayButNoLonger) {
     term::KeyDecoder d;
     d.feed(0x1b, 1000);
     EXPECT_TRUE(d.waiting());
-    EXPECT_EQ(d.next(1000 + term::kEscDelayMs - 1), std::nullopt);
-    EXPECT_EQ(d.next(1000 + term::kEscDelayMs), (Key{27, 1}));
+    EXPECT_EQ(d.next(1000 + term::kDefaultEscDelayMs - 1), std::nullopt);
+    EXPECT_EQ(d.next(1000 + term::kDefaultEscDelayMs), (Key{27, 1}));
     EXPECT_FALSE(d.waiting());
     // The rest of a sequence within the delay makes it a sequence, even byte by byte.
     d.feed(0x1b, 2000);
@@ -101,6 +104,52 @@ TEST(KeyDecoder, ALoneEscWaitsTheDelayButNoLonger) {
     d.add_sequence("\x1b[200z", Key{0, sc::kF9});
     d.feed("\x1b[200z", 3000);
     EXPECT_EQ(d.next(3000), (Key{0, sc::kF9}));
+}
+
+// F10 split after its Esc, as a slow connection delivers it: one key when the rest comes
+// within the delay, else Esc and the rest as typed characters.
+TEST(KeyDecoder, ASplitSequenceIsOneKeyWithinTheDelay) {
+    struct Case {
+        int delay_ms, gap_ms;
+        bool whole;
+    };
+    for (const Case c :
+         {Case{term::kDefaultEscDelayMs, 30, true}, Case{term::kDefaultEscDelayMs, 60, true},
+          Case{term::kDefaultEscDelayMs, 99, true}, Case{term::kDefaultEscDelayMs, 101, false},
+          Case{25, 30, false}, Case{300, 250, true}, Case{0, 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.delay_ms) + " ms, gap " + std::to_string(c.gap_ms));
+        term::KeyDecoder d(c.delay_ms);
+        std::vector<Key> got;
+        d.feed(0x1b, 1000);
+        for (int t = 1000; t < 1000 + c.gap_ms; ++t)
+            while (std::optional<Key> k = d.next(t)) got.push_back(*k);
+        d.feed("[21~", 1000 + c.gap_ms);
+        while (std::optional<Key> k = d.next(5000)) got.push_back(*k);
+        if (c.whole)
+            EXPECT_EQ(got, (std::vector<Key>{{0, sc::kF10}}));
+        else
+            EXPECT_EQ(got, (std::vector<Key>{{27, 1}, {'[', 0}, {'2', 0}, {'1', 0}, {'~', 0}}));
+    }
+}
+
+TEST(KeyDecoder, EscDelayFromTheEnvironment) {
+    const std::pair<const char*, int> cases[] = {{nullptr, term::kDefaultEscDelayMs},
+                                                 {"", term::kDefaultEscDelayMs},
+                                                 {"250", 250},
+                                                 {"0", 0},
+                                                 {"10000", 10000},
+                                                 {"10001", term::kDefaultEscDelayMs},
+                                                 {"-5", term::kDefaultEscDelayMs},
+                                                 {"12ms", term::kDefaultEscDelayMs},
+                                                 {"fast", term::kDefaultEscDelayMs}};
+    for (auto [value, want] : cases) {
+        if (value)
+            ::setenv("ESCDELAY", value, 1);
+        else
+            ::unsetenv("ESCDELAY");
+        EXPECT_EQ(term::esc_delay_from_environment(), want) << (value ? value : "unset");
+    }
+    ::unsetenv("ESCDELAY");
 }
 
 TEST(KeyScripts, NamesAndPlainCharacters) {

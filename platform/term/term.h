@@ -51,8 +51,13 @@ using pc::Picture;
 // 3. Keys
 // ---------------------------------------------------------------------------------------------
 
-// How long an Esc waits for the rest of an escape sequence before it counts as the Esc key.
-inline constexpr int kEscDelayMs = 25;
+// How long an Esc waits for the rest of an escape sequence before it counts as the Esc key,
+// unless ESCDELAY says otherwise: long enough for a sequence that a remote session delivers in
+// pieces, short enough that a lone Esc still answers at once to the user.
+inline constexpr int kDefaultEscDelayMs = 100;
+// ESCDELAY as ncurses programs read it, in milliseconds; unset, empty, or not a whole number
+// from 0 to 10000: the default.
+int esc_delay_from_environment();
 
 // Turns the bytes a terminal sends into PC keys. Pure: bytes and the time in milliseconds come
 // in, keys come out. Escape sequences of the common terminals (xterm and its kin, the Linux
@@ -62,7 +67,7 @@ inline constexpr int kEscDelayMs = 25;
 // character, not the prefix of a key), while ♪, the glyph of 13, is no Enter.
 class KeyDecoder {
 public:
-    KeyDecoder();
+    explicit KeyDecoder(int esc_delay_ms = kDefaultEscDelayMs);
     // Adds a sequence for a key (the first one given for a sequence wins).
     void add_sequence(std::string_view bytes, pc::Key key);
     // One byte from the terminal, at a time in milliseconds.
@@ -73,7 +78,7 @@ public:
     std::optional<pc::Key> next(std::int64_t now_ms);
     // Whether bytes are held waiting for the rest of a sequence, and until when.
     bool waiting() const { return !held_.empty(); }
-    std::int64_t deadline_ms() const { return held_since_ms_ + kEscDelayMs; }
+    std::int64_t deadline_ms() const { return held_since_ms_ + esc_delay_ms_; }
 
 private:
     void decide(bool timed_out);
@@ -85,6 +90,7 @@ private:
     std::vector<Entry> table_;
     std::string held_;  // bytes of an unfinished sequence
     std::int64_t held_since_ms_ = 0;
+    int esc_delay_ms_;  // how long held bytes wait for the rest of a sequence
     std::deque<pc::Key> ready_;
 };
 
