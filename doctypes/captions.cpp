@@ -12,11 +12,9 @@ void for_each_caption(std::string_view cursor_name, std::string_view module,
     fdcurs.declare(
         " select field_heading , fld_number from field_def where ( field_def ."
         " application = ? ) and ( field_def . seq_number = ? ) order by fld_number");
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     fdcurs.open({app_code, app_seq});
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
 
     sql::Char<20> caption;
     std::int16_t fld_number = 0;  // read for the order only
@@ -28,8 +26,7 @@ void for_each_caption(std::string_view cursor_name, std::string_view module,
         each(caption, k);
     }
     fdcurs.close();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
 }
 
 void show_column_captions(const DocType& type) {
@@ -40,8 +37,7 @@ void show_column_captions(const DocType& type) {
     std::int16_t width = 0;
     sql::select_into(" select distinct collength from syscolumns where colname = \"field_heading\"",
                      {}, {width});
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
 
     for_each_caption("fdcurs2", module, [&](const sql::Char<20>& heading, int k) {
         // Captions beyond the last column are read and not shown.

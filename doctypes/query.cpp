@@ -51,12 +51,10 @@ int fill_hit_list(const DocType& type) {
     const std::string module = query_module(type);
     sql::Cursor dcurs("dcurs");
     dcurs.declare(hit_list_select(type), kHitListRows);
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     int row_idx = 1;
     dcurs.open();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     for (;;) {
         rt::ArrayRow row = empty_hit_row(type);
         sql::Outputs outputs(row.begin(), row.end());
@@ -76,8 +74,7 @@ int fill_hit_list(const DocType& type) {
         }
     }
     dcurs.close();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     return row_idx - 1;
 }
 
@@ -180,11 +177,9 @@ void query_documents(const DocType& type) {
     rt::check(module);
     sql::Prepared query;
     query.prepare(query_text.view());
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     query.execute();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
 
     const int count = fill_hit_list(type);
     rt::SetArrayCount(count);
@@ -197,8 +192,7 @@ void query_documents(const DocType& type) {
 
     // Every way out of the list comes here, so the next "Retrieve" can create tmptab again.
     sql::execute(" drop table tmptab");
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     rt::CloseFormWindow(w_qbe);
     rt::check(module);
     rt::CloseFormWindow(w_hits);

@@ -78,11 +78,9 @@ class DriveLookup {
 public:
     explicit DriveLookup(std::string_view module) : module_(module) {
         catalog_.declare(" select jukebox_id from od_catalog where od_catalog . od_label = ?");
-        rt::sql_status();
-        rt::check(module_);
+        rt::sql_check(module_);
         jukebox_.declare(" select drive from jukebox where id = ?");
-        rt::sql_status();
-        rt::check(module_);
+        rt::sql_check(module_);
     }
 
     // The jukebox drive of the current disk as the view hand-off finds it: the drive of the
@@ -104,25 +102,21 @@ private:
     template <std::size_t N>
     void select_one(sql::Cursor& cursor, const sql::Inputs& inputs, sql::Char<N>& into) {
         cursor.open(inputs);
-        rt::sql_status();
-        rt::check(module_);
+        rt::sql_check(module_);
         sql::Char<N> value;
         cursor.fetch_next({value});
-        rt::sql_status();
-        rt::check(module_);
+        rt::sql_check(module_);
         const std::int32_t found = rt::status;
         if (found == 0) {
             cursor.fetch_next({value});
-            rt::sql_status();
-            rt::check(module_);
+            rt::sql_check(module_);
             if (rt::status == 0) {
                 rt::status = sql::err::kNotOneRow;
                 rt::check(module_);
             }
         }
         cursor.close();
-        rt::sql_status();
-        rt::check(module_);
+        rt::sql_check(module_);
         if (found == 0) into = value.view();
         rt::status = found;
     }
@@ -164,13 +158,11 @@ int search_documents(const DocType& type, std::string_view module) {
     DriveLookup drives(module);
     sql::Cursor tcurs("tcurs");
     tcurs.declare(text_search_select(type));
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     int list_index = 1;  // the next free row of s_tbl
     text_found = 0;
     tcurs.open();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     const std::vector<sql::Value> empty_row = empty_document_row(type);
     for (;;) {
         std::vector<sql::Value> row = empty_row;
@@ -190,8 +182,7 @@ int search_documents(const DocType& type, std::string_view module) {
         if (list_index > kHitListRows || text_found == kStopped) break;
     }
     tcurs.close();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     rt::CloseFormWindow(w_srch);
     rt::check(module);
     return list_index - 1;

@@ -57,24 +57,20 @@ void view_hit(const DocType& type) {
     sql::Date filed;
     sql::Cursor pcurs("pcurs");
     pcurs.declare(hit_lookup_select(type));
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     pcurs.open(keys);
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     pcurs.fetch_next({od_label, dir, file, od_doc_offset, total_pages, filed});
     rt::sql_status();
     if (rt::status == sql::kNotFound) {
         show_notice(type.lookup.not_found, kNotFoundSeconds, module);
         pcurs.close();
-        rt::sql_status();
-        rt::check(module);
+        rt::sql_check(module);
         return;
     }
     rt::check(module);
     pcurs.close();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
 
     set_od_path(dir.view(), file.view());
     rt::CallIgnoringResults(view_document, 0, rt::stack_depth());

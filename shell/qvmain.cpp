@@ -59,8 +59,7 @@ void check(std::source_location where = std::source_location::current()) {
     rt::check(kModule, where);
 }
 void sql_check(std::source_location where = std::source_location::current()) {
-    rt::sql_status();
-    rt::check(kModule, where);
+    rt::sql_check(kModule, where);
 }
 
 // The end of every way out but the fatal one: the screen given back, the cursor on the last line.

@@ -53,12 +53,10 @@ void report_query(const DocType& type, rt::Function listing, rt::Function interf
 
     sql::Prepared statement;
     statement.prepare(query_text.view());
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     sql::Cursor qbe_curs("qbe_curs");
     qbe_curs.declare(statement);
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
 
     rt::CloseFormWindow(w_rqbe);
     rt::check(module);
@@ -94,8 +92,7 @@ void report_query(const DocType& type, rt::Function listing, rt::Function interf
     for (auto& v : values) outputs.emplace_back(v);
 
     qbe_curs.open();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
     for (;;) {
         std::int32_t rc = qbe_curs.fetch_next(outputs);
         rt::sql_status();
@@ -107,8 +104,7 @@ void report_query(const DocType& type, rt::Function listing, rt::Function interf
         rt::CallIgnoringResults(report, static_cast<int>(values.size()), depth);
     }
     qbe_curs.close();
-    rt::sql_status();
-    rt::check(module);
+    rt::sql_check(module);
 
     call_report(report, kModeFinish, 0, {});
 

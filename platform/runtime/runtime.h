@@ -80,6 +80,9 @@ std::int32_t sql_status();
 
 // When `status` is negative: StopOnError(module, the caller's line, status).
 void check(std::string_view module, std::source_location where = std::source_location::current());
+// After an SQL statement: sql_status(), then check(module) at the caller's line.
+void sql_check(std::string_view module,
+               std::source_location where = std::source_location::current());
 
 // The fatal-error exit: leaves screen mode, prints the module, the line and the code with its
 // message, waits about a second, closes the database and exits with status 1. An empty module

@@ -75,6 +75,11 @@ void check(std::string_view module, std::source_location where) {
     if (status < 0) StopOnError(module, static_cast<int>(where.line()), status);
 }
 
+void sql_check(std::string_view module, std::source_location where) {
+    sql_status();
+    check(module, where);
+}
+
 void StopOnError(std::string_view module, int line, int code) {
     detail::State& s = detail::state();
     s.screen_mode = false;
