@@ -70,68 +70,12 @@ std::vector<sql::Value> empty_document_row(const DocType& type) {
 // A text without its trailing blanks.
 std::string clipped(const sql::Value& v) { return v.is_null() ? std::string() : v.clipped(); }
 
-// The two lookups of the jukebox drive, made for every document: each statement is declared
-// once for the search and opened with each document's value, and answers as a singleton SELECT
-// does (100 when no row is found, the output then keeping what it held; more than one row is
-// the singleton's error).
-class DriveLookup {
-public:
-    explicit DriveLookup(std::string_view module) : module_(module) {
-        catalog_.declare(" select jukebox_id from od_catalog where od_catalog . od_label = ?");
-        rt::sql_check(module_);
-        jukebox_.declare(" select drive from jukebox where id = ?");
-        rt::sql_check(module_);
-    }
-
-    // The jukebox drive of the current disk as the view hand-off finds it: the drive of the
-    // jukebox that od_catalog names for od_label, or "0" when the disk is in no jukebox ("N/A"),
-    // is not catalogued or its jukebox has no row.
-    void look_up() {
-        sql::Char<11> jukebox_id;
-        select_one(catalog_, {sql::Value(od_label)}, jukebox_id);
-        if (rt::status == sql::kNotFound || jukebox_id.clipped() == "N/A") {
-            drive = "0";
-            return;
-        }
-        select_one(jukebox_, {sql::Value(jukebox_id)}, drive);
-        if (rt::status == sql::kNotFound) drive = "0";
-    }
-
-private:
-    // One singleton SELECT through a declared cursor; rt::status as the SELECT would leave it.
-    template <std::size_t N>
-    void select_one(sql::Cursor& cursor, const sql::Inputs& inputs, sql::Char<N>& into) {
-        cursor.open(inputs);
-        rt::sql_check(module_);
-        sql::Char<N> value;
-        cursor.fetch_next({value});
-        rt::sql_check(module_);
-        const std::int32_t found = rt::status;
-        if (found == 0) {
-            cursor.fetch_next({value});
-            rt::sql_check(module_);
-            if (rt::status == 0) {
-                rt::status = sql::err::kNotOneRow;
-                rt::check(module_);
-            }
-        }
-        cursor.close();
-        rt::sql_check(module_);
-        if (found == 0) into = value.view();
-        rt::status = found;
-    }
-
-    std::string_view module_;
-    sql::Cursor catalog_{"ccurs"};  // od_catalog's jukebox id of a disk
-    sql::Cursor jukebox_{"jcurs"};  // a jukebox's drive
-};
-
 // Hands one document row to the viewer side's search of one document; true when it holds the
 // text. text_found tells 27 when the search was stopped.
-bool search_document(const std::vector<sql::Value>& row, const RowPlaces& at, DriveLookup& drives,
-                     rt::Window& w_srch, std::string_view module) {
+bool search_document(const std::vector<sql::Value>& row, const RowPlaces& at, rt::Window& w_srch,
+                     std::string_view module) {
     rt::Let(od_label, row[at.od_label]);
-    drives.look_up();
+    look_up_drive(module);
     note_disk_opened();
     rt::Let(od_doc_offset, row[at.od_doc_offset]);
     rt::Let(total_pages, row[at.total_pages]);  // an INTEGER column converted to the SMALLINT
@@ -155,7 +99,6 @@ int search_documents(const DocType& type, std::string_view module) {
     rt::check(module);
 
     const RowPlaces at = row_places(type);
-    DriveLookup drives(module);
     sql::Cursor tcurs("tcurs");
     tcurs.declare(text_search_select(type));
     rt::sql_check(module);
@@ -171,7 +114,7 @@ int search_documents(const DocType& type, std::string_view module) {
         if (rt::status == sql::kNotFound) break;
         rt::check(module);
 
-        if (search_document(row, at, drives, w_srch, module)) {
+        if (search_document(row, at, w_srch, module)) {
             // The hit-list row: the own columns and total_pages as the table holds them.
             rt::ArrayRow& hit = s_tbl[static_cast<std::size_t>(list_index - 1)];
             hit.assign(row.begin() + static_cast<std::ptrdiff_t>(at.own_first),

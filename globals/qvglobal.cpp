@@ -2,6 +2,8 @@
 // whole run; each starts empty (blanks, or the NULL of its number type where that matters).
 #include "globals/qvglobal.h"
 
+#include "platform/runtime/runtime.h"
+
 sql::Char<12> app_code;
 std::int16_t app_seq = sql::kNullSmallInt;
 std::int32_t user_seq = sql::kNullInteger;
@@ -31,3 +33,18 @@ void note_disk_opened() {
 
 sql::Char<74> search_text;
 std::int16_t text_found = 0;
+
+void look_up_drive(std::string_view module, std::source_location where) {
+    sql::Char<11> jukebox_id;
+    sql::select_into(" select jukebox_id from od_catalog where od_catalog . od_label = ?",
+                     {sql::Value(od_label)}, {jukebox_id});
+    rt::sql_check(module, where);
+    if (rt::status == sql::kNotFound || jukebox_id.clipped() == "N/A") {
+        drive = "0";
+        return;
+    }
+    sql::select_into(" select drive from jukebox where jukebox . id = ?", {sql::Value(jukebox_id)},
+                     {drive});
+    rt::sql_check(module, where);
+    if (rt::status == sql::kNotFound) drive = "0";
+}

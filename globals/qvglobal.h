@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
+#include <string_view>
 
 #include "platform/sql/sql.h"
 
@@ -37,6 +39,12 @@ extern std::int16_t mount_flag;     // 1: the jukebox must mount another disk
 // mounts another disk only for a jukebox disk other than the one opened last), and the disk
 // becomes the one opened last.
 void note_disk_opened();
+// The jukebox drive of the current disk into `drive`: the drive of the jukebox that od_catalog
+// names for od_label, or "0" when the disk is in no jukebox ("N/A"), is not catalogued or its
+// jukebox has no row. A failing statement ends the program naming `module` and the caller's
+// line.
+void look_up_drive(std::string_view module,
+                   std::source_location where = std::source_location::current());
 
 // The hit-list text search.
 extern sql::Char<74> search_text;  // the text to search for

@@ -366,27 +366,10 @@ namespace {
 
 rt::Window w_view;  // the viewing window, open only while the viewer runs
 
-// The jukebox drive of the current disk: the drive of its od_catalog row's jukebox, or "0" when
-// the disk is in no jukebox, not catalogued, or its jukebox has no row.
-void look_up_drive() {
-    sql::Char<11> jukebox_id;
-    sql::select_into(" select jukebox_id from od_catalog where od_catalog . od_label = ?",
-                     {Value(od_label)}, {jukebox_id});
-    sql_check();
-    if (rt::status == sql::kNotFound || jukebox_id.clipped() == "N/A") {
-        drive = "0";
-        return;
-    }
-    sql::select_into(" select drive from jukebox where jukebox . id = ?", {Value(jukebox_id)},
-                     {drive});
-    sql_check();
-    if (rt::status == sql::kNotFound) drive = "0";
-}
-
 }  // namespace
 
 int view_document(int /*nargs*/) {
-    look_up_drive();
+    look_up_drive(kModule);
     note_disk_opened();
 
     rt::OpenFormWindow(w_view, 2, 2, 23, 78, {.border = true, .attribute = attr::kDbColor});
