@@ -10,7 +10,13 @@
 // A printout that the output refuses is never passed over in silence: when the output cannot be
 // opened, when a write fails (a full disk, a print command that has gone) or when closing it
 // fails (a print command that ends with an error), a box of the form "Error opening List device
-// ..." says so once the printout has stopped. A failed write stops the printout as Esc does.
+// ..." says so once the printout has stopped, with the cause where DOS tells it ("The disk is
+// full."). A failed write stops the printout as Esc does.
+//
+// A printout to a file with Overwrite is written beside the file and takes its place only when
+// it has been written whole: a failed write, or a page that cannot be read, leaves the earlier
+// file as it was. With Append, what was appended before a failure stays, and the box adds that
+// the printout is incomplete.
 //
 // The line print writes the page line that the ruler highlights in the display the page is
 // viewed in: the ruler stands on screen row R / 2 (R the display's rows), which shows the
@@ -36,8 +42,10 @@ public:
     // Opens out_device (for appending when printing to a file with append_mode); on failure the
     // "Error opening" box. False when there is no output.
     bool open() {
-        const pc::OpenMode mode =
-            append_mode == 1 && to_file == 1 ? pc::OpenMode::Append : pc::OpenMode::Write;
+        appending_ = append_mode == 1 && to_file == 1;
+        const pc::OpenMode mode = appending_     ? pc::OpenMode::Append
+                                  : to_file == 1 ? pc::OpenMode::Replace
+                                                 : pc::OpenMode::Write;
         int error = 0;
         file_ = pc::machine().open(out_device, mode, pc::Translation::Text, error);
         if (file_) return true;
@@ -49,14 +57,24 @@ public:
     bool write(std::string_view text) {
         if (!file_ || failed_write_) return false;
         const std::string_view shown = text.substr(0, text.find('\0'));
-        if (file_->write(shown) != shown.size()) failed_write_ = true;
+        if (file_->write(shown) != shown.size()) {
+            failed_write_ = true;
+            error_ = file_->error();
+        }
         return !failed_write_;
     }
     bool failed() const { return failed_write_; }
-    // Closes the output; a failure to close (a print command that failed) is remembered.
+    // Closes the output; a failure to close (a print command that failed, a file that could not
+    // take its name's place) is remembered. A printout that failed, or whose pages could not be
+    // read (the abort flag), never replaces a file.
     void close() {
         if (!file_) return;
-        failed_close_ = file_->close() != 0;
+        if (failed_write_ || abort_flag != 0) {
+            file_->discard();
+        } else if (const int rc = file_->close(); rc != 0) {
+            failed_close_ = true;
+            error_ = rc;
+        }
         file_.reset();
     }
     // The box of a failed write or close, once the printout's windows are gone.
@@ -70,15 +88,21 @@ public:
     }
 
 private:
-    // The box of a failed open, write or close: its first line, formatted by the caller.
-    static void Box(const std::string& first_line) {
-        MessageWindow(first_line, "Press any key to continue . . . ", msg_frame_attr,
-                      msg_text_attr);
+    // The box of a failed open, write or close: its first line, formatted by the caller, then
+    // the cause where DOS tells it and, for a file appended to, that the printout is incomplete.
+    void Box(const std::string& first_line) const {
+        std::string text = first_line;
+        if (const std::string_view why = pc::dos_error_text(error_); !why.empty())
+            (text += ' ') += why;
+        if (appending_ && failed_write_) text += " The printout is incomplete.";
+        MessageWindow(text, "Press any key to continue . . . ", msg_frame_attr, msg_text_attr);
     }
 
     std::unique_ptr<pc::File> file_;
+    bool appending_ = false;     // a file appended to: a failure leaves what was written
     bool failed_write_ = false;  // a write stored fewer bytes than given
     bool failed_close_ = false;  // closing reported an error
+    int error_ = 0;              // the DOS error of the failed write or close
 };
 
 // The set-up string and a carriage return, when printing to the printer.

@@ -306,7 +306,7 @@ TEST_F(Printing, OutputFailuresAreShown) {
              to_file = 1;
              out_device = "OUTFILE";
          },
-         "Error writing List device OUTFILE, contact the System Administrator."},
+         "full."},
         {"a print command that fails",
          [this] {
              config.devices = {{"PRN", pc::DeviceConfig::Kind::Command, "cat >/dev/null; exit 3"}};
@@ -329,7 +329,7 @@ TEST_F(Printing, OutputFailuresAreShown) {
         EXPECT_EQ(abort_flag, 0);
         expect_page_shown(1);
         EXPECT_EQ(screen_state.window_depth, 0);
-        EXPECT_LE(file("OUTFILE").size(), 200U);
+        EXPECT_EQ(file("OUTFILE"), "");  // a failed printout is no file
         config = kept;
         to_file = 0;
         out_device = "PRN";
@@ -398,6 +398,46 @@ TEST_F(Printing, AnUnreadablePageStopsThePrintout) {
         EXPECT_EQ(abort_flag, 1);
         EXPECT_EQ(page_file, nullptr);
         EXPECT_EQ(screen_state.window_depth, 0);
+    }
+}
+
+// A printout to a file that fails on a full disk: with Overwrite the earlier file stays as it
+// was and no part of the new one is left; with Append what was appended stays and the box says
+// the printout is incomplete. Either box names the cause.
+TEST_F(Printing, AFailedPrintoutToAFileLeavesNoHalfFile) {
+    const std::string earlier = "the earlier printout\r\n";
+    for (const std::int16_t appending : {0, 1}) {
+        SCOPED_TRACE(appending == 1 ? "append" : "overwrite");
+        const pc::Config kept = config;
+        config.drives[0].free_bytes = 300;
+        boot_with_keyboard();
+        ASSERT_NO_FATAL_FAILURE(start_view());
+        std::ofstream(dir / "c" / "OUTFILE", std::ios::binary) << earlier;
+        const auto files_before = viewer_testing::files_below(dir / "c");
+        to_file = 1;
+        out_device = "OUTFILE";
+        append_mode = appending;
+        const std::size_t shots = keyboard.screen().snapshots().size();
+        press("x");
+        print_pages(1, 5);
+        const std::string last_row = appending == 1 ? "incomplete." : "full.";
+        EXPECT_EQ(viewer_testing::boxes_shown(keyboard.screen(), last_row,
+                                              "Press any key to continue . . . ", shots),
+                  1);
+        EXPECT_TRUE(was_shown("Error writing List device OUTFILE, contact the System"));
+        if (appending == 1) {
+            EXPECT_TRUE(was_shown("The printout is"));
+            const std::string after = file("OUTFILE");
+            EXPECT_EQ(after.substr(0, earlier.size()), earlier);
+            EXPECT_EQ(after.size(), earlier.size() + 300);  // what was appended stays
+        } else {
+            EXPECT_EQ(file("OUTFILE"), earlier);
+            EXPECT_EQ(viewer_testing::files_below(dir / "c"), files_before);
+        }
+        config = kept;
+        to_file = 0;
+        append_mode = 0;
+        out_device = "PRN";
     }
 }
 

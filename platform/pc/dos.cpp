@@ -83,6 +83,7 @@ int dos_error_for(int host_errno) {
         case EROFS: return doserr::kWriteProtect;
         case ENOSPC:
         case EDQUOT: return doserr::kDiskFull;
+        case EFBIG: return doserr::kFileTooLarge;
         case ENOMEM: return doserr::kOutOfMemory;
         default: return doserr::kGeneralFail;
     }
@@ -208,6 +209,7 @@ constexpr std::uint16_t kCritReadFault  = 0x0B;
 constexpr std::uint16_t kAllowedActions = 0x38;  // bits 3 to 5: fail, retry and ignore
 constexpr std::uint16_t kCharDevice     = 0x80;  // bit 7: a character device, not a disk
 constexpr std::int64_t  kDirEntryBytes  = 32;    // one entry of a DOS directory
+constexpr std::uint64_t kMaxFileBytes   = 0xFFFFFFFF;  // the largest DOS file
 // clang-format on
 
 // The volume label of a disk whose host file system has one: the name under /dev/disk/by-label
@@ -719,6 +721,99 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// The new file of an open with Replace: written unnamed in the target's directory (or, where the
+// host's file system cannot make unnamed files, under a hidden temporary name), and put in the
+// target's place in one rename when it is closed whole. Destroyed without commit(), it leaves
+// the directory as it was.
+class Replacement {
+public:
+    // Makes the new file for `host` (a path under `root`); the descriptor, or -1 and `error`.
+    static int create(const fs::path& root, const fs::path& host, std::unique_ptr<Replacement>& out,
+                      int& error) {
+        const fs::path dir = host.parent_path();
+        const int dir_fd = dir == root
+                               ? ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                               : open_beneath(root, dir, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        if (dir_fd < 0) {
+            error = dos_error_for(errno);
+            return -1;
+        }
+        out.reset(new Replacement(dir_fd, host.filename().string()));
+        struct stat old {};
+        const bool exists = ::fstatat(dir_fd, out->name_.c_str(), &old, 0) == 0;
+        if (exists && S_ISDIR(old.st_mode)) {
+            out.reset();
+            error = doserr::kAccessDenied;
+            return -1;
+        }
+        const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
+        // An unnamed file needs write access to the directory only, as the named one does.
+        int fd = ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd < 0) {
+            out->temp_ = out->temp_name();
+            fd = ::openat(dir_fd, out->temp_.c_str(),
+                          O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (fd < 0) out->temp_.clear();
+        }
+        if (fd < 0) {
+            error = dos_error_for(errno);
+            out.reset();
+            return -1;
+        }
+        if (exists) ::fchmod(fd, mode);  // the umask does not narrow an existing file's access
+        return fd;
+    }
+    ~Replacement() {
+        if (!temp_.empty()) ::unlinkat(dir_fd_, temp_.c_str(), 0);
+        ::close(dir_fd_);
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // Puts the whole file written through `fd` in the target's place; 0 or a DOS error.
+    // `freed`: the size of the file it replaced.
+    int commit(int fd, std::uint64_t& freed) {
+        if (::fsync(fd) != 0) return dos_error_for(errno);
+        if (temp_.empty()) {
+            const std::string temp = temp_name();
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (::linkat(fd, "", dir_fd_, temp.c_str(), AT_EMPTY_PATH) != 0 &&
+                ::linkat(AT_FDCWD, self.c_str(), dir_fd_, temp.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return dos_error_for(errno);
+            temp_ = temp;
+        }
+        struct stat old {};
+        freed = ::fstatat(dir_fd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(old.st_mode)
+                    ? static_cast<std::uint64_t>(old.st_size)
+                    : 0;
+        if (::renameat(dir_fd_, temp_.c_str(), dir_fd_, name_.c_str()) != 0) {
+            const int e = errno;
+            freed = 0;
+            return dos_error_for(e);  // the destructor removes the temporary name
+        }
+        temp_.clear();
+        return 0;
+    }
+
+private:
+    Replacement(int dir_fd, std::string name) : dir_fd_(dir_fd), name_(std::move(name)) {}
+    // A hidden name of the target's directory that no other open of this process has.
+    std::string temp_name() const {
+        static unsigned counter = 0;
+        return "." + name_ + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+               ".new";
+    }
+
+    int dir_fd_;        // the target's directory
+    std::string name_;  // the target's host name in it
+    std::string temp_;  // the new file's temporary name; empty while it has none
+};
+
+}  // namespace
+
 class Machine::Impl::HostFile final : public File, private Reader {
 public:
     // `size_bytes`: the file's length as the open found it; `stale_bytes`: for a file opened to
@@ -734,7 +829,11 @@ public:
           medium_(std::move(medium)),
           size_(size_bytes),
           stale_(stale_bytes) {}
-    ~HostFile() override { close(); }
+    // A file that replaces another is put in place only by close(): destroyed, it is dropped.
+    ~HostFile() override { discard(); }
+    void replaces(std::unique_ptr<Replacement> replacement) {
+        replacement_ = std::move(replacement);
+    }
 
     std::size_t read(std::span<Byte> buffer) override {
         if (!readable()) return 0;
@@ -787,6 +886,14 @@ public:
                 std::min<std::uint64_t>(out.bytes().size(), within + **left));
             short_of_space = true;
         }
+        // A DOS file holds at most 4 GiB - 1 bytes: a write past that is short.
+        bool too_large = false;
+        if (static_cast<std::uint64_t>(pos) + allowed > kMaxFileBytes) {
+            allowed = static_cast<std::size_t>(
+                kMaxFileBytes -
+                std::min<std::uint64_t>(kMaxFileBytes, static_cast<std::uint64_t>(pos)));
+            too_large = true;
+        }
         Faults::DriveFault* filling = Impl::drive_fault(m_, letter_);
         if (filling && filling->bytes_left && allowed > *filling->bytes_left) {
             allowed = static_cast<std::size_t>(*filling->bytes_left);
@@ -803,7 +910,10 @@ public:
         }
         std::size_t done = out.caller_bytes(written);
         if (done < bytes.size())
-            err_ = werr ? werr : (short_of_space ? doserr::kDiskFull : doserr::kGeneralFail);
+            err_ = werr             ? werr
+                   : short_of_space ? doserr::kDiskFull
+                   : too_large      ? doserr::kFileTooLarge
+                                    : doserr::kGeneralFail;
         return done;
     }
 
@@ -833,12 +943,33 @@ public:
     }
     bool flush() override { return fd_ >= 0 && err_ == 0; }
     int close() override {
-        if (fd_ < 0) return 0;
-        const bool cut = cut_stale();
-        int rc = ::close(fd_);
+        if (fd_ < 0) return closed_rc_;
+        int rc = 0;
+        if (replacement_) {
+            // Whole, it takes its name's place; after a failed write it is dropped.
+            std::uint64_t freed = 0;
+            rc = err_ != 0 ? err_ : replacement_->commit(fd_, freed);
+            if (rc == 0 && freed > 0)
+                if (std::optional<std::uint64_t>* left = Impl::free_left(m_, letter_))
+                    **left += freed;
+            replacement_.reset();
+        } else if (!cut_stale()) {
+            rc = err_;
+        }
+        if (::close(fd_) != 0 && rc == 0) rc = dos_error_for(errno);
         fd_ = -1;
-        if (!cut) return err_;
-        return rc == 0 ? 0 : (err_ = dos_error_for(errno));
+        if (rc != 0) err_ = rc;
+        closed_rc_ = rc;
+        return rc;
+    }
+    void discard() override {
+        if (!replacement_) {
+            close();
+            return;
+        }
+        replacement_.reset();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
     }
     int error() const override { return err_; }
 
@@ -992,6 +1123,8 @@ private:
     std::int64_t pos_ = 0;          // where the host descriptor stands (or is to stand)
     bool seek_pending_ = false;     // a seek has not reached the descriptor yet
     int err_ = 0;
+    int closed_rc_ = 0;                         // what close() gave
+    std::unique_ptr<Replacement> replacement_;  // Replace: how the file takes its name's place
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1136,6 +1269,9 @@ private:
 };
 
 void Machine::Impl::dos_init(Machine& m) {
+    // A write past the host's file-size limit fails as a write does, rather than ending the
+    // program by the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (DriveConfig& d : m.config_.drives) {
         m.impl_->drive_state[d.letter].free_left = d.free_bytes;
         // A per-session drive's root is this program's own directory inside the one configured.
@@ -1310,6 +1446,7 @@ int host_flags(OpenMode mode) {
         case OpenMode::Write: return O_CLOEXEC | O_WRONLY | O_CREAT;  // emptied at the close
         case OpenMode::Append: return O_CLOEXEC | O_WRONLY | O_CREAT;
         case OpenMode::ReadWrite: return O_CLOEXEC | O_RDWR;
+        case OpenMode::Replace: break;  // a new file of its own (Replacement)
     }
     return O_CLOEXEC | O_RDONLY;
 }
@@ -1340,12 +1477,26 @@ std::unique_ptr<File> Machine::Impl::open_host_file(Machine& m, std::string_view
         return nullptr;
     }
     std::string key = file_key(p);
-    const bool creates = mode == OpenMode::Write || mode == OpenMode::Append;
+    const bool creates =
+        mode == OpenMode::Write || mode == OpenMode::Append || mode == OpenMode::Replace;
     if (!creates && m.impl_->faults->any())
         if (const Faults::FileFault* f = file_fault(m, key); f && f->vanishes) {
             error = doserr::kFileNotFound;
             return nullptr;
         }
+    if (mode == OpenMode::Replace) {
+        fs::path host;
+        error = walk(*root, p.names, true, host);
+        if (error) return nullptr;
+        std::unique_ptr<Replacement> replacement;
+        const int fd = Replacement::create(*root, host, replacement, error);
+        if (fd < 0) return nullptr;
+        auto file = std::make_unique<HostFile>(m, p.letter, fd, OpenMode::Write, translation,
+                                               std::move(key),
+                                               d->removable ? Impl::medium(*d) : std::nullopt, 0);
+        file->replaces(std::move(replacement));
+        return file;
+    }
     // A file written anew is not emptied by the open: its handle cuts what is left of the old
     // bytes when it is closed, so that a file rewritten whole is never emptied at all (which
     // would make the host write it out at the close).

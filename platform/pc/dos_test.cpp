@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,7 +214,8 @@ TEST_F(Dos, LinksNeverLeadOutOfTheDrive) {
     EXPECT_EQ(m.find_first("E:\\OUTDIR\\*.*", pc::kAttrNormal, fd), pc::doserr::kAccessDenied);
     EXPECT_EQ(m.find_first("E:\\SAMEDIR\\*.*", pc::kAttrNormal, fd), 0);
     EXPECT_EQ(fd.name, "REAL.ODT");
-    for (OpenMode mode : {OpenMode::Write, OpenMode::Append, OpenMode::ReadWrite}) {
+    for (OpenMode mode :
+         {OpenMode::Write, OpenMode::Append, OpenMode::ReadWrite, OpenMode::Replace}) {
         int err = 0;
         EXPECT_FALSE(m.open("OUT.PRN", mode, Translation::Text, err));
         EXPECT_EQ(err, pc::doserr::kAccessDenied);
@@ -924,6 +926,114 @@ TEST_F(Dos, APerSessionDriveIsEachProgramsOwn) {
     a.reset();
     EXPECT_FALSE(fs::exists(a_dir));
     EXPECT_TRUE(fs::exists(b_dir));
+}
+
+// A file opened with Replace takes its name's place only when it is closed whole: until then,
+// and after a failed write, a discard or a destruction without close, the earlier file stays
+// as it was and nothing else is left in the directory.
+TEST_F(Dos, AReplacingFileTakesItsPlaceOnlyWhenWhole) {
+    config_.drives[0].free_bytes = 10'000;
+    config_.current_dir = "\\";
+    Machine m = make();
+    const fs::path old_file = root_ / "c/OLD.PRN";
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root_ / "c"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = {"OLD.PRN", "Qv"};
+    struct Case {
+        const char* name;
+        std::function<void(pc::File&)> end;  // how the writing ends
+        std::string after;                   // OLD.PRN afterwards
+    };
+    const Case cases[] = {
+        {"closed whole", [](pc::File& f) { EXPECT_EQ(f.close(), 0); }, "new\r\n"},
+        {"discarded", [](pc::File& f) { f.discard(); }, "old"},
+        {"destroyed", [](pc::File&) {}, "old"},
+        {"a failed write",
+         [&m](pc::File& f) {
+             m.faults().disk_fills_after('C', 3);
+             EXPECT_EQ(f.write("more"), 3u);
+             EXPECT_EQ(f.close(), pc::doserr::kDiskFull);
+             m.faults().clear();
+         },
+         "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(old_file, "old");
+        fs::permissions(old_file, fs::perms::owner_read | fs::perms::owner_write);
+        int err = 0;
+        std::unique_ptr<pc::File> f = m.open("old.prn", OpenMode::Replace, Translation::Text, err);
+        ASSERT_TRUE(f) << err;
+        EXPECT_EQ(f->write("new\n"), 4u);
+        EXPECT_EQ(slurp(old_file), "old");
+        EXPECT_EQ(entries(), before);
+        pc::FindData fd;
+        ASSERT_EQ(m.find_first("*.*", pc::kAttrNormal, fd), 0);
+        EXPECT_EQ(fd.name, "OLD.PRN");
+        EXPECT_TRUE(fd.rest.empty());
+        c.end(*f);
+        f.reset();
+        EXPECT_EQ(slurp(old_file), c.after);
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(fs::status(old_file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // A new name appears at the close; the space the replaced file held is free again.
+    auto free_bytes = [&m] {
+        pc::DiskFree df{};
+        EXPECT_EQ(m.disk_free(3, df), 0);
+        return std::uint64_t{df.avail_clusters} * df.sectors_per_cluster * df.bytes_per_sector;
+    };
+    const std::uint64_t free_before = free_bytes();
+    int err = 0;
+    std::unique_ptr<pc::File> f = m.open("NEW.PRN", OpenMode::Replace, Translation::Binary, err);
+    ASSERT_TRUE(f) << err;
+    f->write(std::string(1024, 'n'));
+    EXPECT_FALSE(fs::exists(root_ / "c/NEW.PRN"));
+    EXPECT_EQ(f->close(), 0);
+    EXPECT_EQ(fs::file_size(root_ / "c/NEW.PRN"), 1024u);
+    EXPECT_EQ(free_bytes(), free_before - 1024);
+    f = m.open("NEW.PRN", OpenMode::Replace, Translation::Binary, err);
+    f->write(std::string(512, 'n'));
+    EXPECT_EQ(free_bytes(), free_before - 1024 - 512);
+    EXPECT_EQ(f->close(), 0);
+    EXPECT_EQ(free_bytes(), free_before - 512);
+    // A directory of the name is no file to replace.
+    fs::create_directories(root_ / "c/ADIR");
+    EXPECT_FALSE(m.open("ADIR", OpenMode::Replace, Translation::Binary, err));
+    EXPECT_EQ(err, pc::doserr::kAccessDenied);
+}
+
+// A file reaches its size limit: DOS's 4 GiB - 1 bytes, or the host's limit for the user; the
+// write is short and says so.
+TEST_F(Dos, AFileThatReachesItsSizeLimitSaysSo) {
+    Machine m = make();
+    int err = 0;
+    std::unique_ptr<pc::File> f = m.open("C:\\BIG.DAT", OpenMode::Write, Translation::Binary, err);
+    ASSERT_TRUE(f) << err;
+    f->close();
+    f = m.open("C:\\BIG.DAT", OpenMode::ReadWrite, Translation::Binary, err);
+    ASSERT_TRUE(f->seek(0xFFFFFFF0));
+    EXPECT_EQ(f->write(std::string(32, 'x')), 15u);
+    EXPECT_EQ(f->error(), pc::doserr::kFileTooLarge);
+    f.reset();
+    fs::remove(root_ / "c/BIG.DAT");
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit small{4096, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    f = m.open("C:\\LIMITED.DAT", OpenMode::Write, Translation::Binary, err);
+    const std::size_t written = f->write(std::string(10'000, 'x'));
+    const int error = f->error();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(written, 4096u);
+    EXPECT_EQ(error, pc::doserr::kFileTooLarge);
 }
 
 // The fault seam: each fault fails the file or drive it names and nothing else.

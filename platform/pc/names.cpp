@@ -1,5 +1,6 @@
 // The names a user may give a file of the current directory: the one check of a typed file name,
-// shared by every program that asks for one (the report destination, the viewer's output file).
+// shared by every program that asks for one (the report destination, the viewer's output file);
+// and the words that say why a DOS request failed.
 #include "platform/ascii/ascii.h"
 #include "platform/pc/pc.h"
 
@@ -28,6 +29,27 @@ FileNameFault file_name_fault(const Machine& machine, std::string_view name) {
     // the installation (such as DEMOPRN).
     if (machine.is_device(name)) return FileNameFault::Device;
     return FileNameFault::None;
+}
+
+std::string_view dos_error_text(int code) {
+    struct Text {
+        int code;
+        std::string_view text;
+    };
+    // clang-format off
+    static constexpr Text kTexts[] = {
+        {doserr::kDiskFull,     "The disk is full."},
+        {doserr::kFileTooLarge, "The file has reached the largest size a file may have."},
+        {doserr::kNotReady,     "The drive is not ready."},
+        {doserr::kWriteProtect, "The disk is write-protected."},
+        {doserr::kAccessDenied, "Access is denied."},
+        {doserr::kWriteFault,   "The disk could not be written."},
+        {doserr::kReadFault,    "The disk could not be read."},
+    };
+    // clang-format on
+    for (const Text& t : kTexts)
+        if (t.code == code) return t.text;
+    return {};
 }
 
 }  // namespace pc

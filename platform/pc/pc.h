@@ -264,8 +264,14 @@ inline constexpr int kWriteFault    = 29;
 inline constexpr int kReadFault     = 30;
 inline constexpr int kDiskFull      = 39;  // also what a short write reports
 inline constexpr int kFailOnInt24   = 83;
+inline constexpr int kFileTooLarge  = 223;  // the file reached the largest size it may have
 // clang-format on
 }  // namespace doserr
+
+// Why a request failed, for a message: "The disk is full." for kDiskFull, "The file has reached
+// the largest size a file may have." for kFileTooLarge, and so on; empty for a code that says
+// nothing a user can act on.
+std::string_view dos_error_text(int code);
 
 // What a critical-error handler is told (interrupt 24h) and what it answers.
 struct CriticalError {
@@ -301,8 +307,11 @@ struct DiskFree {
     std::uint16_t bytes_per_sector;
 };
 
-enum class OpenMode { Read, Write, Append, ReadWrite };  // Write creates or empties the file
-enum class Translation { Binary, Text };                 // Text: CR LF <-> LF, Ctrl-Z ends input
+// Write creates or empties the file. Replace writes a new file that takes the name's place
+// when it is closed: until then an earlier file of the name stays as it was, and a file that is
+// discarded, destroyed without close(), or closed after a failed write leaves no trace.
+enum class OpenMode { Read, Write, Append, ReadWrite, Replace };
+enum class Translation { Binary, Text };  // Text: CR LF <-> LF, Ctrl-Z ends input
 
 class File;
 class Faults;
@@ -506,8 +515,13 @@ public:
     virtual std::int64_t tell() = 0;             // byte offset (binary position)
     virtual bool seek(std::int64_t offset) = 0;  // from the start
     virtual std::int64_t length() = 0;
-    virtual bool flush() = 0;       // false: the data could not be written out
-    virtual int close() = 0;        // 0 or a DOS error; idempotent
+    virtual bool flush() = 0;  // false: the data could not be written out
+    // 0 or a DOS error; idempotent. A file opened with Replace takes its name's place here,
+    // when no write has failed.
+    virtual int close() = 0;
+    // Closes a file opened with Replace without putting it in place: the earlier file stays.
+    // Any other file is closed.
+    virtual void discard() { close(); }
     virtual int error() const = 0;  // last DOS error on this file
     // Copies `source` from its position to its end into this file at its position, as reads
     // and writes of the two would, but inside the host: the bytes do not pass through the

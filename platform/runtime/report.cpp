@@ -23,7 +23,7 @@
 #include <string>
 
 #include "platform/ascii/ascii.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/internal.h"
 
 namespace rt {
 
@@ -40,6 +40,7 @@ struct ReportWriter::State {
     std::string pending;             // output not yet written out
     sql::DateFormat date_format;     // DBDATE as the report started
     bool to_stdout = false;          // no destination: standard output
+    bool to_file = false;            // a file destination, which replaces its name's file
     bool left_screen = false;        // the run-time's screen was left for it
     bool started = false;            // between start and finish
     bool no_break = false;           // inside the header or the trailer
@@ -55,13 +56,22 @@ struct ReportWriter::State {
 
 namespace {
 
+// Stops the program because the output could not be written out; the message says why (a full
+// disk, a file that reached its size limit) when the DOS error tells.
+[[noreturn]] void stop_writing(int dos_error) {
+    if (const std::string_view why = pc::dos_error_text(dos_error); !why.empty())
+        detail::note_failure(code::kReportFlush, std::string(why));
+    StopOnError("", 0, code::kReportFlush);
+}
+
 // Writes the gathered output to the destination. A short write stops the program: the rest of
-// the output is lost and nothing more is written (the buffer is dropped, never written again).
+// the output is lost and nothing more is written (the buffer is dropped, never written again);
+// a file destination is then left as it was before the report.
 void write_pending(ReportWriter::State& s) {
     if (s.pending.empty()) return;
     const bool whole = s.out().write(s.pending) == s.pending.size();
     s.pending.clear();
-    if (!whole) StopOnError("", 0, code::kReportFlush);
+    if (!whole) stop_writing(s.out().error());
 }
 
 // Adds bytes to the output; a full buffer is written out.
@@ -98,7 +108,16 @@ int ReportWriter::line_count() const { return state ? state->line_count : 0; }
 // ---------------------------------------------------------------------------------------------
 
 void ReportWriter::start(const PageSettings& settings, std::optional<Destination> destination) {
-    if (state && state->file) state->file->close();
+    // A report started again before its finish: an unfinished file never takes its place, and
+    // a printer's output is written out and closed, its failure stopping the program.
+    if (state && state->file) {
+        if (state->to_file) {
+            state->file->discard();
+        } else {
+            write_pending(*state);
+            if (const int rc = state->file->close(); rc != 0) stop_writing(rc);
+        }
+    }
     state = std::make_unique<State>();
     state->settings = settings;
     state->pending.reserve(kOutputBufferBytes + 1024);
@@ -120,10 +139,12 @@ void ReportWriter::start(const PageSettings& settings, std::optional<Destination
     } else {
         std::string_view name = ascii::trimmed_right(destination->name);
         int error = 0;
+        // Written beside the file of that name, which it replaces only when the report is whole.
         if (plain_file_name(name))
             state->file =
-                pc::machine().open(name, pc::OpenMode::Write, pc::Translation::Text, error);
+                pc::machine().open(name, pc::OpenMode::Replace, pc::Translation::Text, error);
         if (!state->file) StopOnError("", 0, code::kFileCreate);
+        state->to_file = true;
     }
     state->started = true;
     status = 0;
@@ -276,7 +297,7 @@ void ReportWriter::pause(std::string_view prompt) {
     if (!s.to_stdout || !m.stdin_is_console() || !m.stdout_is_console()) return;
     if (s.line_open) emit_line(s);
     write_pending(s);
-    if (!s.out().flush()) StopOnError("", 0, code::kReportFlush);
+    if (!s.out().flush()) stop_writing(s.out().error());
     PauseInterrupt interrupt;
     m.standard_error().write(prompt);
     m.standard_error().flush();
@@ -303,9 +324,10 @@ void ReportWriter::finish() {
     emit_empty_lines(s, s.settings.bottom_margin);
     s.started = false;
     write_pending(s);
-    if (!s.out().flush()) StopOnError("", 0, code::kReportFlush);
+    if (!s.out().flush()) stop_writing(s.out().error());
     if (s.file) {
-        if (s.file->close() != 0) StopOnError("", 0, code::kReportFlush);
+        // A file destination takes its name's place now, whole.
+        if (const int rc = s.file->close(); rc != 0) stop_writing(rc);
         s.file.reset();
     }
     status = 0;

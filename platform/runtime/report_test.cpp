@@ -182,33 +182,41 @@ TEST_F(Writer, DestinationsThatCannotBeOpenedStop) {
     }
 }
 
-// A write that fails when the gathered output is written out stops the program with -4507, in
-// the middle of a report as at its finish, and nothing more reaches the file: a disk that fills
-// up, and a user's file-size limit (the program meets the failed write, not the signal).
-TEST_F(Writer, AFailedWriteOutStops) {
+// A write that fails when the gathered output is written out stops the program with -4507 and
+// says why, in the middle of a report as at its finish: a disk that fills up, and a user's
+// file-size limit (the program meets the failed write, not the signal). The file of that name
+// stays as the earlier report left it, and no part of the new one is left anywhere; so too when
+// the program is killed in the middle of a report.
+TEST_F(Writer, AFailedWriteLeavesTheEarlierFileAndSaysWhy) {
     constexpr std::uint64_t kRoomBytes = 100 * 1024;
+    enum class Fault { FullDisk, SizeLimit, Killed };
     struct Case {
         const char* name;
-        bool full_disk;  // else the file-size limit
-        int lines;       // lines printed before the finish
+        Fault fault;
+        int lines;            // lines printed before the finish
+        const char* message;  // what the program says as it stops; nullptr: killed
     };
     const Case cases[] = {
-        {"full disk, at a write-out", true, 20000},
-        {"file-size limit, at a write-out", false, 20000},
-        {"full disk, at the finish", true, 2500},
+        {"full disk, at a write-out", Fault::FullDisk, 20000,
+         "error -4507.*written out.*The disk is full"},
+        {"file-size limit, at a write-out", Fault::SizeLimit, 20000,
+         "error -4507.*written out.*reached the largest size"},
+        {"full disk, at the finish", Fault::FullDisk, 2500, "-4507.*The disk is full"},
+        {"killed after a write-out", Fault::Killed, 2500, nullptr},
     };
+    const std::string earlier = "the earlier report\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "c");
         fs::create_directories(dir_ / "c");
+        std::ofstream(dir_ / "c" / "FULL.PRN", std::ios::binary) << earlier;
         pc::Config config;
         config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c"});
-        if (c.full_disk) config.drives.back().free_bytes = kRoomBytes;
+        if (c.fault == Fault::FullDisk) config.drives.back().free_bytes = kRoomBytes;
         pc::Machine small(config, pc::make_simulated_clock());
         pc::MachineBinding bind(small);
         const auto report = [&c] {
-            if (!c.full_disk) {
-                std::signal(SIGXFSZ, SIG_IGN);
+            if (c.fault == Fault::SizeLimit) {
                 const rlimit limit{kRoomBytes, kRoomBytes};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
@@ -224,17 +232,60 @@ TEST_F(Writer, AFailedWriteOutStops) {
                 w.text(std::string(40, 'x'));
                 w.line_end();
             }
+            if (c.fault == Fault::Killed) std::_Exit(9);  // as a kill ends it: nothing is closed
             if (c.lines < 20000) w.finish();
             std::_Exit(0);  // the failure did not stop the report
         };
-        EXPECT_EXIT(report(), ::testing::ExitedWithCode(1), "4507");
-        EXPECT_LE(fs::file_size(dir_ / "c" / "FULL.PRN"), kRoomBytes);
+        if (c.message)
+            EXPECT_EXIT(report(), ::testing::ExitedWithCode(1), c.message);
+        else
+            EXPECT_EXIT(report(), ::testing::ExitedWithCode(9), "");
+        EXPECT_EQ(slurp(dir_ / "c" / "FULL.PRN"), earlier);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir_ / "c"))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"FULL.PRN"});
     }
 }
 
-// The output is gathered and written out in large pieces: nothing reaches the file before 64 KiB
-// have come together, and the finished file holds every line (then the fill of the page).
+// A report started again before its finish leaves no file of its first start; the second run's
+// file takes the name once it is finished.
+TEST_F(Writer, AReportStartedAgainLeavesNoHalfFile) {
+    const rt::PageSettings page{.page_length = 3,
+                                .top_margin = 0,
+                                .bottom_margin = 0,
+                                .left_margin = 0,
+                                .right_margin = 80,
+                                .trailer_lines = 0};
+    rt::ReportWriter w;
+    w.start(page, rt::Destination{0, "again.prn"});
+    w.text("first run");
+    w.line_end();
+    w.start(page, rt::Destination{0, "other.prn"});
+    EXPECT_TRUE(fs::is_empty(dir_ / "c"));
+    w.text("second run");
+    w.line_end();
+    w.finish();
+    EXPECT_FALSE(fs::exists(dir_ / "c" / "AGAIN.PRN"));
+    EXPECT_EQ(slurp(dir_ / "c" / "OTHER.PRN"), "second run\r\n\r\n\r\n");
+}
+
+// The output is gathered and written out in large pieces: nothing is written before 64 KiB have
+// come together (the drive's free space shows what was), and the finished file holds every
+// line (then the fill of the page).
 TEST_F(Writer, OutputIsWrittenOutInLargePieces) {
+    constexpr std::uint64_t kRoomBytes = 8 * 1024 * 1024;
+    pc::Config config;
+    config.drives.push_back(pc::DriveConfig{.letter = 'C', .host_dir = dir_ / "c"});
+    config.drives.back().free_bytes = kRoomBytes;
+    pc::Machine limited(config, pc::make_simulated_clock());
+    pc::MachineBinding bind(limited);
+    auto written = [&limited] {
+        pc::DiskFree df{};
+        EXPECT_EQ(limited.disk_free(3, df), 0);
+        return kRoomBytes -
+               std::uint64_t{df.avail_clusters} * df.sectors_per_cluster * df.bytes_per_sector;
+    };
     constexpr int kPageLines = 9000;
     rt::ReportWriter w;
     w.start({.page_length = kPageLines,
@@ -253,10 +304,11 @@ TEST_F(Writer, OutputIsWrittenOutInLargePieces) {
     };
     int i = 0;
     for (; i < 100; ++i) line(i);
-    EXPECT_EQ(fs::file_size(dir_ / "c" / "BIG.PRN"), 0u);
+    EXPECT_EQ(written(), 0u);
     for (; expected.size() < 80 * 1024; ++i) line(i);
-    EXPECT_GE(fs::file_size(dir_ / "c" / "BIG.PRN"), 64u * 1024);
-    EXPECT_LT(fs::file_size(dir_ / "c" / "BIG.PRN"), expected.size());
+    EXPECT_GE(written(), 64u * 1024 - 512);
+    EXPECT_LT(written(), expected.size());
+    EXPECT_FALSE(fs::exists(dir_ / "c" / "BIG.PRN"));  // in place only when whole
     w.finish();
     for (; i < kPageLines; ++i) expected += "\r\n";
     EXPECT_EQ(output_on_c(), expected);
