@@ -2,7 +2,8 @@
 # The terminal is given back on every signal that ends a program: the pane leaves the alternate
 # screen, the terminal's modes are those of a shell again (canonical input, echo), and the
 # program ends with the signal's status. A report that meets the user's file-size limit stops
-# the program with the output error -4507, as a full disk does, instead of the signal ending it.
+# the program with the output error -4507 and its cause, as a full disk does, instead of the
+# signal ending it, and leaves no part of the report file.
 set -euo pipefail
 . "${QV_E2E_LIB:-$(dirname "$0")/lib.sh}"
 demo=${QV_PCDEMO:?QV_PCDEMO names the pcdemo program}
@@ -72,7 +73,9 @@ e2e_type 1
 e2e_expect_exit 1
 e2e_wait_for "The program was stopped by error -4507."
 e2e_wait_for "The report output cannot be written out."
+e2e_wait_for "The file has reached the largest size a file may have."
 expect_terminal_back "the file-size limit"
-size=$(stat -c %s "$(find "$E2E_DEMO/drive_c" -maxdepth 1 -iname big.prn -print -quit)")
-[ "$size" -eq 40960 ] || e2e_fail "the report file holds $size bytes, not the 40 KiB the limit allows"
+# The report that could not be written whole leaves no part of itself.
+[ -z "$(find "$E2E_DEMO/drive_c" -maxdepth 1 -iname '*big.prn*' -print -quit)" ] \
+    || e2e_fail "a part of the report file was left: $(ls -a "$E2E_DEMO/drive_c")"
 echo "terminal_signals: file-size limit: pass"
