@@ -52,8 +52,13 @@ e2e_keys F10
 e2e_wait_for "Order by: Field 1, Field 2, Field 3 or Field 4:"
 e2e_type 1
 e2e_wait_for "Report Menu"
-listing=$(find "$E2E_DEMO/drive_c" -maxdepth 1 -iname accent.prn -print -quit)
-[ -n "$listing" ] || e2e_fail "no accent.prn on drive C"
+# The menu stays on the screen while the report runs: the file appears, whole, at its finish.
+deadline=$((SECONDS + E2E_TIMEOUT))
+until listing=$(find "$E2E_DEMO/drive_c" -maxdepth 1 -iname accent.prn -print -quit) &&
+    [ -n "$listing" ]; do
+    [ $SECONDS -le $deadline ] || e2e_fail "no accent.prn on drive C"
+    sleep 0.1
+done
 grep -qa $'invoice.cust_name matches "CAF\x90 \xE0\\*"' "$listing" ||
     e2e_fail "the listing's criterion is not the code page 437 text typed"
 grep -qa $'^ *700001 .*CAF\x90 \xE0LPHA' "$listing" || e2e_fail "the listing lacks the invoice"
