@@ -167,7 +167,17 @@ void on_terminate() {
     std::abort();
 }
 
-void on_exit() { restore_terminal(); }
+// Whether a console has shown the screen in a locale that is not UTF-8 (and the program is yet
+// to say so).
+bool shown_without_utf8 = false;
+
+void on_exit() {
+    restore_terminal();
+    if (shown_without_utf8) {
+        shown_without_utf8 = false;
+        std::fprintf(stderr, "%s\n", kNotUtf8Notice);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // 2. Colours and glyphs
@@ -181,9 +191,44 @@ short curses_colour(int pc_colour) {
     return static_cast<short>(kCursesColour[pc_colour & 7] + ((pc_colour & 8) ? 8 : 0));
 }
 
-// An ASCII stand-in for a glyph when the terminal cannot show Unicode.
-wchar_t ascii_glyph(Byte ch) {
-    if (ch >= 0x20 && ch < 0x7F) return ch;
+}  // namespace
+
+// clang-format off
+char line_drawing_code(Byte ch) {
+    switch (ch) {
+        case 0xB3: case 0xBA: return 'x';                        // │ ║
+        case 0xC4: case 0xCD: return 'q';                        // ─ ═
+        case 0xDA: case 0xD5: case 0xD6: case 0xC9: return 'l';  // ┌ ╒ ╓ ╔
+        case 0xBF: case 0xB8: case 0xB7: case 0xBB: return 'k';  // ┐ ╕ ╖ ╗
+        case 0xC0: case 0xD4: case 0xD3: case 0xC8: return 'm';  // └ ╘ ╙ ╚
+        case 0xD9: case 0xBE: case 0xBD: case 0xBC: return 'j';  // ┘ ╛ ╜ ╝
+        case 0xC3: case 0xC6: case 0xC7: case 0xCC: return 't';  // ├ ╞ ╟ ╠
+        case 0xB4: case 0xB5: case 0xB6: case 0xB9: return 'u';  // ┤ ╡ ╢ ╣
+        case 0xC1: case 0xCF: case 0xD0: case 0xCA: return 'v';  // ┴ ╧ ╨ ╩
+        case 0xC2: case 0xD1: case 0xD2: case 0xCB: return 'w';  // ┬ ╤ ╥ ╦
+        case 0xC5: case 0xD7: case 0xD8: case 0xCE: return 'n';  // ┼ ╫ ╪ ╬
+        case 0xB0: return 'h';                                   // ░
+        case 0xB1: case 0xB2: return 'a';                        // ▒ ▓
+        case 0xDB: return '0';                                   // █
+        case 0x18: case 0x1E: return '-';                        // ↑ ▲
+        case 0x19: case 0x1F: return '.';                        // ↓ ▼
+        case 0x1A: case 0x10: return '+';                        // → ►
+        case 0x1B: case 0x11: return ',';                        // ← ◄
+        case 0x04: case 0x0D: case 0x0E: return '`';             // ♦ ♪ ♫
+        case 0x07: case 0xF9: case 0xFA: return '~';             // • ∙ ·
+        case 0xF8: return 'f';                                   // °
+        case 0xF1: return 'g';                                   // ±
+        case 0xF3: return 'y';                                   // ≤
+        case 0xF2: return 'z';                                   // ≥
+        case 0xE3: return '{';                                   // π
+        case 0x9C: return '}';                                   // £
+        default: return 0;
+    }
+}
+// clang-format on
+
+char ascii_stand_in(Byte ch) {
+    if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
     if (ch == 0xC4 || ch == 0xCD) return '-';
     if (ch == 0xB3 || ch == 0xBA) return '|';
     if (ch >= 0xB3 && ch <= 0xDA) return '+';
@@ -195,6 +240,8 @@ wchar_t ascii_glyph(Byte ch) {
     if (ch == 0) return ' ';
     return '?';
 }
+
+namespace {
 
 std::int64_t steady_ms() {
     using namespace std::chrono;
@@ -257,6 +304,7 @@ public:
         add_terminfo_keys();
         prepare_signal_bytes();
         active_console = this;
+        if (!utf8_) shown_without_utf8 = true;
         sig_restore.armed = true;
         if (opt.signal_handlers) install_handlers();
         static bool hooks = false;
@@ -486,8 +534,17 @@ private:
         attr_t a;
         short pair;
         attributes(cell.attr, a, pair);
-        wchar_t wch[2] = {utf8_ ? static_cast<wchar_t>(cp437_glyph(cell.ch)) : ascii_glyph(cell.ch),
-                          0};
+        wchar_t wch[2] = {0, 0};
+        if (utf8_) {
+            wch[0] = static_cast<wchar_t>(cp437_glyph(cell.ch));
+        } else if (const char code = line_drawing_code(cell.ch); code != 0) {
+            // The terminal's line-drawing character (ncurses has put an ASCII one in its place
+            // where the terminal has none).
+            const chtype acs = NCURSES_ACS(code);
+            wch[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+            a |= acs & A_ATTRIBUTES;
+        }
+        if (wch[0] == 0) wch[0] = static_cast<wchar_t>(ascii_stand_in(cell.ch));
         cchar_t cc;
         setcchar(&cc, wch, a, pair, nullptr);
         mvwadd_wch(stdscr, r, c, &cc);

@@ -1,6 +1,6 @@
 // The terminal console on a pseudo-terminal: the terminal types it refuses, how it asks a
 // terminal to take the size of a larger screen, and that every signal that ends the program
-// gives the terminal back first.
+// gives the terminal back first; and what it draws where the locale is not UTF-8.
 #include "platform/term/term.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace {
@@ -189,6 +190,71 @@ TEST(TerminalConsoleDeathTest, EverySignalThatEndsTheProgramGivesTheTerminalBack
         EXPECT_TRUE(left != std::string::npos && left > entered)
             << strsignal(sig) << ": still in the screen";
         EXPECT_EQ(pty.local_modes() & (ICANON | ECHO), before & (ICANON | ECHO)) << strsignal(sig);
+    }
+}
+
+// Where the locale is not UTF-8, the boxes, blocks and arrows come from the terminal's own
+// line-drawing set and the rest from ASCII.
+TEST(TerminalGlyphs, WithoutUtf8TheLineDrawingSetOrAsciiStandsIn) {
+    struct Case {
+        pc::Byte ch;
+        char code;   // its line-drawing character, 0: none
+        char ascii;  // its ASCII stand-in
+    };
+    const Case cases[] = {
+        {0xDA, 'l', '+'}, {0xC9, 'l', '+'}, {0xBC, 'j', '+'}, {0xC4, 'q', '-'}, {0xCD, 'q', '-'},
+        {0xBA, 'x', '|'}, {0xCE, 'n', '+'}, {0xC3, 't', '+'}, {0xB9, 'u', '+'}, {0xCA, 'v', '+'},
+        {0xD1, 'w', '+'}, {0xDB, '0', '#'}, {0xB1, 'a', '#'}, {0x18, '-', '^'}, {0x19, '.', 'v'},
+        {0x1A, '+', '>'}, {0x1B, ',', '<'}, {0x1F, '.', 'v'}, {0x0E, '`', '?'}, {0xF8, 'f', '?'},
+        {0xDF, 0, '#'},   {0x82, 0, '?'},   {0x01, 0, '?'},   {'A', 0, 'A'},    {'q', 0, 'q'},
+        {'-', 0, '-'},    {0, 0, ' '},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(term::line_drawing_code(c.ch), c.code) << int{c.ch};
+        EXPECT_EQ(term::ascii_stand_in(c.ch), c.ascii) << int{c.ch};
+    }
+}
+
+// What the terminal was sent without the colour and attribute sequences (CSI ... m).
+std::string without_colours(const std::string& sent) {
+    static const std::regex kSgr("\x1b\\[[0-9;]*m");
+    return std::regex_replace(sent, kSgr, "");
+}
+
+// A box corner, a line, a corner, a letter and a half block on the first row, shown in a locale,
+// then the program ends: what the terminal was sent.
+[[noreturn]] void show_a_box_and_end(Pty& pty, const char* locale) {
+    ::setenv("LC_ALL", locale, 1);
+    pc::Machine m(pc::Config{}, pc::make_simulated_clock());
+    std::unique_ptr<pc::Console> console = term::make_console(pty.options("xterm-256color"));
+    m.attach(console.get());
+    const pc::Byte row[] = {0xDA, 0xC4, 0xBF, 'q', 0xDF};
+    for (std::size_t i = 0; i < sizeof row; ++i) {
+        m.video_memory()[2 * i] = row[i];
+        m.video_memory()[2 * i + 1] = 0x07;
+    }
+    m.present();
+    m.attach(nullptr);
+    console.reset();
+    std::exit(0);
+}
+
+TEST(TerminalConsoleDeathTest, WithoutUtf8TheBoxesComeFromTheTerminalsLineDrawingSet) {
+    {
+        Pty pty(25, 80);
+        EXPECT_EXIT(show_a_box_and_end(pty, "C"), ::testing::ExitedWithCode(0),
+                    "^The locale is not UTF-8, so the screen showed stand-ins for some of the "
+                    "PC's characters; in a UTF-8 locale \\(such as LANG=C.UTF-8\\) it shows "
+                    "them all.\n$");
+        // xterm's line-drawing set is entered and left around the three box characters.
+        const std::string sent = without_colours(pty.sent());
+        EXPECT_NE(sent.find("\x1b(0lqk\x1b(Bq#"), std::string::npos)
+            << ::testing::PrintToString(sent);
+    }
+    {
+        Pty pty(25, 80);
+        EXPECT_EXIT(show_a_box_and_end(pty, "C.UTF-8"), ::testing::ExitedWithCode(0), "^$");
+        EXPECT_NE(pty.sent().find("┌─┐q▀"), std::string::npos);
     }
 }
 

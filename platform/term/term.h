@@ -37,6 +37,22 @@ using pc::cp437_from_unicode;
 using pc::cp437_glyph;
 using pc::cp437_to_utf8;
 
+// Where the locale is not UTF-8 the terminal cannot be sent the glyphs themselves. The box,
+// block and arrow glyphs then come from the terminal's own line-drawing set (terminfo's acsc):
+// this is the acsc character of the one that stands for a CP437 character ('l' for the upper
+// left corner ┌ and its double-lined kin ╔ ╒ ╓, 'q' for ─ and ═, '-' for ↑ and ▲, '`' for ♦
+// and the note marks ♪ ♫), or 0 where the set has none.
+char line_drawing_code(Byte ch);
+// The ASCII stand-in for a character that can be shown neither as its glyph nor from the
+// line-drawing set: itself from 32 to 126, '-' '|' '+' for the box lines, '#' for the blocks,
+// '^' 'v' '>' '<' for the arrows, a blank for 0, '?' for the rest.
+char ascii_stand_in(Byte ch);
+// Said on standard error once, as the program ends, after a terminal console has shown the
+// screen in a locale that is not UTF-8.
+inline constexpr const char* kNotUtf8Notice =
+    "The locale is not UTF-8, so the screen showed stand-ins for some of the PC's characters; "
+    "in a UTF-8 locale (such as LANG=C.UTF-8) it shows them all.";
+
 // ---------------------------------------------------------------------------------------------
 // 2. Pictures
 // ---------------------------------------------------------------------------------------------
