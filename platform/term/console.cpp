@@ -55,6 +55,8 @@ struct SignalRestore {
     std::size_t exit_len = 0;
     std::array<char, 32> size_bytes{};  // ask the terminal for its own size back, when changed
     std::atomic<std::size_t> size_len{0};
+    std::array<char, 32> screen_size_bytes{};  // and for the screen's size again
+    std::atomic<std::size_t> screen_size_len{0};
     std::atomic<bool> armed{false};  // the console holds the terminal
 };
 SignalRestore sig_restore;
@@ -106,6 +108,52 @@ void on_signal(int sig) {
     ::raise(sig);
 }
 
+// What handled SIGTSTP when the console started (ncurses' own handler, which leaves the screen,
+// stops the program and draws the screen again when it continues).
+struct sigaction previous_stop_action {};
+bool stop_handler_installed = false;
+
+// A stop (kill -TSTP) while the terminal has been asked to take the size of a larger screen:
+// the terminal gets its own size back before the program stops, and is asked for the screen's
+// size again when it continues (the screen is drawn again when the terminal has taken it).
+void on_stop(int sig, siginfo_t* info, void* context) {
+    const bool held = sig_restore.armed.load();
+    const std::size_t back = held ? sig_restore.size_len.load() : 0;
+    const std::size_t again = held ? sig_restore.screen_size_len.load() : 0;
+    if (back > 0) write_all(sig_restore.out_fd, sig_restore.size_bytes.data(), back);
+    if (previous_stop_action.sa_flags & SA_SIGINFO)
+        previous_stop_action.sa_sigaction(sig, info, context);
+    else
+        previous_stop_action.sa_handler(sig);
+    if (again > 0) write_all(sig_restore.out_fd, sig_restore.screen_size_bytes.data(), again);
+}
+
+// Goes in front of a handler already there for SIGTSTP; a stop that is ignored, or left to
+// its default, is left alone.
+void install_stop_handler() {
+    if (stop_handler_installed) return;
+    ::sigaction(SIGTSTP, nullptr, &previous_stop_action);
+    const bool function =
+        (previous_stop_action.sa_flags & SA_SIGINFO) ||
+        (previous_stop_action.sa_handler != SIG_DFL && previous_stop_action.sa_handler != SIG_IGN);
+    if (!function) return;
+    struct sigaction act {};
+    act.sa_sigaction = on_stop;
+    act.sa_mask = previous_stop_action.sa_mask;
+    act.sa_flags = SA_SIGINFO | SA_RESTART;
+    ::sigaction(SIGTSTP, &act, nullptr);
+    stop_handler_installed = true;
+}
+
+void uninstall_stop_handler() {
+    if (!stop_handler_installed) return;
+    stop_handler_installed = false;
+    struct sigaction now {};
+    if (::sigaction(SIGTSTP, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) &&
+        now.sa_sigaction == on_stop)
+        ::sigaction(SIGTSTP, &previous_stop_action, nullptr);
+}
+
 // Notes what handled each signal before ncurses put its own handlers in (it does for SIGTERM
 // and SIGINT): ours hand the signal on to those, so that it ends the program as it would have.
 void save_previous_handlers() {
@@ -140,6 +188,7 @@ void install_handlers() {
     // A file that grows past the user's file-size limit makes its write fail, as on a full disk
     // (the report writer then stops with its output error), instead of ending the program.
     if (previous_file_size_action.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+    install_stop_handler();
 }
 
 // Puts back what handled each signal before, where ours is still in place (the DOS layer may
@@ -157,6 +206,7 @@ void uninstall_handlers() {
     if (previous_file_size_action.sa_handler == SIG_DFL &&
         ::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
         ::sigaction(SIGXFSZ, &previous_file_size_action, nullptr);
+    uninstall_stop_handler();
 }
 
 std::terminate_handler previous_terminate = nullptr;
@@ -376,6 +426,7 @@ public:
         if (asked_rows_ != 0) ask_for_size(home_rows_, home_cols_);
         asked_rows_ = asked_cols_ = 0;
         sig_restore.size_len = 0;
+        sig_restore.screen_size_len = 0;
         in_screen_ = false;
         sig_restore.armed = false;
     }
@@ -606,10 +657,19 @@ private:
             }
             asked_rows_ = p.rows;
             asked_cols_ = p.cols;
+            char again[32];
+            const int n = size_request(again, p.rows, p.cols);
+            sig_restore.screen_size_len = 0;
+            if (n > 0 && static_cast<std::size_t>(n) <= sig_restore.screen_size_bytes.size()) {
+                std::memcpy(sig_restore.screen_size_bytes.data(), again,
+                            static_cast<std::size_t>(n));
+                sig_restore.screen_size_len = static_cast<std::size_t>(n);
+            }
             ask_for_size(p.rows, p.cols);
         } else if (asked_rows_ != 0 && p.rows <= home_rows_ && p.cols <= home_cols_) {
             asked_rows_ = asked_cols_ = 0;
             sig_restore.size_len = 0;
+            sig_restore.screen_size_len = 0;
             ask_for_size(home_rows_, home_cols_);
         }
     }

@@ -1,6 +1,6 @@
 // The terminal console on a pseudo-terminal: the terminal types it refuses, how it asks a
 // terminal to take the size of a larger screen, and that every signal that ends the program
-// gives the terminal back first; and what it draws where the locale is not UTF-8.
+// gives the terminal back first (and a stop too); and what it draws where the locale is not UTF-8.
 #include "platform/term/term.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -160,6 +161,43 @@ TEST_F(SecondModeTest, LeavingInTheLargerModeGivesTheTerminalItsSizeBack) {
     const std::string sent = pty.sent();
     EXPECT_NE(sent.find("\x1b[?1049l"), std::string::npos);  // out of the alternate screen
     EXPECT_NE(sent.find("\x1b[8;25;80t"), std::string::npos);
+}
+
+// A stop (kill -TSTP) in the 132 x 43 mode: the terminal gets its own size back and the screen
+// is left before the program stops; when it continues, the terminal is asked for the screen's
+// size again.
+TEST(TerminalConsoleStop, AStopGivesTheTerminalItsSizeBackAndContinuingAsksAgain) {
+    Pty pty(25, 80);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setpgid(0, 0);  // a process group of its own, which a stop signal stops
+        pc::Config config;
+        config.extra_modes = {{0x54, 132, 43, false}};
+        pc::Machine m(config, pc::make_simulated_clock());
+        std::unique_ptr<pc::Console> console =
+            term::make_console(pty.options("xterm-256color", true));
+        m.attach(console.get());
+        m.bios_set_mode(0x54);
+        m.present();
+        std::raise(SIGTSTP);
+        std::_Exit(7);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    std::string sent = pty.sent();
+    const std::size_t asked = sent.find("\x1b[8;43;132t");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_NE(sent.find("\x1b[8;25;80t", asked), std::string::npos) << "its own size back";
+    EXPECT_NE(sent.find("\x1b[?1049l", asked), std::string::npos) << "still in the screen";
+
+    ::kill(child, SIGCONT);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    sent = pty.sent();
+    EXPECT_NE(sent.find("\x1b[?1049h"), std::string::npos) << "the screen entered again";
+    EXPECT_NE(sent.find("\x1b[8;43;132t"), std::string::npos) << "the screen's size again";
 }
 
 // Every signal whose default action ends the process: the terminal leaves the alternate screen

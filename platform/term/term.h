@@ -171,9 +171,10 @@ struct TerminalOptions {
 // ignored, so that a write past the file-size limit fails instead. A screen larger than the
 // terminal is shown as a TerminalView, after the terminal has been asked (CSI 8 ; rows ; cols
 // t) to take the screen's size, and asked for its own size back when a later screen fits it or
-// the console leaves the screen. Throws std::runtime_error with a message for the user when no
-// terminal can be started: none to show on, a type terminfo does not know, or a type that
-// cannot place the cursor (dumb).
+// the console leaves the screen; a stop (SIGTSTP) gives the terminal its size back before the
+// program stops, and asks for the screen's size again when it continues. Throws std::runtime_error
+// with a message for the user when no terminal can be started: none to show on, a type terminfo
+// does not know, or a type that cannot place the cursor (dumb).
 std::unique_ptr<pc::Console> make_console(const TerminalOptions& options = {});
 
 // Gives the terminal back now (the fatal-error path calls it before printing); harmless when
